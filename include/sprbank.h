@@ -1,0 +1,192 @@
+/* sprbank: draws run-length-encoded sprites from sprite banks into 16-bit
+ * (RGB565 / RGB555) and 4-byte frame buffers held in ordinary memory.
+ *
+ * The calls below are plain C functions (cdecl on 32-bit Windows). Byte
+ * arguments travel in 32-bit slots; only their low byte counts. Results are
+ * 32-bit integers. The library keeps no pointer to a bank, surface or output
+ * record after a call returns.
+ *
+ * Threads: SprDll_Init and SprDll_Free must not overlap any other call.
+ * Between them, drawing calls that write into different surfaces may run on
+ * several threads at once.
+ */
+#ifndef SPRBANK_H
+#define SPRBANK_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32) && !defined(SPRBANK_STATIC)
+#  if defined(SPRBANK_BUILDING)
+#    define SPRBANK_API __declspec(dllexport)
+#  else
+#    define SPRBANK_API __declspec(dllimport)
+#  endif
+#elif defined(__GNUC__) && defined(SPRBANK_BUILDING)
+#  define SPRBANK_API __attribute__((visibility("default")))
+#else
+#  define SPRBANK_API
+#endif
+
+#if defined(_WIN32) && !defined(_WIN64)
+#  define SPRBANK_CALL __cdecl
+#else
+#  define SPRBANK_CALL
+#endif
+
+#ifdef __cplusplus
+#  define SPRBANK_NOEXCEPT noexcept
+extern "C" {
+#else
+#  define SPRBANK_NOEXCEPT
+#endif
+
+/* ---- Bank flags (the 32-bit word at offset 0 of a bank) ---------------- */
+#define SPR_FLAG_SPW            0x0001u /* two-level index: groups of members */
+#define SPR_FLAG_PALETTE_LOWEST 0x0002u /* palette kind with no worker */
+#define SPR_FLAG_PALETTE16      0x0004u /* 256 entries of 2 bytes */
+#define SPR_FLAG_PALETTE32      0x0008u /* 256 entries of 4 bytes (B, G, R, 4th) */
+#define SPR_FLAG_ALPHA_RUNS     0x0010u /* lines carry blend and shade runs */
+#define SPR_FLAG_RLE            0x0020u /* lines are run-length encoded */
+#define SPR_FLAG_INDEXED        0x0040u /* pixels are 8-bit palette indices */
+#define SPR_FLAG_COLOR16        0x0080u /* pixels are 16-bit colours */
+#define SPR_FLAG_COLOR32        0x0100u /* pixels are 32-bit colours */
+#define SPR_FLAG_HALVING_SHADE  0x0200u /* four run kinds, shade runs halve */
+#define SPR_FLAG_PAL_CONVERTED  0x0400u /* 4-byte palette converted for 16-bit */
+#define SPR_FLAG_STORED_POS     0x0800u /* each slot starts with storedX, storedY */
+
+/* x value asking for the position stored in the bank (banks with 0x0800). */
+#define SPR_STORED_POSITION ((int32_t)INT32_MIN)
+
+/* ---- Records that cross the boundary ------------------------------------ */
+
+/* Display configuration: mode 0 = RGB565, 1 = RGB555, 2 and 3 = 4-byte pixels
+ * (blue, green, red, fourth byte); then the 16-bit channel layout. */
+typedef struct SprDisplayConfig {
+    uint8_t mode, redShift, redLoss, greenShift, greenLoss, blueShift, blueLoss;
+} SprDisplayConfig;
+
+/* Host allocator for the two 96 KiB lightening and shadow tables. */
+typedef void *(SPRBANK_CALL *AllocFn)(uint32_t byteCount);
+
+/* Destination: pitch counts pixels; clipBottom and clipRight are exclusive. */
+typedef struct SprSurface {
+    void *pixels;
+    uint32_t pitch;
+    int32_t clipTop, clipBottom, clipLeft, clipRight;
+} SprSurface;
+
+typedef struct SprSize   { uint32_t width, height; } SprSize;
+typedef struct SprOffset { int32_t hotX, hotY; } SprOffset;
+typedef struct SprZone   { int32_t left, top, width, height; } SprZone;
+typedef struct SprPoint  { int32_t x, y; } SprPoint;
+
+#ifdef __cplusplus
+static_assert(sizeof(SprDisplayConfig) == 7, "SprDisplayConfig is 7 bytes");
+static_assert(sizeof(void *) != 4 || sizeof(SprSurface) == 24, "SprSurface is 24 bytes on 32-bit targets");
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+_Static_assert(sizeof(SprDisplayConfig) == 7, "SprDisplayConfig is 7 bytes");
+_Static_assert(sizeof(void *) != 4 || sizeof(SprSurface) == 24, "SprSurface is 24 bytes on 32-bit targets");
+#endif
+
+/* ---- Lifecycle ----------------------------------------------------------- */
+
+/* Stores the configuration and builds the blend tables. processor must be
+ * "PentiumII" or "PentiumPro". Returns 0 on success; 1 for any other name or
+ * a null argument, leaving the earlier state untouched. alloc may be null
+ * (the C heap is used then). */
+SPRBANK_API int32_t SPRBANK_CALL SprDll_Init(const char *processor, const SprDisplayConfig *config, AllocFn alloc) SPRBANK_NOEXCEPT;
+
+/* Releases the lightening and shadow tables taken from the C heap. */
+SPRBANK_API void SPRBANK_CALL SprDll_Free(void) SPRBANK_NOEXCEPT;
+
+/* ---- Plain drawing -------------------------------------------------------- */
+
+/* Draws sprite `number` with its hot spot at (x, y). Returns number when it is
+ * not below the slot count, 1 for an empty slot or a drawn sprite (also when
+ * nothing is visible or no worker exists), 0 for an SPW bank. */
+SPRBANK_API int32_t SPRBANK_CALL AFF_SPR(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number) SPRBANK_NOEXCEPT;
+
+/* Draws member `member` of group `group` of an SPW bank at (0, 0). Returns
+ * group when out of range or not an SPW bank, 0 for an empty member or no
+ * worker, 1 when drawn. */
+SPRBANK_API int32_t SPRBANK_CALL AFF_SPW(const void *bank, const SprSurface *s, uint32_t group, uint32_t member) SPRBANK_NOEXCEPT;
+
+/* ---- Effect drawing (palette-indexed four-run-kind banks for TRS50/TRS) --- */
+
+/* 50% transparency. Results as AFF_SPR; 0 for a bank it does not serve. */
+SPRBANK_API int32_t SPRBANK_CALL AFF_SPRTRS50(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number) SPRBANK_NOEXCEPT;
+
+/* Opacity level 0..31 (31 = opaque). Results as AFF_SPRTRS50. */
+SPRBANK_API int32_t SPRBANK_CALL AFF_SPRTRS(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, uint32_t level) SPRBANK_NOEXCEPT;
+
+/* Darkens the surface by the sprite's own alpha, ignoring its colours.
+ * number for out of range or an SPW bank, 1 for empty or drawn, 0 when the
+ * bank carries no alpha or has no pixel format the mode draws. */
+SPRBANK_API int32_t SPRBANK_CALL AFF_SPRALPHA(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number) SPRBANK_NOEXCEPT;
+
+/* Lightens the surface under the sprite by red, green, blue (0..31). Results
+ * as AFF_SPRALPHA, plus 7 when the lightening table cannot be allocated. */
+SPRBANK_API int32_t SPRBANK_CALL AFF_SPRECL(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, uint32_t red, uint32_t green, uint32_t blue) SPRBANK_NOEXCEPT;
+
+/* Darkens the surface under the sprite by red, green, blue (0..31). Results
+ * as AFF_SPRECL. */
+SPRBANK_API int32_t SPRBANK_CALL AFF_SPROMB(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, uint32_t red, uint32_t green, uint32_t blue) SPRBANK_NOEXCEPT;
+
+/* ---- Zoomed drawing ------------------------------------------------------- */
+
+/* Draws the sprite scaled to zoomWidth x zoomHeight (1..65535) by nearest
+ * sampling. Results as AFF_SPR. */
+SPRBANK_API int32_t SPRBANK_CALL AFF_SPRZOOM(const void *bank, const SprSurface *s, int32_t x, int32_t y, int32_t zoomWidth, int32_t zoomHeight, uint32_t number) SPRBANK_NOEXCEPT;
+
+/* ---- Collision ------------------------------------------------------------ */
+
+/* 1 when the point falls on a copy or blend pixel of the sprite placed at
+ * (x, y), else 0; number when out of range, an SPW bank or an empty slot. */
+SPRBANK_API int32_t SPRBANK_CALL SPR_COLLISION(const void *bank, const SprPoint *point, int32_t x, int32_t y, uint32_t number) SPRBANK_NOEXCEPT;
+
+/* The same for a member of an SPW bank placed at (0, 0). */
+SPRBANK_API int32_t SPRBANK_CALL SPW_COLLISION(const void *bank, const SprPoint *point, uint32_t group, uint32_t member) SPRBANK_NOEXCEPT;
+
+/* ---- Queries -------------------------------------------------------------- */
+
+/* Number of slots (groups for an SPW bank). */
+SPRBANK_API uint32_t SPRBANK_CALL GET_NBSPR(const void *bank) SPRBANK_NOEXCEPT;
+/* Sprite size; 0, 0 for an out-of-range number or an empty slot. */
+SPRBANK_API void SPRBANK_CALL GET_SPRT(const void *bank, uint32_t number, SprSize *size) SPRBANK_NOEXCEPT;
+/* Sprite hot spot; offset untouched for an out-of-range number or empty slot. */
+SPRBANK_API void SPRBANK_CALL GET_SPROFF(const void *bank, uint32_t number, SprOffset *offset) SPRBANK_NOEXCEPT;
+/* Stores the low 16 bits of offsetX, offsetY as the sprite's hot spot. */
+SPRBANK_API void SPRBANK_CALL MOD_SPROFF(void *bank, int32_t offsetX, int32_t offsetY, uint32_t number) SPRBANK_NOEXCEPT;
+/* Visible rectangle of the sprite drawn at (x, y); width/height 0 if none. */
+SPRBANK_API void SPRBANK_CALL GET_SPRZ(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, SprZone *zone) SPRBANK_NOEXCEPT;
+/* Visible rectangle of an SPW member as AFF_SPW draws it. */
+SPRBANK_API void SPRBANK_CALL GET_SPWZ(const void *bank, const SprSurface *s, uint32_t group, uint32_t member, SprZone *zone) SPRBANK_NOEXCEPT;
+
+/* ---- Palette operations ---------------------------------------------------- */
+
+/* Converts a 4-byte B, G, R palette to the display's 16-bit layout (working
+ * and reference colour per entry) and sets flag 0x0400. */
+SPRBANK_API void SPRBANK_CALL SPR_CONVPAL16(void *bank) SPRBANK_NOEXCEPT;
+/* Converts a 2-byte palette from 5-5-5 to the display's 16-bit layout. */
+SPRBANK_API void SPRBANK_CALL SPR_CONVPAL32(void *bank) SPRBANK_NOEXCEPT;
+/* Re-tints the last tintCount entries with red, green, blue, keeping each
+ * entry's brightness; source null means the bank's own colours. */
+SPRBANK_API void SPRBANK_CALL SPR_REPAL(void *bank, const void *source, uint32_t tintCount, uint32_t red, uint32_t green, uint32_t blue) SPRBANK_NOEXCEPT;
+/* Darkens all 256 entries by level 0..31. */
+SPRBANK_API void SPRBANK_CALL SPR_OMBREPAL(void *bank, uint32_t level, const void *source) SPRBANK_NOEXCEPT;
+/* Copies the palette (0x200 or 0x400 bytes) to save. */
+SPRBANK_API void SPRBANK_CALL SPR_SAVPAL(const void *bank, void *save) SPRBANK_NOEXCEPT;
+/* Copies save (or, when null, the reference colours) back into the palette. */
+SPRBANK_API void SPRBANK_CALL SPR_RESTOPAL(void *bank, const void *save) SPRBANK_NOEXCEPT;
+
+/* ---- Bank conversion ------------------------------------------------------- */
+
+/* Converts every pixel of a bank of 16-bit colours from 5-5-5 to 5-6-5. */
+SPRBANK_API void SPRBANK_CALL CONV_SPR32_64(void *bank) SPRBANK_NOEXCEPT;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* SPRBANK_H */

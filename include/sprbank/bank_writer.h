@@ -1,0 +1,61 @@
+// Building sprite banks: sprites described as lines of runs become the bank
+// bytes that the drawing calls read.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace sprbank {
+
+enum class RunKind : uint8_t { Skip, Copy, Blend, Shade };
+
+// One run of a line. length may exceed what one control byte holds; the
+// writer splits it into several runs of the same kind.
+struct Run {
+    RunKind kind = RunKind::Skip;
+    uint32_t length = 0;
+    uint8_t level = 0;             // shade level, lines with level bytes only
+    std::vector<uint32_t> pixels;  // copy and blend: index, 16-bit or 32-bit colour per pixel
+    std::vector<uint8_t> alphas;   // blend: alpha per pixel
+};
+
+using Line = std::vector<Run>;
+
+struct SpriteDesc {
+    uint16_t width = 0, height = 0;
+    int16_t hotX = 0, hotY = 0;
+    uint16_t storedX = 0, storedY = 0;  // written when the bank has stored positions
+    std::vector<Line> lines;            // one per row, height of them
+};
+
+enum class PixelFormat : uint8_t { Index8, Color16, Color32 };
+enum class PaletteKind : uint8_t { None, TwoByte, FourByte };
+// Simple: skip and copy runs (flag 0x0020). Alpha: four run kinds, shade runs
+// with a level byte (flags 0x0030). Halving: four run kinds, shade runs halve
+// (flag 0x0200).
+enum class LineEncoding : uint8_t { Simple, Alpha, Halving };
+
+struct BankDesc {
+    PixelFormat format = PixelFormat::Index8;
+    PaletteKind palette = PaletteKind::FourByte;
+    LineEncoding encoding = LineEncoding::Simple;
+    bool storedPositions = false;   // flag 0x0800 (not for SPW banks)
+    std::vector<uint8_t> paletteBytes;  // 512 or 1024 bytes, matching palette
+    // Ordinary bank: one entry per slot; nullopt is an empty slot.
+    std::vector<std::optional<SpriteDesc>> sprites;
+    // SPW bank (flag 0x0001): groups of members; nullopt is an empty member.
+    bool spw = false;
+    std::vector<std::vector<std::optional<SpriteDesc>>> groups;
+    uint32_t extraFlags = 0;        // OR-ed into the flags word (0x0400, ...)
+};
+
+// The flags word a bank built from desc carries.
+uint32_t bankFlags(const BankDesc &desc);
+
+// Lays out the bank. Throws std::invalid_argument when the description is
+// inconsistent (run data not matching lengths, runs wider than the sprite,
+// a run kind the encoding lacks, palette size wrong, ...).
+std::vector<uint8_t> buildBank(const BankDesc &desc);
+
+}  // namespace sprbank
