@@ -1,0 +1,152 @@
+// Reading a bank: flags, palette area, slots, the format key, and the sprite
+// lookups that open every call, each family with its own order of tests.
+#pragma once
+
+#include "core/load.h"
+
+#include <sprbank.h>
+
+#include <array>
+#include <cstdint>
+
+namespace sprbank {
+
+inline constexpr int32_t kStoredPositionX = INT32_MIN;
+
+// Format key: encoding part + pixel part + palette part of the low ten flag bits.
+constexpr uint32_t formatKeyOf(uint32_t flags) {
+    const uint32_t encoding = (flags & 0x0200) ? 48 : 12 * ((flags >> 4) & 3);
+    const uint32_t pixel = (flags & 0x0100) ? 8 : (flags & 0x0080) ? 4 : 0;
+    const uint32_t palette = (flags & 0x0008) ? 3 : (flags & 0x0004) ? 2 : (flags & 0x0002) ? 1 : 0;
+    return encoding + pixel + palette;
+}
+
+// The key as a table of 512 bytes indexed by (flags & 0x3FF) >> 1.
+inline constexpr std::array<uint8_t, 512> kFormatKeys = [] {
+    std::array<uint8_t, 512> t{};
+    for (uint32_t i = 0; i < 512; ++i) t[i] = static_cast<uint8_t>(formatKeyOf(i << 1));
+    return t;
+}();
+
+inline constexpr uint32_t kFormatKeyCount = 60;
+
+// Bytes of palette area implied by the flags.
+constexpr uint32_t paletteBytesOf(uint32_t flags) {
+    return ((flags & 0x000C) ? 512u : 0u) + ((flags & 0x0008) ? 512u : 0u);
+}
+
+class BankView {
+public:
+    explicit BankView(const void *bank)
+        : base_(static_cast<const uint8_t *>(bank)), flags_(load32(base_)),
+          slots_(base_ + 8 + paletteBytesOf(flags_)), count_(load32(slots_ - 4)) {}
+
+    const uint8_t *base() const { return base_; }
+    uint32_t flags() const { return flags_; }
+    bool has(uint32_t flag) const { return (flags_ & flag) != 0; }
+    // The palette area starts right after the flags word, with or without a palette.
+    const uint8_t *palette() const { return base_ + 4; }
+    uint32_t count() const { return count_; }
+    const uint8_t *slots() const { return slots_; }
+    uint32_t slotOffset(uint32_t number) const { return load32(slots_, 4 * static_cast<size_t>(number)); }
+    uint32_t formatKey() const { return kFormatKeys[(flags_ & 0x03FF) >> 1]; }
+
+private:
+    const uint8_t *base_;
+    uint32_t flags_;
+    const uint8_t *slots_;
+    uint32_t count_;
+};
+
+// A sprite found by a lookup: its record and the position to draw it at.
+struct FoundSprite {
+    const uint8_t *record = nullptr;
+    int32_t x = 0, y = 0;
+};
+
+// What a lookup answers when it stops early.
+enum class Answer : uint8_t { Number, Zero, One };
+
+// The order of tests and result codes of one family's sprite lookup.
+struct LookupRules {
+    bool spwBeforeSlot;     // test flag 0x0001 before the slot (else after)
+    Answer onSpw;           // result for an SPW bank
+    Answer onEmpty;         // result for an empty slot
+    bool needsAlphaRuns;    // flag 0x0010 clear answers 0
+};
+
+inline constexpr LookupRules kDrawLookup{false, Answer::Zero, Answer::One, false};
+inline constexpr LookupRules kMaskLookup{true, Answer::Number, Answer::One, true};
+inline constexpr LookupRules kCollisionLookup{true, Answer::Number, Answer::Number, false};
+
+inline int32_t answerOf(Answer a, uint32_t number) {
+    switch (a) {
+    case Answer::Number: return static_cast<int32_t>(number);
+    case Answer::Zero: return 0;
+    case Answer::One: return 1;
+    }
+    return 0;
+}
+
+// Record of a non-empty slot, stepping over the stored position; applies the
+// stored-position rule to (x, y).
+inline FoundSprite slotSprite(const BankView &bank, uint32_t offset, int32_t x, int32_t y) {
+    const uint8_t *slot = bank.slots() + offset;
+    if (!bank.has(SPR_FLAG_STORED_POS)) return {slot, x, y};
+    if (x == kStoredPositionX) {
+        x = load16(slot, 0);
+        y = load16(slot, 2);
+    }
+    return {slot + 4, x, y};
+}
+
+// Finds sprite `number`. Returns true with `found` set, or false with the
+// family's early result in `result`.
+inline bool findSprite(const BankView &bank, uint32_t number, int32_t x, int32_t y, const LookupRules &rules,
+                       FoundSprite &found, int32_t &result) {
+    if (number >= bank.count()) {
+        result = static_cast<int32_t>(number);
+        return false;
+    }
+    const bool spw = bank.has(SPR_FLAG_SPW);
+    if (spw && rules.spwBeforeSlot) {
+        result = answerOf(rules.onSpw, number);
+        return false;
+    }
+    const uint32_t offset = bank.slotOffset(number);
+    if (offset == 0) {
+        result = answerOf(rules.onEmpty, number);
+        return false;
+    }
+    if (spw) {
+        result = answerOf(rules.onSpw, number);
+        return false;
+    }
+    if (rules.needsAlphaRuns && !bank.has(SPR_FLAG_ALPHA_RUNS)) {
+        result = 0;
+        return false;
+    }
+    found = slotSprite(bank, offset, x, y);
+    return true;
+}
+
+// Finds member `member` of group `group` of an SPW bank, placed at (0, 0).
+// A group whose first-level slot is 0 has no table: the member is empty.
+inline bool findMember(const BankView &bank, uint32_t group, uint32_t member, FoundSprite &found,
+                       int32_t &result) {
+    if (group >= bank.count() || !bank.has(SPR_FLAG_SPW)) {
+        result = static_cast<int32_t>(group);
+        return false;
+    }
+    const uint32_t tableOffset = bank.slotOffset(group);
+    const uint8_t *table = bank.slots() + tableOffset;
+    const uint32_t entry = tableOffset == 0 ? 0 : load32(table, 4 * static_cast<size_t>(member));
+    if (entry == 0) {
+        result = 0;
+        return false;
+    }
+    found = {table + entry, 0, 0};
+    return true;
+}
+
+}  // namespace sprbank

@@ -1,0 +1,35 @@
+// Little-endian loads and stores of bank fields: banks are byte images with no
+// alignment guarantee, so every multi-byte field goes through these.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace sprbank {
+
+inline uint16_t load16(const uint8_t *p, size_t offset = 0) {
+    return static_cast<uint16_t>(p[offset] | (p[offset + 1] << 8));
+}
+
+inline int16_t loadS16(const uint8_t *p, size_t offset = 0) {
+    return static_cast<int16_t>(load16(p, offset));
+}
+
+inline uint32_t load32(const uint8_t *p, size_t offset = 0) {
+    return static_cast<uint32_t>(p[offset]) | (static_cast<uint32_t>(p[offset + 1]) << 8) |
+           (static_cast<uint32_t>(p[offset + 2]) << 16) | (static_cast<uint32_t>(p[offset + 3]) << 24);
+}
+
+inline void store16(uint8_t *p, size_t offset, uint16_t v) {
+    p[offset] = static_cast<uint8_t>(v);
+    p[offset + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+inline void store32(uint8_t *p, size_t offset, uint32_t v) {
+    p[offset] = static_cast<uint8_t>(v);
+    p[offset + 1] = static_cast<uint8_t>(v >> 8);
+    p[offset + 2] = static_cast<uint8_t>(v >> 16);
+    p[offset + 3] = static_cast<uint8_t>(v >> 24);
+}
+
+}  // namespace sprbank

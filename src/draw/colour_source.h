@@ -1,0 +1,40 @@
+// Where a copy or blend pixel's colour comes from: a palette entry named by an
+// index byte, or the colour itself in the pixel stream.
+#pragma once
+
+#include "core/load.h"
+#include "draw/line_cursor.h"
+
+#include <cstdint>
+
+namespace sprbank {
+
+// The 16-bit colour of the pixel whose data starts at p. 16-bit targets read
+// only the first two bytes of a 4-byte palette entry (the working colour).
+template <Source S>
+inline uint16_t colour16(const uint8_t *p, const uint8_t *palette) {
+    if constexpr (S == Source::Palette2) return load16(palette, 2 * static_cast<size_t>(*p));
+    else if constexpr (S == Source::Palette4) return load16(palette, 4 * static_cast<size_t>(*p));
+    else return load16(p);
+}
+
+// The 4-byte colour of the pixel whose data starts at p.
+template <Source S>
+inline uint32_t colour32(const uint8_t *p, const uint8_t *palette) {
+    if constexpr (S == Source::Palette4) return load32(palette, 4 * static_cast<size_t>(*p));
+    else return load32(p);
+}
+
+// Writer target depths.
+struct Target16 {
+    using Pixel = uint16_t;
+    template <Source S>
+    static Pixel colour(const uint8_t *p, const uint8_t *palette) { return colour16<S>(p, palette); }
+};
+struct Target32 {
+    using Pixel = uint32_t;
+    template <Source S>
+    static Pixel colour(const uint8_t *p, const uint8_t *palette) { return colour32<S>(p, palette); }
+};
+
+}  // namespace sprbank
