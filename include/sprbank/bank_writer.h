@@ -15,7 +15,7 @@ enum class RunKind : uint8_t { Skip, Copy, Blend, Shade };
 struct Run {
     RunKind kind = RunKind::Skip;
     uint32_t length = 0;
-    uint8_t level = 0;             // shade level, lines with level bytes only
+    uint8_t level = 0;             // shade level, lines with level bytes only (ignored elsewhere)
     std::vector<uint32_t> pixels;  // copy and blend: index, 16-bit or 32-bit colour per pixel
     std::vector<uint8_t> alphas;   // blend: alpha per pixel
 };
@@ -45,17 +45,26 @@ struct BankDesc {
     // Ordinary bank: one entry per slot; nullopt is an empty slot.
     std::vector<std::optional<SpriteDesc>> sprites;
     // SPW bank (flag 0x0001): groups of members; nullopt is an empty member.
+    // Each group's table is followed by its members' records. A group without
+    // members still needs a table (readers do not test first-level slots), so
+    // it gets one empty entry: its member 0 reads as empty.
     bool spw = false;
     std::vector<std::vector<std::optional<SpriteDesc>>> groups;
-    uint32_t extraFlags = 0;        // OR-ed into the flags word (0x0400, ...)
+    // OR-ed into the flags word (0x0400, 0x0002, ...). Bits that would change
+    // how the bank is read (two-level index, encoding, pixel format, stored
+    // positions, palette area size) are refused unless already implied.
+    uint32_t extraFlags = 0;
 };
 
-// The flags word a bank built from desc carries.
+// The flags word a bank built from desc carries; throws std::invalid_argument
+// for a pixel format and palette kind that do not go together.
 uint32_t bankFlags(const BankDesc &desc);
 
-// Lays out the bank. Throws std::invalid_argument when the description is
-// inconsistent (run data not matching lengths, runs wider than the sprite,
-// a run kind the encoding lacks, palette size wrong, ...).
+// Lays out the bank: flags, palette, count, slots, then the slot contents in
+// slot order. Long runs are split, trailing skips and empty runs dropped.
+// Throws std::invalid_argument when the description is inconsistent (run
+// data not matching lengths, runs wider than the sprite, a run kind the
+// encoding lacks, palette size wrong, ...).
 std::vector<uint8_t> buildBank(const BankDesc &desc);
 
 }  // namespace sprbank
