@@ -29,7 +29,8 @@ struct Case {
 // four run kinds about a fifth of the rest translucent and a few shade runs.
 inline sprbank::SpriteDesc benchSprite(sprbank::PixelFormat format, sprbank::LineEncoding encoding, uint32_t seed) {
     using namespace sprbank;
-    std::mt19937 rng(seed);
+    std::mt19937 gen(seed);
+    auto rng = [&gen] { return static_cast<uint32_t>(gen()); };
     SpriteDesc s;
     s.width = s.height = kSpriteSize;
     const uint32_t colourMask = format == PixelFormat::Index8 ? 0xFF : format == PixelFormat::Color16 ? 0xFFFF : 0xFFFFFFFF;

@@ -21,25 +21,23 @@ void drawPlain(benchmark::State &state, sprbench::Kind kind) {
     sprbench::reportPixels(state, 8);
 }
 
-#define SPRBANK_PLAIN_BENCH(name, kind) \
-    void name(benchmark::State &s) { drawPlain(s, kind); } \
-    BENCHMARK(name)
+constexpr sprbench::Kind on16(uint32_t key) { return {key, false}; }
+constexpr sprbench::Kind on32(uint32_t key) { return {key, true}; }
 
-using K = sprbench::Kind;
-SPRBANK_PLAIN_BENCH(Plain16_Key26_Pal2Simple, K{26, false});
-SPRBANK_PLAIN_BENCH(Plain16_Key27_Pal4Simple, K{27, false});
-SPRBANK_PLAIN_BENCH(Plain16_Key28_Col16Simple, K{28, false});
-SPRBANK_PLAIN_BENCH(Plain16_Key38_Pal2Levels, K{38, false});
-SPRBANK_PLAIN_BENCH(Plain16_Key39_Pal4Levels, K{39, false});
-SPRBANK_PLAIN_BENCH(Plain16_Key40_Col16Levels, K{40, false});
-SPRBANK_PLAIN_BENCH(Plain16_Key50_Pal2Halving, K{50, false});
-SPRBANK_PLAIN_BENCH(Plain16_Key51_Pal4Halving, K{51, false});
-SPRBANK_PLAIN_BENCH(Plain16_Key52_Col16Halving, K{52, false});
-SPRBANK_PLAIN_BENCH(Plain32_Key27_Pal4Simple, K{27, true});
-SPRBANK_PLAIN_BENCH(Plain32_Key32_Col32Simple, K{32, true});
-SPRBANK_PLAIN_BENCH(Plain32_Key39_Pal4Levels, K{39, true});
-SPRBANK_PLAIN_BENCH(Plain32_Key44_Col32Levels, K{44, true});
-SPRBANK_PLAIN_BENCH(Plain32_Key51_Pal4Halving, K{51, true});
-SPRBANK_PLAIN_BENCH(Plain32_Key56_Col32Halving, K{56, true});
+BENCHMARK_CAPTURE(drawPlain, Key26_Pal2Simple_565, on16(26));
+BENCHMARK_CAPTURE(drawPlain, Key27_Pal4Simple_565, on16(27));
+BENCHMARK_CAPTURE(drawPlain, Key28_Col16Simple_565, on16(28));
+BENCHMARK_CAPTURE(drawPlain, Key38_Pal2Levels_565, on16(38));
+BENCHMARK_CAPTURE(drawPlain, Key39_Pal4Levels_565, on16(39));
+BENCHMARK_CAPTURE(drawPlain, Key40_Col16Levels_565, on16(40));
+BENCHMARK_CAPTURE(drawPlain, Key50_Pal2Halving_565, on16(50));
+BENCHMARK_CAPTURE(drawPlain, Key51_Pal4Halving_565, on16(51));
+BENCHMARK_CAPTURE(drawPlain, Key52_Col16Halving_565, on16(52));
+BENCHMARK_CAPTURE(drawPlain, Key27_Pal4Simple_32, on32(27));
+BENCHMARK_CAPTURE(drawPlain, Key32_Col32Simple_32, on32(32));
+BENCHMARK_CAPTURE(drawPlain, Key39_Pal4Levels_32, on32(39));
+BENCHMARK_CAPTURE(drawPlain, Key44_Col32Levels_32, on32(44));
+BENCHMARK_CAPTURE(drawPlain, Key51_Pal4Halving_32, on32(51));
+BENCHMARK_CAPTURE(drawPlain, Key56_Col32Halving_32, on32(56));
 
 }  // namespace
