@@ -2,6 +2,8 @@
 // allocator and the mixing tables built from them.
 #pragma once
 
+#include "core/kernels.h"
+
 #include <sprbank.h>
 
 #include <cstdint>
@@ -23,6 +25,10 @@ struct LibraryState {
     uint32_t MaskHalf = 0;
     // floor(L * (a & 31) / 31), pre-shifted by 8 in the 16-bit modes.
     uint32_t TabAjust[kTableSize] = {};
+
+    // Run kernels, chosen by SprDll_Init for this processor; the scalar
+    // reference until then.
+    const Kernels *kernels = &kScalarKernels;
 };
 
 extern LibraryState gState;

@@ -1,0 +1,214 @@
+// Every SIMD run kernel against its scalar twin: the attenuation over every
+// level and pixel, each row on random runs of every length from 1 to 300 at
+// unaligned places, and whole drawings of random banks with each table.
+#include "core/kernels.h"
+#include "core/state.h"
+#include "support/library.h"
+#include "support/random_bank.h"
+
+#include <sprbank.h>
+#include <sprbank/bank_writer.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace sprbank;
+
+namespace {
+
+// The SIMD tables this build has and this processor runs.
+std::vector<const Kernels *> simdTables() {
+    std::vector<const Kernels *> t;
+    for (const Kernels *k : {sse2Kernels(), avx2Kernels()})
+        if (k != nullptr) t.push_back(k);
+    return t;
+}
+
+class SimdKernels : public testing::TestWithParam<const Kernels *> {};
+
+std::string tableName(const testing::TestParamInfo<const Kernels *> &info) { return info.param->name; }
+
+// Random bytes standing for line data and a palette area.
+std::vector<uint8_t> randomBytes(std::mt19937 &rng, size_t n) {
+    std::vector<uint8_t> v(n);
+    for (auto &b : v) b = static_cast<uint8_t>(rng());
+    return v;
+}
+
+// A row kernel applied to a destination, whatever its depth and signature.
+template <class Pixel>
+using Apply = std::function<void(const Kernels &, Pixel *dst, uint32_t n)>;
+
+// Runs `apply` with the table under test and with the scalar one on the same
+// random destination, n pixels from an unaligned start inside guard pixels,
+// and compares every pixel, guards included.
+template <class Pixel>
+void expectSameRow(const Kernels &k, const Apply<Pixel> &apply, std::mt19937 &rng, uint32_t n, uint32_t offset,
+                   const std::string &what) {
+    constexpr uint32_t kGuard = 40;
+    std::vector<Pixel> want(n + 2 * kGuard + offset);
+    for (auto &p : want) p = static_cast<Pixel>(rng());
+    std::vector<Pixel> got = want;
+    apply(scalarKernels(), want.data() + kGuard + offset, n);
+    apply(k, got.data() + kGuard + offset, n);
+    for (size_t i = 0; i < want.size(); ++i)
+        if (want[i] != got[i]) {
+            ADD_FAILURE() << what << ": n " << n << " offset " << offset << " pixel " << int64_t(i) - kGuard - offset
+                          << " want " << want[i] << " got " << got[i];
+            return;
+        }
+}
+
+// The attenuation for every level (and a few above 31, read as 31) and every
+// 16-bit pixel, through the shade rows and each blend layout, in both modes.
+TEST_P(SimdKernels, AttenuationMatchesTablesForEveryLevelAndPixel) {
+    const Kernels &k = *GetParam();
+    const Kernels &ref = scalarKernels();
+    std::mt19937 rng(1);
+    std::vector<uint16_t> all(65536);
+    for (uint32_t x = 0; x < 65536; ++x) all[x] = static_cast<uint16_t>(x);
+    const auto palette = randomBytes(rng, 1024 + 4);
+    const auto colours = randomBytes(rng, 2 * 65536);
+    std::vector<uint8_t> alphas(65536), pairs(2 * 65536);
+    for (int mode : {0, 1}) {
+        ASSERT_EQ(sprtest::initMode(mode), 0);
+        const Layout16 layout = mode == 0 ? k565 : k555;
+        for (uint32_t v : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u,
+                           20u, 21u, 22u, 23u, 24u, 25u, 26u, 27u, 28u, 29u, 30u, 31u, 32u, 100u, 255u}) {
+            std::memset(alphas.data(), static_cast<int>(v), alphas.size());
+            for (size_t i = 0; i < 65536; ++i) {
+                pairs[2 * i] = static_cast<uint8_t>(v);
+                pairs[2 * i + 1] = colours[i];
+            }
+            auto expectSame = [&](const char *what, const std::function<void(const Kernels &, uint16_t *)> &run) {
+                std::vector<uint16_t> want = all, got = all;
+                run(ref, want.data());
+                run(k, got.data());
+                for (uint32_t x = 0; x < 65536; ++x)
+                    if (want[x] != got[x])
+                        FAIL() << what << " mode " << mode << " level " << v << " pixel " << x << " want " << want[x]
+                               << " got " << got[x];
+            };
+            expectSame("shade16", [&](const Kernels &t, uint16_t *d) { t.shade16[layout](d, v, 65536); });
+            expectSame("blend16 direct", [&](const Kernels &t, uint16_t *d) {
+                t.blend16[layout][kDirect](d, alphas.data(), colours.data(), nullptr, 65536);
+            });
+            for (ColourLayout c : {kIndex2, kIndex4})
+                expectSame("blend16 indexed", [&](const Kernels &t, uint16_t *d) {
+                    t.blend16[layout][c](d, pairs.data(), pairs.data() + 1, palette.data(), 65536);
+                });
+        }
+    }
+}
+
+// Every row on random data, for every run length from 1 to 300 and a few
+// misalignments of destination and source.
+TEST_P(SimdKernels, RowsMatchScalarOnRandomRuns) {
+    const Kernels &k = *GetParam();
+    std::mt19937 rng(2);
+    struct Case16 {
+        std::string name;
+        Apply<uint16_t> apply;
+    };
+    struct Case32 {
+        std::string name;
+        Apply<uint32_t> apply;
+    };
+    // Source data: alphas of every byte value (above 31 read as 31), indices,
+    // colours; a palette of 4-byte entries followed by a count field.
+    std::vector<uint8_t> data, palette;
+    uint32_t srcOffset = 0;
+    for (int mode : {0, 1, 2}) {
+        ASSERT_EQ(sprtest::initMode(mode), 0);
+        const uint32_t maskHalf = gState.MaskHalf;
+        // The tables hold the mode's own layout; 16-bit rows run in modes 0 and 1, 4-byte rows in mode 2.
+        const Layout16 layout = mode == 0 ? k565 : k555;
+        const bool wide = mode == 2;
+        const std::vector<Case16> cases16 = {
+            {"copy16 index2", [&](const Kernels &t, uint16_t *d, uint32_t n) { t.copy16[kIndex2](d, nullptr, data.data() + srcOffset, palette.data(), n); }},
+            {"copy16 index4", [&](const Kernels &t, uint16_t *d, uint32_t n) { t.copy16[kIndex4](d, nullptr, data.data() + srcOffset, palette.data(), n); }},
+            {"copy16 direct", [&](const Kernels &t, uint16_t *d, uint32_t n) { t.copy16[kDirect](d, nullptr, data.data() + srcOffset, nullptr, n); }},
+            {"blend16 index2", [&](const Kernels &t, uint16_t *d, uint32_t n) { t.blend16[layout][kIndex2](d, data.data() + srcOffset, data.data() + srcOffset + 1, palette.data(), n); }},
+            {"blend16 index4", [&](const Kernels &t, uint16_t *d, uint32_t n) { t.blend16[layout][kIndex4](d, data.data() + srcOffset, data.data() + srcOffset + 1, palette.data(), n); }},
+            {"blend16 direct", [&](const Kernels &t, uint16_t *d, uint32_t n) { t.blend16[layout][kDirect](d, data.data() + srcOffset, data.data() + 700 + srcOffset, nullptr, n); }},
+            {"shade16", [&](const Kernels &t, uint16_t *d, uint32_t n) { t.shade16[layout](d, data[srcOffset], n); }},
+            {"half16", [&](const Kernels &t, uint16_t *d, uint32_t n) { t.half16(d, maskHalf, n); }},
+        };
+        const std::vector<Case32> cases32 = {
+            {"copy32 index4", [&](const Kernels &t, uint32_t *d, uint32_t n) { t.copy32[kIndex4](d, nullptr, data.data() + srcOffset, palette.data(), n); }},
+            {"copy32 direct", [&](const Kernels &t, uint32_t *d, uint32_t n) { t.copy32[kDirect](d, nullptr, data.data() + srcOffset, nullptr, n); }},
+            {"blend32 index4", [&](const Kernels &t, uint32_t *d, uint32_t n) { t.blend32[kIndex4](d, data.data() + srcOffset, data.data() + srcOffset + 1, palette.data(), n); }},
+            {"blend32 direct", [&](const Kernels &t, uint32_t *d, uint32_t n) { t.blend32[kDirect](d, data.data() + srcOffset, data.data() + 700 + srcOffset, nullptr, n); }},
+            {"shade32", [&](const Kernels &t, uint32_t *d, uint32_t n) { t.shade32(d, data[srcOffset], n); }},
+            {"half32", [&](const Kernels &t, uint32_t *d, uint32_t n) { t.half32(d, maskHalf, n); }},
+        };
+        for (uint32_t n = 1; n <= 300; ++n) {
+            const uint32_t offset = n % 4;
+            srcOffset = (n / 4) % 3;
+            data = randomBytes(rng, 700 + 4 * 300 + 8);
+            palette = randomBytes(rng, 1024 + 4);
+            // Mostly valid alphas, some above 31; blend rows read the same bytes as indices.
+            for (size_t i = 0; i < 700; ++i)
+                if (i % 2 == srcOffset % 2 && rng() % 4 != 0) data[i] &= 31;
+            if (!wide)
+                for (const auto &c : cases16) expectSameRow<uint16_t>(k, c.apply, rng, n, offset, c.name);
+            else
+                for (const auto &c : cases32) expectSameRow<uint32_t>(k, c.apply, rng, n, offset, c.name);
+        }
+    }
+}
+
+// Whole drawings of random banks (clipped on every side at times) with the
+// table under test and with the scalar one.
+TEST_P(SimdKernels, DrawingsMatchScalar) {
+    const Kernels *simd = GetParam();
+    std::mt19937 rng(3);
+    for (const auto &combo : sprtest::plainWorkerCombos()) {
+        for (int mode : {0, 1, 2}) {
+            const bool wide = mode == 2;
+            if (wide ? !combo.onFourByte : !combo.on16Bit) continue;
+            const auto bank = buildBank(sprtest::randomBank(rng, combo.format, combo.palette, combo.encoding));
+            const uint32_t count = GET_NBSPR(bank.data());
+            constexpr int32_t kW = 160, kH = 48;
+            std::vector<uint32_t> frame(kW * kH);
+            for (auto &p : frame) p = static_cast<uint32_t>(rng());
+            std::vector<uint32_t> want = frame;
+            ASSERT_EQ(sprtest::initMode(mode), 0);
+            const int32_t pitch = wide ? kW : 2 * kW;
+            SprSurface sw{want.data(), static_cast<uint32_t>(pitch), 4, kH - 4, 8, pitch - 8};
+            SprSurface sg{frame.data(), static_cast<uint32_t>(pitch), 4, kH - 4, 8, pitch - 8};
+            for (uint32_t i = 0; i < 24; ++i) {
+                const int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(pitch + 40)) - 20;
+                const int32_t y = static_cast<int32_t>(rng() % 60) - 10;
+                const uint32_t number = count == 0 ? 0 : static_cast<uint32_t>(rng() % count);
+                gState.kernels = &scalarKernels();
+                AFF_SPR(bank.data(), &sw, x, y, number);
+                gState.kernels = simd;
+                AFF_SPR(bank.data(), &sg, x, y, number);
+            }
+            ASSERT_EQ(frame, want) << sprtest::comboName(combo) << " mode " << mode;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, SimdKernels, testing::ValuesIn(simdTables()), tableName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SimdKernels);
+
+// The table SprDll_Init picks: the reference when asked for it, else the best
+// one this processor runs.
+TEST(Kernels, InitialisationPicksTheBestTable) {
+    ASSERT_EQ(sprtest::initMode(0), 0);
+    const char *forced = std::getenv("SPRBANK_FORCE_SCALAR");
+    const auto simd = simdTables();
+    if ((forced != nullptr && std::strcmp(forced, "1") == 0) || simd.empty())
+        EXPECT_EQ(gState.kernels, &scalarKernels());
+    else
+        EXPECT_EQ(gState.kernels, simd.back());
+}
+
+}  // namespace
