@@ -106,59 +106,98 @@ TEST_P(SimdKernels, AttenuationMatchesTablesForEveryLevelAndPixel) {
     }
 }
 
+// How a row reads its source: alpha bytes per pixel (2 for (alpha, index)
+// pairs, whose index is the second byte) and colour bytes per pixel.
+struct Source {
+    uint32_t alphaBytes;   // 0, 1 or 2
+    uint32_t colourBytes;  // 0, 1 (index), 2 or 4
+};
+
+// Source buffers sized to the run exactly, so that a row reading past its
+// run's data is caught by the address sanitizer. Alphas are mostly valid, some
+// above 31 (read as 31).
+struct RunData {
+    std::vector<uint8_t> alpha, colour;
+    const uint8_t *alphaPtr = nullptr, *colourPtr = nullptr;
+    RunData(std::mt19937 &rng, Source src, uint32_t n) {
+        alpha = randomBytes(rng, src.alphaBytes * n);
+        for (size_t i = 0; i < alpha.size(); i += src.alphaBytes)
+            if (rng() % 4 != 0) alpha[i] &= 31;
+        if (src.alphaBytes == 2) {
+            alphaPtr = alpha.data();
+            colourPtr = alphaPtr + 1;
+        } else {
+            colour = randomBytes(rng, src.colourBytes * n);
+            alphaPtr = alpha.data();
+            colourPtr = colour.data();
+        }
+    }
+};
+
+
 // Every row on random data, for every run length from 1 to 300 and a few
-// misalignments of destination and source.
+// misalignments of the destination.
 TEST_P(SimdKernels, RowsMatchScalarOnRandomRuns) {
     const Kernels &k = *GetParam();
     std::mt19937 rng(2);
-    struct Case16 {
-        std::string name;
-        Apply<uint16_t> apply;
-    };
-    struct Case32 {
-        std::string name;
-        Apply<uint32_t> apply;
-    };
-    // Source data: alphas of every byte value (above 31 read as 31), indices,
-    // colours; a palette of 4-byte entries followed by a count field.
-    std::vector<uint8_t> data, palette;
-    uint32_t srcOffset = 0;
+    const auto palette = randomBytes(rng, 1024);  // 4-byte entries, or 2-byte ones and more
     for (int mode : {0, 1, 2}) {
         ASSERT_EQ(sprtest::initMode(mode), 0);
         const uint32_t maskHalf = gState.MaskHalf;
-        // The tables hold the mode's own layout; 16-bit rows run in modes 0 and 1, 4-byte rows in mode 2.
+        // The tables hold the mode's own 16-bit layout; 16-bit rows run in modes
+        // 0 and 1, 4-byte rows in mode 2.
         const Layout16 layout = mode == 0 ? k565 : k555;
-        const bool wide = mode == 2;
-        const std::vector<Case16> cases16 = {
-            {"copy16 index2", [&](const Kernels &t, uint16_t *d, uint32_t n) { t.copy16[kIndex2](d, nullptr, data.data() + srcOffset, palette.data(), n); }},
-            {"copy16 index4", [&](const Kernels &t, uint16_t *d, uint32_t n) { t.copy16[kIndex4](d, nullptr, data.data() + srcOffset, palette.data(), n); }},
-            {"copy16 direct", [&](const Kernels &t, uint16_t *d, uint32_t n) { t.copy16[kDirect](d, nullptr, data.data() + srcOffset, nullptr, n); }},
-            {"blend16 index2", [&](const Kernels &t, uint16_t *d, uint32_t n) { t.blend16[layout][kIndex2](d, data.data() + srcOffset, data.data() + srcOffset + 1, palette.data(), n); }},
-            {"blend16 index4", [&](const Kernels &t, uint16_t *d, uint32_t n) { t.blend16[layout][kIndex4](d, data.data() + srcOffset, data.data() + srcOffset + 1, palette.data(), n); }},
-            {"blend16 direct", [&](const Kernels &t, uint16_t *d, uint32_t n) { t.blend16[layout][kDirect](d, data.data() + srcOffset, data.data() + 700 + srcOffset, nullptr, n); }},
-            {"shade16", [&](const Kernels &t, uint16_t *d, uint32_t n) { t.shade16[layout](d, data[srcOffset], n); }},
-            {"half16", [&](const Kernels &t, uint16_t *d, uint32_t n) { t.half16(d, maskHalf, n); }},
-        };
-        const std::vector<Case32> cases32 = {
-            {"copy32 index4", [&](const Kernels &t, uint32_t *d, uint32_t n) { t.copy32[kIndex4](d, nullptr, data.data() + srcOffset, palette.data(), n); }},
-            {"copy32 direct", [&](const Kernels &t, uint32_t *d, uint32_t n) { t.copy32[kDirect](d, nullptr, data.data() + srcOffset, nullptr, n); }},
-            {"blend32 index4", [&](const Kernels &t, uint32_t *d, uint32_t n) { t.blend32[kIndex4](d, data.data() + srcOffset, data.data() + srcOffset + 1, palette.data(), n); }},
-            {"blend32 direct", [&](const Kernels &t, uint32_t *d, uint32_t n) { t.blend32[kDirect](d, data.data() + srcOffset, data.data() + 700 + srcOffset, nullptr, n); }},
-            {"shade32", [&](const Kernels &t, uint32_t *d, uint32_t n) { t.shade32(d, data[srcOffset], n); }},
-            {"half32", [&](const Kernels &t, uint32_t *d, uint32_t n) { t.half32(d, maskHalf, n); }},
-        };
         for (uint32_t n = 1; n <= 300; ++n) {
             const uint32_t offset = n % 4;
-            srcOffset = (n / 4) % 3;
-            data = randomBytes(rng, 700 + 4 * 300 + 8);
-            palette = randomBytes(rng, 1024 + 4);
-            // Mostly valid alphas, some above 31; blend rows read the same bytes as indices.
-            for (size_t i = 0; i < 700; ++i)
-                if (i % 2 == srcOffset % 2 && rng() % 4 != 0) data[i] &= 31;
-            if (!wide)
-                for (const auto &c : cases16) expectSameRow<uint16_t>(k, c.apply, rng, n, offset, c.name);
-            else
-                for (const auto &c : cases32) expectSameRow<uint32_t>(k, c.apply, rng, n, offset, c.name);
+            const uint32_t level = static_cast<uint32_t>(rng() % 40);  // a few above 31
+            if (mode != 2) {
+                struct Case {
+                    const char *name;
+                    Source source;
+                    std::function<Row16(const Kernels &)> row;
+                };
+                const Case cases[] = {
+                    {"copy16 index2", {0, 1}, [](const Kernels &t) { return t.copy16[kIndex2]; }},
+                    {"copy16 index4", {0, 1}, [](const Kernels &t) { return t.copy16[kIndex4]; }},
+                    {"copy16 direct", {0, 2}, [](const Kernels &t) { return t.copy16[kDirect]; }},
+                    {"blend16 index2", {2, 1}, [&](const Kernels &t) { return t.blend16[layout][kIndex2]; }},
+                    {"blend16 index4", {2, 1}, [&](const Kernels &t) { return t.blend16[layout][kIndex4]; }},
+                    {"blend16 direct", {1, 2}, [&](const Kernels &t) { return t.blend16[layout][kDirect]; }},
+                };
+                for (const Case &c : cases) {
+                    const RunData data(rng, c.source, n);
+                    expectSameRow<uint16_t>(
+                        k, [&](const Kernels &t, uint16_t *d, uint32_t m) { c.row(t)(d, data.alphaPtr, data.colourPtr, palette.data(), m); },
+                        rng, n, offset, c.name);
+                }
+                expectSameRow<uint16_t>(
+                    k, [&](const Kernels &t, uint16_t *d, uint32_t m) { t.shade16[layout](d, level, m); }, rng, n, offset,
+                    "shade16");
+                expectSameRow<uint16_t>(
+                    k, [&](const Kernels &t, uint16_t *d, uint32_t m) { t.half16(d, maskHalf, m); }, rng, n, offset, "half16");
+            } else {
+                struct Case {
+                    const char *name;
+                    Source source;
+                    std::function<Row32(const Kernels &)> row;
+                };
+                const Case cases[] = {
+                    {"copy32 index4", {0, 1}, [](const Kernels &t) { return t.copy32[kIndex4]; }},
+                    {"copy32 direct", {0, 4}, [](const Kernels &t) { return t.copy32[kDirect]; }},
+                    {"blend32 index4", {2, 1}, [](const Kernels &t) { return t.blend32[kIndex4]; }},
+                    {"blend32 direct", {1, 4}, [](const Kernels &t) { return t.blend32[kDirect]; }},
+                };
+                for (const Case &c : cases) {
+                    const RunData data(rng, c.source, n);
+                    expectSameRow<uint32_t>(
+                        k, [&](const Kernels &t, uint32_t *d, uint32_t m) { c.row(t)(d, data.alphaPtr, data.colourPtr, palette.data(), m); },
+                        rng, n, offset, c.name);
+                }
+                expectSameRow<uint32_t>(
+                    k, [&](const Kernels &t, uint32_t *d, uint32_t m) { t.shade32(d, level, m); }, rng, n, offset, "shade32");
+                expectSameRow<uint32_t>(
+                    k, [&](const Kernels &t, uint32_t *d, uint32_t m) { t.half32(d, maskHalf, m); }, rng, n, offset, "half32");
+            }
         }
     }
 }
