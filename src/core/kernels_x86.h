@@ -1,7 +1,13 @@
-// Pieces shared by the SSE2 and AVX2 rows, written once over a vector-width
-// trait. Everything here has internal linkage: each SIMD file compiles its own
-// copy with its own instruction-set flags, and no copy reaches other files.
-// Include only from the kernels_<isa>.cpp files.
+// The x86 rows, written once over vector-width traits: each kernels_<isa>.cpp
+// names its widest vector and gets the whole table. A row takes as many steps
+// of the widest vector as fit, then one last step that overlaps the one
+// before; rows shorter than a vector take the next narrower one (down to 8
+// bytes), and only the last few pixels go to the scalar reference.
+//
+// Everything here has internal linkage: each SIMD file compiles its own copy
+// with its own instruction-set flags, and no copy reaches other files. Include
+// only from the kernels_<isa>.cpp files, and nothing from other library
+// headers but core/kernels.h.
 #pragma once
 
 #include "core/kernels.h"
@@ -30,31 +36,173 @@ inline uint64_t read64(const uint8_t *p) {
     return v;
 }
 
-// 128-bit operations; the AVX2 file has a 256-bit twin with the same names.
+// ---- palette colours ------------------------------------------------------------
+// Gathers are slow on many processors; indices read in one 64-bit load and one
+// insert per colour are faster. `shift` picks the index bytes: 8 for
+// consecutive indices, 16 for the index bytes of (alpha, index) pairs (after
+// the first alpha byte has been shifted out).
+
+template <uint32_t kEntryBytes>
+inline short entry16(const uint8_t *palette, uint64_t bytes, int k, int shift) {
+    return static_cast<short>(read16(palette + kEntryBytes * ((bytes >> (k * shift)) & 0xFF)));
+}
+
+// Four 16-bit colours in the low half; eight with a second group of indices.
+template <uint32_t kEntryBytes>
+inline __m128i colours16(const uint8_t *palette, uint64_t a, int shift) {
+    __m128i v = _mm_cvtsi32_si128(static_cast<uint16_t>(entry16<kEntryBytes>(palette, a, 0, shift)));
+    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, a, 1, shift), 1);
+    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, a, 2, shift), 2);
+    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, a, 3, shift), 3);
+    return v;
+}
+template <uint32_t kEntryBytes>
+inline __m128i colours16(const uint8_t *palette, uint64_t a, uint64_t b, int shift) {
+    __m128i v = colours16<kEntryBytes>(palette, a, shift);
+    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, b, 0, shift), 4);
+    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, b, 1, shift), 5);
+    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, b, 2, shift), 6);
+    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, b, 3, shift), 7);
+    return v;
+}
+
+inline int entry32(const uint8_t *palette, uint64_t bytes, int k, int shift) {
+    return read32(palette + 4 * ((bytes >> (k * shift)) & 0xFF));
+}
+
+// ---- vector widths ----------------------------------------------------------------
+
+// 16 bytes: 8 pixels of 16 bits, 4 of 32 bits.
 struct Sse2 {
     using V = __m128i;
     static constexpr uint32_t kBytes = 16;
     static V load(const void *p) { return _mm_loadu_si128(static_cast<const V *>(p)); }
     static void store(void *p, V v) { _mm_storeu_si128(static_cast<V *>(p), v); }
+    static V zero() { return _mm_setzero_si128(); }
     static V set16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
+    static V set32(int v) { return _mm_set1_epi32(v); }
     static V and_(V a, V b) { return _mm_and_si128(a, b); }
     static V or_(V a, V b) { return _mm_or_si128(a, b); }
     static V add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V min16(V a, V b) { return _mm_min_epi16(a, b); }
     static V mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
     template <int k>
     static V srli16(V a) { return _mm_srli_epi16(a, k); }
     template <int k>
     static V slli16(V a) { return _mm_slli_epi16(a, k); }
-    static V select(V mask, V fresh, V kept) { return _mm_or_si128(_mm_and_si128(mask, fresh), _mm_andnot_si128(mask, kept)); }
-    // All-ones in the lanes of `bytes`-wide pixels at or after lane `first`.
-    template <uint32_t kPixelBytes>
-    static V lanesFrom(uint32_t first) {
-        if constexpr (kPixelBytes == 2)
-            return _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<short>(first - 1)));
-        else
-            return _mm_cmpgt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(static_cast<int>(first - 1)));
+    template <int k>
+    static V srli32(V a) { return _mm_srli_epi32(a, k); }
+    static V unpacklo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+    static V unpackhi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+    static V packus16(V a, V b) { return _mm_packus_epi16(a, b); }
+    // Byte values widened to one 16-bit or 32-bit lane each (as many bytes as lanes).
+    static V widen8to16(const uint8_t *p) { return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const V *>(p)), zero()); }
+    static V widen8to32(const uint8_t *p) {
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(read32(p)), zero()), zero());
+    }
+    // (alpha, index) pairs widened to one 32-bit lane each.
+    static V widenPairs32(const uint8_t *p) { return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const V *>(p)), zero()); }
+    template <uint32_t kEntryBytes>
+    static V lookup16(const uint8_t *palette, const uint8_t *index) {
+        const uint64_t i = read64(index);
+        return colours16<kEntryBytes>(palette, i, i >> 32, 8);
+    }
+    template <uint32_t kEntryBytes>
+    static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
+        return colours16<kEntryBytes>(palette, read64(pairs) >> 8, read64(pairs + 8) >> 8, 16);
+    }
+    static V lookup32(const uint8_t *palette, const uint8_t *index) {
+        const auto i = static_cast<uint32_t>(read32(index));
+        return _mm_setr_epi32(entry32(palette, i, 0, 8), entry32(palette, i, 1, 8), entry32(palette, i, 2, 8),
+                              entry32(palette, i, 3, 8));
+    }
+    static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
+        const uint64_t i = read64(pairs) >> 8;
+        return _mm_setr_epi32(entry32(palette, i, 0, 16), entry32(palette, i, 1, 16), entry32(palette, i, 2, 16),
+                              entry32(palette, i, 3, 16));
+    }
+    // Per byte (D * (32 - a) + P * a) >> 5, a (0..31) in 32-bit lanes; the sums
+    // stay below 8161, so 16-bit lanes hold them.
+    static V blend32(V d, V p, V a32) {
+        const V a2 = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
+        const V keep2 = _mm_sub_epi16(_mm_set1_epi16(32), a2);
+        const V aLo = _mm_unpacklo_epi32(a2, a2), aHi = _mm_unpackhi_epi32(a2, a2);
+        const V kLo = _mm_unpacklo_epi32(keep2, keep2), kHi = _mm_unpackhi_epi32(keep2, keep2);
+        const V lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero()), kLo),
+                                   _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero()), aLo));
+        const V hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero()), kHi),
+                                   _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero()), aHi));
+        return _mm_packus_epi16(_mm_srli_epi16(lo, 5), _mm_srli_epi16(hi, 5));
     }
 };
+
+// 8 bytes in the low half of a 16-byte vector: 4 pixels of 16 bits, 2 of 32.
+// The upper half holds whatever the arithmetic leaves there and is never stored.
+struct Sse2Half : Sse2 {
+    static constexpr uint32_t kBytes = 8;
+    static V load(const void *p) { return _mm_loadl_epi64(static_cast<const V *>(p)); }
+    static void store(void *p, V v) { _mm_storel_epi64(static_cast<V *>(p), v); }
+    static V widen8to16(const uint8_t *p) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(read32(p)), zero()); }
+    static V widen8to32(const uint8_t *p) {
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(read16(p)), zero()), zero());
+    }
+    static V widenPairs32(const uint8_t *p) { return _mm_unpacklo_epi16(_mm_cvtsi32_si128(read32(p)), zero()); }
+    template <uint32_t kEntryBytes>
+    static V lookup16(const uint8_t *palette, const uint8_t *index) {
+        return colours16<kEntryBytes>(palette, static_cast<uint32_t>(read32(index)), 8);
+    }
+    template <uint32_t kEntryBytes>
+    static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
+        return colours16<kEntryBytes>(palette, read64(pairs) >> 8, 16);
+    }
+    static V lookup32(const uint8_t *palette, const uint8_t *index) {
+        const uint64_t i = read16(index);
+        return _mm_setr_epi32(entry32(palette, i, 0, 8), entry32(palette, i, 1, 8), 0, 0);
+    }
+    static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
+        const uint64_t i = static_cast<uint32_t>(read32(pairs)) >> 8;
+        return _mm_setr_epi32(entry32(palette, i, 0, 16), entry32(palette, i, 1, 16), 0, 0);
+    }
+};
+
+// ---- walking a row ----------------------------------------------------------------
+
+// The vector widths of a table, widest first.
+template <class... Os>
+struct Widths {};
+
+// Steps of O over [0, n), n at least one vector: whole steps, then a last one
+// overlapping the one before. The last step of a read-modify-write row is
+// computed first, from pixels not yet written: each pixel's result depends on
+// its own value only, so its overlapped lanes equal what the whole steps
+// store, and no load waits on a store it half overlaps.
+template <class O, bool kRmw, class Pixel, class Step>
+inline void stepRow(Pixel *dst, uint32_t n, Step &step) {
+    using V = typename O::V;
+    constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel);
+    const uint32_t k = n - kLanes;
+    const bool overlap = n % kLanes != 0;
+    V last{};
+    if (overlap) last = step.template operator()<O>(k, kRmw ? O::load(dst + k) : V{});
+    for (uint32_t i = 0; i + kLanes <= n; i += kLanes)
+        O::store(dst + i, step.template operator()<O>(i, kRmw ? O::load(dst + i) : V{}));
+    if (overlap) O::store(dst + k, last);
+}
+
+// The widest vector that fits the row, or the scalar row.
+template <bool kRmw, class Pixel, class Step, class Short, class O, class... Rest>
+inline void walkRow(Widths<O, Rest...>, Pixel *dst, uint32_t n, Step &step, Short &shortRow) {
+    if (n >= O::kBytes / sizeof(Pixel)) {
+        stepRow<O, kRmw>(dst, n, step);
+    } else if constexpr (sizeof...(Rest) > 0) {
+        walkRow<kRmw>(Widths<Rest...>{}, dst, n, step, shortRow);
+    } else {
+        shortRow();
+    }
+}
+
+// ---- the rows -----------------------------------------------------------------------
 
 // Att(v, X) on the 16-bit lanes of x, with f = 31 - v per lane, by the rules the
 // tables are built with: red, blue and the low three green bits rounded down,
@@ -79,29 +227,21 @@ inline typename O::V att16(typename O::V x, typename O::V f) {
     return O::or_(O::or_(O::template slli16<kRedShift>(r), green), b);
 }
 
-// A read-modify-write row: `step(k, d)` turns the vector of pixels from k on
-// into its new value. The last step overlaps the one before it; its lanes that
-// were already written are stored back unchanged. Rows shorter than a vector
-// go to `shortRow`.
-template <class O, class Pixel, class Step, class Short>
-inline void rmwRow(Pixel *dst, uint32_t n, Step step, Short shortRow) {
-    using V = typename O::V;
-    constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel);
-    if (n < kLanes) {
-        shortRow();
-        return;
-    }
-    uint32_t i = 0;
-    for (; i + kLanes <= n; i += kLanes) O::store(dst + i, step(i, O::load(dst + i)));
-    if (i < n) {
-        const uint32_t k = n - kLanes;
-        const V d = O::load(dst + k);
-        O::store(dst + k, O::select(O::template lanesFrom<sizeof(Pixel)>(i - k), step(k, d), d));
-    }
+// 31 - min(a, 31) for alphas of 0..255 in 16-bit lanes.
+template <class O>
+inline typename O::V factorOf(typename O::V a) {
+    return O::sub16(O::set16(31), O::min16(a, O::set16(31)));
+}
+
+// min(a, 31) for values of 0..255 in 32-bit lanes (their upper halves are 0,
+// so a 16-bit minimum does).
+template <class O>
+inline typename O::V clamp32(typename O::V a) {
+    return O::min16(a, O::set32(31));
 }
 
 // Copies `bytes` (even, at least 2) bytes: whole vectors, then one last vector
-// that overlaps the one before; short copies by two overlapping moves.
+// overlapping the one before; short copies by two overlapping moves.
 template <class O>
 inline void copyBytes(uint8_t *d, const uint8_t *s, size_t bytes) {
     if (bytes >= O::kBytes) {
@@ -127,62 +267,142 @@ inline void copyBytes(uint8_t *d, const uint8_t *s, size_t bytes) {
     }
 }
 
-// Palette colours. Gathers are slow on many processors; eight indices read in
-// one 64-bit load and eight inserts are faster. `shift` picks the index bytes:
-// 8 for consecutive indices, 16 for the index bytes of (alpha, index) pairs.
-template <uint32_t kEntryBytes>
-inline short entry16(const uint8_t *palette, uint64_t bytes, int shift) {
-    return static_cast<short>(read16(palette + kEntryBytes * ((bytes >> shift) & 0xFF)));
-}
+template <class W>
+struct WidestOf;
+template <class O, class... Rest>
+struct WidestOf<Widths<O, Rest...>> {
+    using Type = O;
+};
 
-// Eight 16-bit colours of eight consecutive index bytes.
-template <uint32_t kEntryBytes>
-inline __m128i lookup16x8(const uint8_t *palette, const uint8_t *index) {
-    const uint64_t i = read64(index);
-    __m128i v = _mm_cvtsi32_si128(static_cast<uint16_t>(entry16<kEntryBytes>(palette, i, 0)));
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, i, 8), 1);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, i, 16), 2);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, i, 24), 3);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, i, 32), 4);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, i, 40), 5);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, i, 48), 6);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, i, 56), 7);
-    return v;
-}
+// Every row of the table for the widths W.
+template <class W>
+struct Rows {
+    static constexpr W kWidths{};
+    using Widest = typename WidestOf<W>::Type;
 
-// Eight 16-bit colours of the indices of eight (alpha, index) pairs.
-template <uint32_t kEntryBytes>
-inline __m128i lookupPairs16x8(const uint8_t *palette, const uint8_t *pairs) {
-    const uint64_t a = read64(pairs), b = read64(pairs + 8);
-    __m128i v = _mm_cvtsi32_si128(static_cast<uint16_t>(entry16<kEntryBytes>(palette, a, 8)));
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, a, 24), 1);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, a, 40), 2);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, a, 56), 3);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, b, 8), 4);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, b, 24), 5);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, b, 40), 6);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, b, 56), 7);
-    return v;
-}
-
-// Four 4-byte colours of four index bytes spaced `shift` / 8 bytes apart in `bytes`.
-inline __m128i lookup32x4(const uint8_t *palette, uint64_t bytes, int shift) {
-    const auto e = [&](int k) { return read32(palette + 4 * ((bytes >> (k * shift)) & 0xFF)); };
-    return _mm_setr_epi32(e(0), e(1), e(2), e(3));
-}
-
-// The 16-bit copy row from a palette: eight pixels a step, the last step
-// overlapping (a copy may write a pixel twice).
-template <uint32_t kEntryBytes>
-inline void copy16Indexed(uint16_t *dst, const uint8_t *colour, const uint8_t *palette, uint32_t n) {
-    if (n < 8) {
-        for (uint32_t k = 0; k < n; ++k) dst[k] = read16(palette + kEntryBytes * colour[k]);
-        return;
+    static void copy16Direct(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *, uint32_t n) {
+        copyBytes<Widest>(reinterpret_cast<uint8_t *>(dst), colour, 2 * static_cast<size_t>(n));
     }
-    uint32_t i = 0;
-    for (; i + 8 <= n; i += 8) Sse2::store(dst + i, lookup16x8<kEntryBytes>(palette, colour + i));
-    if (i < n) Sse2::store(dst + n - 8, lookup16x8<kEntryBytes>(palette, colour + n - 8));
-}
+    static void copy32Direct(uint32_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *, uint32_t n) {
+        copyBytes<Widest>(reinterpret_cast<uint8_t *>(dst), colour, 4 * static_cast<size_t>(n));
+    }
+
+    template <uint32_t kEntryBytes>
+    static void copy16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                            uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V) { return O::template lookup16<kEntryBytes>(palette, colour + k); };
+        auto shortRow = [&] {
+            if constexpr (kEntryBytes == 2) scalar::copy16Index2(dst, alpha, colour, palette, n);
+            else scalar::copy16Index4(dst, alpha, colour, palette, n);
+        };
+        walkRow<false>(kWidths, dst, n, step, shortRow);
+    }
+
+    static void copy32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                             uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V) { return O::lookup32(palette, colour + k); };
+        auto shortRow = [&] { scalar::copy32Index4(dst, alpha, colour, palette, n); };
+        walkRow<false>(kWidths, dst, n, step, shortRow);
+    }
+
+    template <Layout16 L>
+    static void blend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                              uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) {
+            const auto f = factorOf<O>(O::widen8to16(alpha + k));
+            return O::add16(O::load(colour + 2 * static_cast<size_t>(k)), att16<O, L>(d, f));
+        };
+        auto shortRow = [&] { scalar::blend16Direct(dst, alpha, colour, palette, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    template <Layout16 L, uint32_t kEntryBytes>
+    static void blend16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                             uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) {
+            const uint8_t *pairs = alpha + 2 * static_cast<size_t>(k);
+            // The alphas are the low bytes of the pairs read as 16-bit lanes.
+            const auto f = factorOf<O>(O::and_(O::load(pairs), O::set16(0xFF)));
+            return O::add16(O::template lookupPairs16<kEntryBytes>(palette, pairs), att16<O, L>(d, f));
+        };
+        auto shortRow = [&] {
+            if constexpr (kEntryBytes == 2) scalar::blend16Index2(dst, alpha, colour, palette, n);
+            else scalar::blend16Index4(dst, alpha, colour, palette, n);
+        };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    template <Layout16 L>
+    static void shade16(uint16_t *dst, uint32_t level, uint32_t n) {
+        const int f = 31 - static_cast<int>(level > 31 ? 31 : level);
+        auto step = [&]<class O>(uint32_t, typename O::V d) { return att16<O, L>(d, O::set16(f)); };
+        auto shortRow = [&] { scalar::shade16(dst, level, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    static void half16(uint16_t *dst, uint32_t mask, uint32_t n) {
+        auto step = [&]<class O>(uint32_t, typename O::V d) {
+            return O::template srli16<1>(O::and_(d, O::set16(static_cast<int>(mask))));
+        };
+        auto shortRow = [&] { scalar::half16(dst, mask, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    static void blend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                              uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) {
+            return O::blend32(d, O::load(colour + 4 * static_cast<size_t>(k)), clamp32<O>(O::widen8to32(alpha + k)));
+        };
+        auto shortRow = [&] { scalar::blend32Direct(dst, alpha, colour, palette, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    static void blend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                              uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) {
+            const uint8_t *pairs = alpha + 2 * static_cast<size_t>(k);
+            const auto a = clamp32<O>(O::and_(O::widenPairs32(pairs), O::set32(0xFF)));
+            return O::blend32(d, O::lookupPairs32(palette, pairs), a);
+        };
+        auto shortRow = [&] { scalar::blend32Index4(dst, alpha, colour, palette, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    // Per byte (D * (31 - l)) >> 5.
+    static void shade32(uint32_t *dst, uint32_t level, uint32_t n) {
+        const int f = 31 - static_cast<int>(level > 31 ? 31 : level);
+        auto step = [&]<class O>(uint32_t, typename O::V d) {
+            const auto lo = O::template srli16<5>(O::mullo16(O::unpacklo8(d, O::zero()), O::set16(f)));
+            const auto hi = O::template srli16<5>(O::mullo16(O::unpackhi8(d, O::zero()), O::set16(f)));
+            return O::packus16(lo, hi);
+        };
+        auto shortRow = [&] { scalar::shade32(dst, level, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    static void half32(uint32_t *dst, uint32_t mask, uint32_t n) {
+        auto step = [&]<class O>(uint32_t, typename O::V d) {
+            return O::template srli32<1>(O::and_(d, O::set32(static_cast<int>(mask))));
+        };
+        auto shortRow = [&] { scalar::half32(dst, mask, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    static constexpr Kernels table(const char *name) {
+        return Kernels{
+            name,
+            {copy16Index<2>, copy16Index<4>, copy16Direct},
+            {{blend16Index<k565, 2>, blend16Index<k565, 4>, blend16Direct<k565>},
+             {blend16Index<k555, 2>, blend16Index<k555, 4>, blend16Direct<k555>}},
+            {shade16<k565>, shade16<k555>},
+            half16,
+            {nullptr, copy32Index4, copy32Direct},
+            {nullptr, blend32Index4, blend32Direct},
+            shade32,
+            half32,
+        };
+    }
+};
 
 }  // namespace
 }  // namespace sprbank
