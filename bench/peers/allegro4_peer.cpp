@@ -2,7 +2,7 @@
 // no graphics mode set. Its RGBA sprites drawn onto 16-bit bitmaps crash on
 // 64-bit hosts and its stretching does not blend, so it takes part in the
 // colour-keyed workloads only.
-#include "workloads.h"
+#include "../workloads.h"
 
 #define ALLEGRO_NO_MAGIC_MAIN
 #include <allegro.h>

@@ -1,7 +1,8 @@
 // Runs the comparison workloads (sprbank, the peer libraries and the memcpy
 // roofline, all in one process) and prints one table: each workload's rates,
-// sprbank's speed-up and the share of memcpy's rate.
-#include "workloads.h"
+// sprbank's speed-up and the share of memcpy's rate. With repetitions, each
+// rate is the best one: other work on the machine only ever slows a run down.
+#include "../workloads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,14 +19,16 @@ struct Result {
     double rate;  // MP/s
 };
 
-class TableReporter : public benchmark::ConsoleReporter {
+class TableReporter : public benchmark::BenchmarkReporter {
 public:
     std::map<std::string, std::vector<Result>> byWorkload;
+
+    bool ReportContext(const Context &) override { return true; }
 
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &r : runs) {
             const auto c = r.counters.find("MP/s");
-            if (r.error_occurred || c == r.counters.end()) continue;
+            if (r.error_occurred || r.run_type != Run::RT_Iteration || c == r.counters.end()) continue;
             const std::string n = r.benchmark_name();
             const size_t a = n.find('/'), b = n.find('/', a + 1);
             const std::string library = n.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
@@ -33,9 +36,12 @@ public:
             // Drop the suffixes the runner adds ("/min_time:...", "/real_time").
             const size_t extra = format.find("/min_time");
             if (extra != std::string::npos) format.erase(extra);
-            byWorkload[n.substr(0, a)].push_back({library, format, c->second.value});
+            auto &rs = byWorkload[n.substr(0, a)];
+            const auto same = std::find_if(rs.begin(), rs.end(), [&](const Result &x) { return x.library == library && x.format == format; });
+            if (same == rs.end()) rs.push_back({library, format, c->second.value});
+            else same->rate = std::max(same->rate, c->second.value);
+            std::fprintf(stderr, "%-60s %10.0f MP/s\n", n.c_str(), c->second.value);
         }
-        ConsoleReporter::ReportRuns(runs);
     }
 
     void printTable() const {

@@ -1,7 +1,7 @@
 // The workloads as pixman composites them: OVER from a 1-bit-alpha or a
 // premultiplied a8r8g8b8 source, with a solid 50% mask, or through a scale
 // transform with the nearest filter.
-#include "workloads.h"
+#include "../workloads.h"
 
 #include <pixman.h>
 

@@ -1,7 +1,7 @@
 // The workloads as SDL2 draws them: software surfaces only (no video
 // subsystem), run-length accelerated colour-keyed and alpha blits, and the
 // scaled blit with its nearest-pixel sampling.
-#include "workloads.h"
+#include "../workloads.h"
 
 #include <SDL.h>
 
