@@ -172,21 +172,37 @@ struct Sse2Half : Sse2 {
 template <class... Os>
 struct Widths {};
 
-// Steps of O over [0, n), n at least one vector: whole steps, then a last one
-// overlapping the one before. The last step of a read-modify-write row is
-// computed first, from pixels not yet written: each pixel's result depends on
-// its own value only, so its overlapped lanes equal what the whole steps
-// store, and no load waits on a store it half overlaps.
+// Steps of O over [0, n), n at least one vector. Up to four vectors' worth is
+// covered by two or four steps at overlapping offsets, without a loop whose
+// trip count the processor would have to guess; longer rows loop, with a
+// last step overlapping the one before. Every step of a read-modify-write row
+// reads pixels no step has written yet: each pixel's result depends on its
+// own value only, so overlapped lanes store equal values, and no load waits
+// on a store it half overlaps.
 template <class O, bool kRmw, class Pixel, class Step>
 inline void stepRow(Pixel *dst, uint32_t n, Step &step) {
     using V = typename O::V;
     constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel);
+    auto at = [&](uint32_t k) { return step.template operator()<O>(k, kRmw ? O::load(dst + k) : V{}); };
+    if (n <= 2 * kLanes) {
+        const V a = at(0), b = at(n - kLanes);
+        O::store(dst, a);
+        O::store(dst + n - kLanes, b);
+        return;
+    }
+    if (n <= 4 * kLanes) {
+        const V a = at(0), b = at(kLanes), c = at(n - 2 * kLanes), d = at(n - kLanes);
+        O::store(dst, a);
+        O::store(dst + kLanes, b);
+        O::store(dst + n - 2 * kLanes, c);
+        O::store(dst + n - kLanes, d);
+        return;
+    }
     const uint32_t k = n - kLanes;
     const bool overlap = n % kLanes != 0;
     V last{};
-    if (overlap) last = step.template operator()<O>(k, kRmw ? O::load(dst + k) : V{});
-    for (uint32_t i = 0; i + kLanes <= n; i += kLanes)
-        O::store(dst + i, step.template operator()<O>(i, kRmw ? O::load(dst + i) : V{}));
+    if (overlap) last = at(k);
+    for (uint32_t i = 0; i + kLanes <= n; i += kLanes) O::store(dst + i, at(i));
     if (overlap) O::store(dst + k, last);
 }
 
@@ -240,14 +256,28 @@ inline typename O::V clamp32(typename O::V a) {
     return O::min16(a, O::set32(31));
 }
 
-// Copies `bytes` (even, at least 2) bytes: whole vectors, then one last vector
-// overlapping the one before; short copies by two overlapping moves.
+// Copies `bytes` (even, at least 2) bytes. Up to four vectors' worth takes
+// four moves at offsets that overlap as much as the size needs, with no branch
+// on the size within that range: run lengths are too random to predict.
+// Longer copies loop, with a last move overlapping the one before; shorter
+// ones take two overlapping moves of the largest size that fits.
 template <class O>
 inline void copyBytes(uint8_t *d, const uint8_t *s, size_t bytes) {
-    if (bytes >= O::kBytes) {
+    constexpr size_t kStep = O::kBytes;
+    if (bytes >= kStep) {
+        if (bytes <= 4 * kStep) {
+            const size_t a = bytes < 2 * kStep ? bytes - kStep : kStep;
+            const size_t b = bytes > 2 * kStep ? bytes - 2 * kStep : 0;
+            const auto v0 = O::load(s), v1 = O::load(s + a), v2 = O::load(s + b), v3 = O::load(s + bytes - kStep);
+            O::store(d, v0);
+            O::store(d + a, v1);
+            O::store(d + b, v2);
+            O::store(d + bytes - kStep, v3);
+            return;
+        }
         size_t i = 0;
-        for (; i + O::kBytes <= bytes; i += O::kBytes) O::store(d + i, O::load(s + i));
-        if (i < bytes) O::store(d + bytes - O::kBytes, O::load(s + bytes - O::kBytes));
+        for (; i + kStep <= bytes; i += kStep) O::store(d + i, O::load(s + i));
+        if (i < bytes) O::store(d + bytes - kStep, O::load(s + bytes - kStep));
     } else if (bytes >= 16) {
         const __m128i a = Sse2::load(s), b = Sse2::load(s + bytes - 16);
         Sse2::store(d, a);
