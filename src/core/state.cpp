@@ -1,6 +1,8 @@
 // Library lifecycle and the blend tables built at initialisation.
 #include "core/state.h"
 
+#include "core/att_channel.h"
+
 #include <cstring>
 
 namespace sprbank {
@@ -16,18 +18,17 @@ void Init_Tabtrs() {
             const uint32_t f = 31 - level;
             for (uint32_t b = 0; b < 256; ++b) {
                 const uint32_t pos = (level << 8) | b;
-                uint32_t red, greenHigh;
                 if (is565) {
-                    red = (((b & 0xF8) >> 3) * f) >> 5;
-                    greenHigh = (((b & 7) << 3) * f + 16) >> 5;
+                    const uint32_t red = attFloor((b & 0xF8) >> 3, f);
+                    const uint32_t greenHigh = attRounded((b & 7) << 3, f);
                     st.TabTrsHi[pos] = (red << 11) + (greenHigh << 5);
                 } else {
-                    red = (((b & 0x7C) >> 2) * f) >> 5;
-                    greenHigh = (((b & 3) << 3) * f + 16) >> 5;
+                    const uint32_t red = attFloor((b & 0x7C) >> 2, f);
+                    const uint32_t greenHigh = attRounded((b & 3) << 3, f);
                     st.TabTrsHi[pos] = (red << 10) + (greenHigh << 5);
                 }
-                const uint32_t greenLow = (((b & 0xE0) >> 5) * f) >> 5;
-                const uint32_t blue = ((b & 0x1F) * f) >> 5;
+                const uint32_t greenLow = attFloor((b & 0xE0) >> 5, f);
+                const uint32_t blue = attFloor(b & 0x1F, f);
                 st.TabTrsLo[pos] = (greenLow << 5) + blue;
             }
         }
