@@ -226,3 +226,212 @@ INSTANTIATE_TEST_SUITE_P(Formats, EncoderQuality, ::testing::ValuesIn(blendCombo
                          [](const auto &p) { return nameOf(p.param); });
 
 }  // namespace
+
+namespace {
+
+// Draws sprite 0 of a bank over `bg` and returns the surface's pixels.
+std::vector<uint32_t> drawn(const std::vector<uint8_t> &bank, uint32_t w, uint32_t h, Target t, const Rgb &bg) {
+    EXPECT_EQ(sprtest::initMode(modeOf(t)), 0);
+    std::vector<uint32_t> out(size_t{w} * h);
+    const uint32_t fill = pixelOf(t, bg);
+    std::vector<uint16_t> px16(out.size(), static_cast<uint16_t>(fill));
+    std::vector<uint32_t> px32(out.size(), fill);
+    const bool wide = t == Target::Bgra32;
+    SprSurface s{wide ? static_cast<void *>(px32.data()) : px16.data(), w, 0, static_cast<int32_t>(h), 0,
+                 static_cast<int32_t>(w)};
+    AFF_SPR(bank.data(), &s, 0, 0, 0);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = wide ? px32[i] : px16[i];
+    return out;
+}
+
+// Four colours at five alphas: few enough stored colours for an exact palette.
+Image fewColours() {
+    const uint8_t colours[4][3] = {{200, 30, 40}, {20, 220, 90}, {250, 250, 250}, {0, 0, 0}};
+    const uint8_t alphas[5] = {0, 40, 128, 201, 255};
+    Image img(20, 4);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 20; ++x) {
+            uint8_t *p = img.at(x, y);
+            std::copy(colours[(x + y) % 4], colours[(x + y) % 4] + 3, p);
+            p[3] = alphas[x % 5];
+        }
+    return img;
+}
+
+// With at most 256 stored colours the palette holds exactly those, so an
+// indexed bank draws exactly what the colour bank for the same target draws.
+TEST(EncoderPalette, ExactPaletteDrawsLikeTheColourBank) {
+    const std::vector<Image> images{fewColours()};
+    for (LineEncoding e : {LineEncoding::Simple, LineEncoding::Alpha, LineEncoding::Halving})
+        for (Target t : {Target::Rgb565, Target::Rgb555, Target::Bgra32}) {
+            const bool wide = t == Target::Bgra32;
+            const EncodeOptions colour{wide ? PixelFormat::Color32 : PixelFormat::Color16, PaletteKind::None, e, t,
+                                       false};
+            const EncodedSprites direct = encodeImages(images, colour);
+            for (PaletteKind k : {PaletteKind::TwoByte, PaletteKind::FourByte}) {
+                if (wide && k == PaletteKind::TwoByte) continue;
+                const EncodeOptions indexed{PixelFormat::Index8, k, e, t, false};
+                const EncodedSprites enc = encodeImages(images, indexed);
+                const std::string what = nameOf({PixelFormat::Index8, k, e, t});
+                EXPECT_TRUE(enc.exactPalette) << what;
+                EXPECT_EQ(enc.colours, direct.colours) << what;
+                for (const Rgb &bg : kBackgrounds)
+                    EXPECT_EQ(drawn(bankOf(enc, indexed), 20, 4, t, bg), drawn(bankOf(direct, colour), 20, 4, t, bg))
+                        << what;
+            }
+        }
+}
+
+struct RunCount {
+    uint32_t skip = 0, copy = 0, blend = 0, shade = 0;
+};
+RunCount pixelsByKind(const SpriteDesc &s) {
+    RunCount n;
+    for (const Line &line : s.lines)
+        for (const Run &r : line) {
+            uint32_t &slot = r.kind == RunKind::Skip    ? n.skip
+                             : r.kind == RunKind::Copy  ? n.copy
+                             : r.kind == RunKind::Blend ? n.blend
+                                                        : n.shade;
+            slot += r.length;
+        }
+    return n;
+}
+
+// One row per alpha byte: a black pixel (a shadow) and a red one.
+Image shadowSweep() {
+    Image img(2, 256);
+    for (uint32_t y = 0; y < 256; ++y) {
+        img.at(0, y)[3] = static_cast<uint8_t>(y);
+        uint8_t *red = img.at(1, y);
+        red[0] = 255;
+        red[3] = static_cast<uint8_t>(y);
+    }
+    return img;
+}
+
+// Which run the black pixel of each row becomes: with the option a shade
+// (unless a skip or copy comes closer, near alpha 0 and 255) and never a
+// blend, under halving only near half alpha; without it never a shade. The
+// red pixels never shade, and what is drawn stays within the bound.
+TEST(EncoderShadow, TranslucentBlackBecomesShadeRuns) {
+    const std::vector<Image> images{shadowSweep()};
+    for (Target t : {Target::Rgb565, Target::Bgra32})
+        for (LineEncoding e : {LineEncoding::Alpha, LineEncoding::Halving})
+            for (bool shadow : {false, true}) {
+                const EncodeOptions o{t == Target::Bgra32 ? PixelFormat::Color32 : PixelFormat::Color16,
+                                      PaletteKind::None, e, t, shadow};
+                const EncodedSprites enc = encodeImages(images, o);
+                const SpriteDesc &s = enc.sprites[0];
+                const std::string what = nameOf({o.format, o.palette, e, t}) + (shadow ? " shadow" : "");
+                uint32_t shadePixels = 0;
+                for (uint32_t y = 0; y < 256; ++y) {
+                    const Line &line = s.lines[y];
+                    const RunKind black = line.empty() ? RunKind::Skip : line[0].kind;
+                    const bool nearHalf = std::fabs(y / 255.0 - 0.5) <= 1.0 / 32;
+                    const bool wanted = shadow && (e == LineEncoding::Alpha ? y >= 16 && y < 240 : nearHalf);
+                    if (wanted) {
+                        EXPECT_EQ(black, RunKind::Shade) << what << ", alpha " << y;
+                    }
+                    if (!shadow || (e == LineEncoding::Halving && !nearHalf)) {
+                        EXPECT_NE(black, RunKind::Shade) << what << ", alpha " << y;
+                    }
+                    if (shadow && e == LineEncoding::Alpha) {
+                        EXPECT_NE(black, RunKind::Blend) << what << ", alpha " << y;
+                    }
+                    if (black == RunKind::Shade) ++shadePixels;
+                }
+                EXPECT_EQ(pixelsByKind(s).shade, shadePixels) << what;
+                for (const Rgb &bg : kBackgrounds) {
+                    const Measure m = measure(bankOf(enc, o), 0, images[0], t, bg, tolerance(t));
+                    EXPECT_LE(m.excess, 0) << what << ": worst " << m.worst;
+                }
+            }
+}
+
+// Shade runs of one level share a control byte and its level byte.
+TEST(EncoderShadow, EqualLevelsShareOneRun) {
+    Image img(40, 1);
+    for (uint32_t x = 0; x < 40; ++x) img.at(x, 0)[3] = 100;
+    const EncodeOptions o{PixelFormat::Color16, PaletteKind::None, LineEncoding::Alpha, Target::Rgb565, true};
+    const SpriteDesc s = encodeImages(std::vector<Image>{img}, o).sprites[0];
+    ASSERT_EQ(s.lines[0].size(), 1u);
+    EXPECT_EQ(s.lines[0][0].kind, RunKind::Shade);
+    EXPECT_EQ(s.lines[0][0].length, 40u);
+}
+
+// Simple lines: transparent below half alpha, opaque from there on.
+TEST(EncoderSimple, SwitchesFromSkipToCopyNearHalfAlpha) {
+    Image img(256, 1);
+    for (uint32_t x = 0; x < 256; ++x) {
+        img.at(x, 0)[1] = 180;
+        img.at(x, 0)[3] = static_cast<uint8_t>(x);
+    }
+    for (Target t : {Target::Rgb565, Target::Bgra32}) {
+        const EncodeOptions o{t == Target::Bgra32 ? PixelFormat::Color32 : PixelFormat::Color16, PaletteKind::None,
+                              LineEncoding::Simple, t, false};
+        const Line line = encodeImages(std::vector<Image>{img}, o).sprites[0].lines[0];
+        ASSERT_EQ(line.size(), 2u);
+        EXPECT_EQ(line[0].kind, RunKind::Skip);
+        EXPECT_EQ(line[1].kind, RunKind::Copy);
+        EXPECT_EQ(line[0].length, 128u);
+    }
+}
+
+// Reading the runs back gives the image they stand for: its composite over
+// any background stays close to the original's.
+TEST(EncoderDecode, DecodedSpritesCompositeLikeTheOriginal) {
+    const std::vector<Image> images = icons();
+    for (const Combo &c : blendCombos()) {
+        const EncodeOptions o = optionsOf(c);
+        const EncodedSprites enc = encodeImages(images, o);
+        for (size_t i = 0; i < images.size(); ++i) {
+            const Image back = decodeSprite(enc.sprites[i], o, enc.paletteBytes);
+            ASSERT_EQ(back.width, images[i].width);
+            double worst = 0;
+            for (const Rgb &bg : kBackgrounds) {
+                const double d[3] = {double(bg.r), double(bg.g), double(bg.b)};
+                for (size_t p = 0; p < back.rgba.size(); p += 4) {
+                    const double a0 = images[i].rgba[p + 3] / 255.0, a1 = back.rgba[p + 3] / 255.0;
+                    for (size_t k = 0; k < 3; ++k)
+                        worst = std::max(worst, std::fabs((a0 * images[i].rgba[p + k] + (1 - a0) * d[k]) -
+                                                          (a1 * back.rgba[p + k] + (1 - a1) * d[k])));
+                }
+            }
+            EXPECT_LE(worst, tolerance(c.target, kQuantizerBound)[0]) << nameOf(c) << " " << kIcons[i];
+        }
+    }
+}
+
+// Opaque and fully transparent pixels of a 4-byte colour bank come back as
+// they went in.
+TEST(EncoderDecode, OpaquePixelsRoundTripExactly) {
+    Image img(9, 3);
+    for (size_t p = 0; p < img.rgba.size(); p += 4) {
+        img.rgba[p] = static_cast<uint8_t>(p * 37);
+        img.rgba[p + 1] = static_cast<uint8_t>(p * 11);
+        img.rgba[p + 2] = static_cast<uint8_t>(255 - p);
+        img.rgba[p + 3] = (p / 4) % 3 == 0 ? 0 : 255;
+        if (img.rgba[p + 3] == 0) img.rgba[p] = img.rgba[p + 1] = img.rgba[p + 2] = 0;
+    }
+    for (LineEncoding e : {LineEncoding::Simple, LineEncoding::Alpha, LineEncoding::Halving}) {
+        const EncodeOptions o{PixelFormat::Color32, PaletteKind::None, e, Target::Bgra32, false};
+        const EncodedSprites enc = encodeImages(std::vector<Image>{img}, o);
+        EXPECT_EQ(decodeSprite(enc.sprites[0], o, {}).rgba, img.rgba);
+    }
+}
+
+TEST(EncoderOptions, RefusesCombinationsNoTargetDraws) {
+    const std::vector<EncodeOptions> bad = {
+        {PixelFormat::Index8, PaletteKind::None, LineEncoding::Alpha, Target::Rgb565, false},
+        {PixelFormat::Index8, PaletteKind::TwoByte, LineEncoding::Alpha, Target::Bgra32, false},
+        {PixelFormat::Color16, PaletteKind::None, LineEncoding::Alpha, Target::Bgra32, false},
+        {PixelFormat::Color32, PaletteKind::None, LineEncoding::Alpha, Target::Rgb555, false},
+        {PixelFormat::Color16, PaletteKind::TwoByte, LineEncoding::Alpha, Target::Rgb565, false},
+    };
+    const std::vector<Image> images{Image(1, 1)};
+    for (const EncodeOptions &o : bad) EXPECT_THROW(encodeImages(images, o), std::invalid_argument);
+    EXPECT_THROW(encodeImages(std::vector<Image>{Image(0, 4)}, EncodeOptions{}), std::invalid_argument);
+}
+
+}  // namespace

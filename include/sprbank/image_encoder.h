@@ -8,9 +8,9 @@
 // drawn result lies closest to the reference for the worst destination (the
 // largest channel error, measured in 8-bit steps), preferring skip, then copy,
 // then shade, then blend when two are equally close:
-//   - A = 0 always gives a skip, A = 255 a copy of S rounded to the target's
-//     channels. Simple lines (skip and copy only) copy or skip whichever comes
-//     closer, which is a threshold near half alpha.
+//   - A = 0 always gives a skip, A = 255 a copy. Copies store S itself,
+//     rounded to the target's channels. Simple lines (skip and copy only)
+//     copy where A >= 128 and skip elsewhere.
 //   - Blend on 16-bit targets draws P + Att(a, D): D keeps (31 - a) / 32 per
 //     channel with the blend tables' rounding and P is added unscaled. So P
 //     is stored premultiplied (about alpha * S) and a is the one whose kept

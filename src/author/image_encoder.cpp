@@ -83,8 +83,11 @@ public:
         float bestError = std::numeric_limits<float>::max();
         const auto consider = [&](RunKind kind, uint32_t code) {
             const Effects e = effects(kind, code, a8);
+            // Copies keep the straight colour, so opaque edges never take on
+            // a tint of some assumed background.
             Channels stored{};
-            for (size_t i = 0; i < 3; ++i) stored[i] = bestStored(e[i], w[i]);
+            for (size_t i = 0; i < 3; ++i)
+                stored[i] = kind == RunKind::Copy ? narrow(px[i], layout_[i].bits) : bestStored(e[i], w[i]);
             const float err = error(e, stored, w);
             // Earlier (simpler) candidates win ties.
             if (err < bestError - 1e-4f) {
@@ -99,9 +102,12 @@ public:
             consider(RunKind::Shade, 0);
             return best;
         }
+        if (options_.encoding == LineEncoding::Simple) {
+            consider(a8 < 128 ? RunKind::Skip : RunKind::Copy, 0);
+            return best;
+        }
         consider(RunKind::Skip, 0);
         consider(RunKind::Copy, 0);
-        if (options_.encoding == LineEncoding::Simple) return best;
         if (shadow && options_.encoding == LineEncoding::Alpha) {
             for (uint32_t l = 0; l < 32; ++l) consider(RunKind::Shade, l);
             return best;
