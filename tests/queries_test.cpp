@@ -2,6 +2,7 @@
 // visible zones, the last checked against the pixels drawing writes.
 #include "support/draw_compare.h"
 #include "support/library.h"
+#include "support/sprites.h"
 
 #include "core/load.h"
 
@@ -27,15 +28,9 @@ namespace {
 
 constexpr int32_t kUntouched = 0x5A5A5A5A;
 
-// A sprite with one copy pixel (colour 0x1234) at the start of every line.
+// A sprite of copy runs, every pixel colour 0x1234.
 SpriteDesc marked(uint16_t width, uint16_t height, int16_t hotX, int16_t hotY) {
-    SpriteDesc s;
-    s.width = width;
-    s.height = height;
-    s.hotX = hotX;
-    s.hotY = hotY;
-    s.lines.assign(height, {sprbank::Run{RunKind::Copy, 1, 0, {0x1234}, {}}});
-    return s;
+    return copySprite(width, height, hotX, hotY, [](uint32_t, uint32_t) { return 0x1234u; });
 }
 
 BankDesc colour16Bank(std::vector<std::optional<SpriteDesc>> sprites, bool storedPositions = false) {
