@@ -75,27 +75,16 @@ std::array<double, 3> tolerance(Target t, double extra = 0) {
     return tol;
 }
 
-// What SPR_CONVPAL16 makes of a 4-byte palette: the top bits of B, G, R in
-// the 16-bit layout, in both halves of each entry, and flag 0x0400.
-void convertPalette16(std::vector<uint8_t> &bank, Target t) {
-    const TargetInfo ti = infoOf(t);
-    for (size_t i = 0; i < 256; ++i) {
-        uint8_t *e = bank.data() + 4 + 4 * i;
-        const uint32_t c = (uint32_t{e[0]} >> (8 - ti.bits[2])) << ti.shift[2] |
-                           (uint32_t{e[1]} >> (8 - ti.bits[1])) << ti.shift[1] |
-                           (uint32_t{e[2]} >> (8 - ti.bits[0])) << ti.shift[0];
-        e[0] = e[2] = static_cast<uint8_t>(c);
-        e[1] = e[3] = static_cast<uint8_t>(c >> 8);
-    }
-    bank[1] |= 0x04;
-}
-
 std::vector<uint8_t> bankOf(const EncodedSprites &enc, const EncodeOptions &o) {
     BankDesc desc = emptyBank(o);
     desc.paletteBytes = enc.paletteBytes;
     for (const SpriteDesc &s : enc.sprites) desc.sprites.emplace_back(s);
     std::vector<uint8_t> bank = buildBank(desc);
-    if (o.palette == PaletteKind::FourByte && o.target != Target::Bgra32) convertPalette16(bank, o.target);
+    // A 4-byte palette made for a 16-bit target is converted as a host would.
+    if (o.palette == PaletteKind::FourByte && o.target != Target::Bgra32) {
+        EXPECT_EQ(sprtest::initMode(modeOf(o.target)), 0);
+        SPR_CONVPAL16(bank.data());
+    }
     return bank;
 }
 

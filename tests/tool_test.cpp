@@ -164,6 +164,7 @@ TEST_F(Tool, BuildInfoRenderExtractRoundTrip) {
         {"--format color32", "32", 8},
         {"--format color16 --target 565", "565", 16.3},
         {"--format index8 --palette 2 --target 555", "555", 16.3 + 4},
+        {"--format index8 --palette 4 --target 565", "565", 16.3 + 4},
     };
     for (const Case &c : cases) {
         const std::string bank = "'" + path("icons.spr") + "'";
@@ -202,6 +203,45 @@ TEST_F(Tool, BuildInfoRenderExtractRoundTrip) {
             EXPECT_LE(compositeError(flat, original, bg), c.tolerance) << c.options << " extracted " << i;
         }
     }
+}
+
+// A manifest with an image alias, a cell, a grid of a sheet, slots and
+// stored positions; and a two-level bank of groups and members.
+TEST_F(Tool, ManifestsPlaceCellsSlotsAndGroups) {
+    const std::string foot = sprtest::dataFile("foot-48.png");
+    std::ofstream(path("bank.json")) << R"({
+      "format": "color32", "storedPositions": true,
+      "images": {"foot": ")" << foot << R"("},
+      "sprites": [
+        {"image": "foot", "cell": [8, 8, 20, 10], "hot": [-3, 4], "stored": [100, 7]},
+        {"image": "foot", "grid": {"cell": [16, 16], "count": 5, "columns": 3, "origin": [0, 0]}, "slot": 4}
+      ]})";
+    ASSERT_EQ(run("build -m '" + path("bank.json") + "' -o '" + path("m.spr") + "'").status, 0);
+    Outcome info = run("info --json '" + path("m.spr") + "'");
+    ASSERT_EQ(info.status, 0) << info.err;
+    // Slot 0, slots 1 to 3 empty, then the five grid cells in slots 4 to 8.
+    EXPECT_NE(info.out.find("\"count\": 9"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"hotX\": -3"), std::string::npos);
+    EXPECT_NE(info.out.find("\"stored\": [\n        100,\n        7\n      ]"), std::string::npos) << info.out;
+    EXPECT_EQ(run("render '" + path("m.spr") + "' 2 -o '" + path("x.png") + "'").status, 2);  // empty slot
+    // Cell (16, 16) of the sheet, drawn alone, is the same pixels as the
+    // whole sheet drawn with that cell at the frame's corner.
+    ASSERT_EQ(run("render '" + path("m.spr") + "' 8 --background '#204060' -o '" + path("cell.png") + "'").status, 0);
+    ASSERT_EQ(run("build '" + foot + "' --format color32 -o '" + path("whole.spr") + "'").status, 0);
+    ASSERT_EQ(run("render '" + path("whole.spr") + "' 0 --background '#204060' --at -16,-16 --size 16x16 -o '" +
+                  path("shifted.png") + "'").status, 0);
+    EXPECT_EQ(sprtest::loadPng(path("cell.png")).rgba, sprtest::loadPng(path("shifted.png")).rgba);
+
+    std::ofstream(path("spw.json")) << R"({"spw": true, "format": "index8", "sprites": [
+        {"image": ")" << foot << R"(", "group": 1, "member": 2, "hot": [-5, -6]},
+        {"image": ")" << foot << R"(", "cell": [0, 0, 4, 4]}]})";
+    ASSERT_EQ(run("build -m '" + path("spw.json") + "' -o '" + path("s.spr") + "'").status, 0);
+    info = run("info '" + path("s.spr") + "'");
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("groups: 2, 2 members"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("1.3 "), std::string::npos) << info.out;
+    EXPECT_EQ(run("render '" + path("s.spr") + "' 1 --member 2 -o '" + path("m.png") + "'").status, 0);
+    EXPECT_EQ(sprtest::loadPng(path("m.png")).width, 53u);  // drawn at (5, 6), 48 wide
 }
 
 TEST_F(Tool, DemoWritesTheGallery) {
