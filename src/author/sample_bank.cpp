@@ -87,9 +87,9 @@ Image orb() {
         if (d2 > 1) return Paint{};
         const float nz = std::sqrt(1 - d2);
         const float light = clamp01(-0.45f * dx - 0.55f * dy + 0.7f * nz);
-        const float spec = std::pow(light, 24.0f);
+        const float gloss = std::pow(light, 24.0f);
         const float shade = 0.3f + 0.7f * light;
-        return Paint{40 * shade + 215 * spec, 120 * shade + 135 * spec, 235 * shade + 20 * spec, 1};
+        return Paint{40 * shade + 215 * gloss, 120 * shade + 135 * gloss, 235 * shade + 20 * gloss, 1};
     });
     return img;
 }
