@@ -42,21 +42,16 @@ inline uint16_t eff(const uint32_t *table, uint32_t rowR, uint32_t rowG, uint32_
 // eight (the step of a 5-bit channel on an 8-bit one); the fourth byte is 0.
 inline uint32_t packAmounts(uint32_t r, uint32_t g, uint32_t b) { return ((r << 16) | (g << 8) | b) << 3; }
 
-// Per byte min(D + A, 255) and max(D - A, 0), two bytes at a time in 16-bit
-// lanes of a word so that bit 8 of each lane holds the carry or the borrow.
+// Per byte min(D + A, 255), two bytes at a time in 16-bit lanes of a word so
+// that bit 8 of each lane holds the carry.
 inline uint32_t addSatLanes(uint32_t d, uint32_t a) {
     const uint32_t sum = d + a;  // lanes of at most 510
     return (sum | (((sum >> 8) & 0x00010001u) * 0xFF)) & kEvenLanes;
 }
-inline uint32_t subSatLanes(uint32_t d, uint32_t a) {
-    const uint32_t diff = (d | 0x01000100u) - a;  // lanes of 1..511, bit 8 clear on underflow
-    return diff & (((diff >> 8) & 0x00010001u) * 0xFF);
-}
 inline uint32_t addSat32(uint32_t d, uint32_t a) {
     return addSatLanes(d & kEvenLanes, a & kEvenLanes) | (addSatLanes((d >> 8) & kEvenLanes, (a >> 8) & kEvenLanes) << 8);
 }
-inline uint32_t subSat32(uint32_t d, uint32_t a) {
-    return subSatLanes(d & kEvenLanes, a & kEvenLanes) | (subSatLanes((d >> 8) & kEvenLanes, (a >> 8) & kEvenLanes) << 8);
-}
+// Per byte max(D - A, 0) = 255 - min((255 - D) + A, 255).
+inline uint32_t subSat32(uint32_t d, uint32_t a) { return ~addSat32(~d, a); }
 
 }  // namespace sprbank

@@ -15,9 +15,7 @@ struct AlphaMix : PlainShade<T> {
     template <Source>
     Pixel copy(Pixel, const uint8_t *) const { return 0; }
     template <Source>
-    Pixel blend(Pixel d, const uint8_t *, uint32_t a) const {
-        return this->template shade<true>(d, this->template shadeRow<true>(a));
-    }
+    Pixel blend(Pixel d, const uint8_t *, uint32_t a) const { return this->darken(d, rowOf<T>(a)); }
 };
 
 }  // namespace

@@ -21,6 +21,7 @@ namespace sprbank {
 //   template <Source S> Pixel copy(Pixel d, const uint8_t *src) const;
 //   template <Source S> Pixel blend(Pixel d, const uint8_t *src, uint32_t alpha) const;  // alpha <= 31
 //   static constexpr bool kShades;  // false: shade runs leave the destination alone
+// and, when kShades:
 //   template <bool kLevels> uint32_t shadeRow(uint32_t level) const;  // once per shade run
 //   template <bool kLevels> Pixel shade(Pixel d, uint32_t row) const;
 // kLevels is true for lines whose shade runs carry a level byte, false for
@@ -49,42 +50,47 @@ struct EffectWriter {
     }
 };
 
-// Shade runs as plain drawing writes them: Att(l, D) or, in halving lines, Half(D).
 template <class T>
-struct PlainShade;
+inline constexpr bool kOn16 = std::is_same_v<T, Target16>;
 
-template <>
-struct PlainShade<Target16> {
-    using Pixel = uint16_t;
-    static constexpr bool kShades = true;
+// A level in the form Adj gives it on each depth: a table row (level << 8) on
+// 16-bit targets, the level itself on 4-byte ones.
+template <class T>
+uint32_t rowOf(uint32_t level) {
+    return kOn16<T> ? level << 8 : level;
+}
+
+// Darkening as plain shade runs do it: by a level (in rowOf form), Att(l, D)
+// on 16-bit targets and (D * (31 - l)) >> 5 per byte on 4-byte ones; or Half(D).
+template <class T>
+struct Darkening {
+    using Pixel = typename T::Pixel;
     uint32_t maskHalf = gState.MaskHalf;
 
-    template <bool kLevels>
-    uint32_t shadeRow(uint32_t level) const { return level << 8; }
-    template <bool kLevels>
-    Pixel shade(Pixel d, uint32_t row) const {
-        if constexpr (kLevels) return att(row, d);
-        else return half16(d, maskHalf);
+    static Pixel darken(Pixel d, uint32_t row) {
+        if constexpr (kOn16<T>) return att(row, d);
+        else return shade32(d, row);
     }
-};
-
-template <>
-struct PlainShade<Target32> {
-    using Pixel = uint32_t;
-    static constexpr bool kShades = true;
-    uint32_t maskHalf = gState.MaskHalf;
-
-    template <bool kLevels>
-    uint32_t shadeRow(uint32_t level) const { return level; }
-    template <bool kLevels>
-    Pixel shade(Pixel d, uint32_t row) const {
-        if constexpr (kLevels) return shade32(d, row);
+    Pixel halve(Pixel d) const {
+        if constexpr (kOn16<T>) return half16(d, maskHalf);
         else return half32(d, maskHalf);
     }
 };
 
-template <class Mix>
-inline constexpr bool kOn16 = std::is_same_v<typename Mix::Pixel, uint16_t>;
+// Shade runs as plain drawing writes them.
+template <class T>
+struct PlainShade : Darkening<T> {
+    using Pixel = typename T::Pixel;
+    static constexpr bool kShades = true;
+
+    template <bool kLevels>
+    uint32_t shadeRow(uint32_t level) const { return rowOf<T>(level); }
+    template <bool kLevels>
+    Pixel shade(Pixel d, uint32_t row) const {
+        if constexpr (kLevels) return this->darken(d, row);
+        else return this->halve(d);
+    }
+};
 
 template <class Mix, class F>
 void drawEffect(const Mix &mix, const FoundSprite &sprite, const SprSurface &s) {
@@ -112,7 +118,7 @@ bool drawLines(bool halving, const Mix &mix, const FoundSprite &sprite, const Sp
 
 // Draws with the worker for the bank's format; false when the family serves
 // no such bank on this depth.
-template <Serves kServes, class Mix>
+template <Serves kServes, class Target, class Mix>
 bool drawServed(const BankView &bank, const Mix &mix, const FoundSprite &sprite, const SprSurface &s) {
     if constexpr (kServes == Serves::IndexedFourKinds) {
         switch (bank.flags() & 0x03FF) {
@@ -120,7 +126,7 @@ bool drawServed(const BankView &bank, const Mix &mix, const FoundSprite &sprite,
         case 0x0278: return drawLines<Mix, Source::Palette4>(true, mix, sprite, s);
         case 0x0074:
         case 0x0274:
-            if constexpr (kOn16<Mix>) return drawLines<Mix, Source::Palette2>(bank.has(SPR_FLAG_HALVING_SHADE), mix, sprite, s);
+            if constexpr (kOn16<Target>) return drawLines<Mix, Source::Palette2>(bank.has(SPR_FLAG_HALVING_SHADE), mix, sprite, s);
             else return false;
         default: return false;
         }
@@ -128,8 +134,8 @@ bool drawServed(const BankView &bank, const Mix &mix, const FoundSprite &sprite,
         const bool halving = bank.has(SPR_FLAG_HALVING_SHADE);
         // The index data is stepped over, never looked up: any palette kind reads alike.
         if (bank.has(SPR_FLAG_INDEXED)) return drawLines<Mix, Source::Palette4>(halving, mix, sprite, s);
-        constexpr uint32_t kColourFlag = kOn16<Mix> ? SPR_FLAG_COLOR16 : SPR_FLAG_COLOR32;
-        constexpr Source kColours = kOn16<Mix> ? Source::Colour16 : Source::Colour32;
+        constexpr uint32_t kColourFlag = kOn16<Target> ? SPR_FLAG_COLOR16 : SPR_FLAG_COLOR32;
+        constexpr Source kColours = kOn16<Target> ? Source::Colour16 : Source::Colour32;
         if (bank.has(kColourFlag)) return drawLines<Mix, kColours>(halving, mix, sprite, s);
         return false;
     }
@@ -145,8 +151,8 @@ int32_t effectCall(const void *bank, const SprSurface &s, int32_t x, int32_t y, 
     FoundSprite sprite;
     int32_t result;
     if (!findSprite(view, number, x, y, kRules, sprite, result)) return result;
-    const bool drawn = isWideMode(gState.mode) ? drawServed<kServes>(view, makeMix(view, Target32{}), sprite, s)
-                                               : drawServed<kServes>(view, makeMix(view, Target16{}), sprite, s);
+    const bool drawn = isWideMode(gState.mode) ? drawServed<kServes, Target32>(view, makeMix(view, Target32{}), sprite, s)
+                                               : drawServed<kServes, Target16>(view, makeMix(view, Target16{}), sprite, s);
     return drawn ? 1 : 0;
 }
 

@@ -7,49 +7,33 @@
 namespace sprbank {
 namespace {
 
-// 16-bit targets: Eff through the lightening or the shadow table, which the
-// call hands over (the two families differ only by the table). Copy pixels
-// take the call's amounts, blend pixels the amounts scaled by their alpha.
-struct TableMix {
-    using Pixel = uint16_t;
+// Copy pixels move the channels by the call's amounts, blend pixels by the
+// amounts scaled by their alpha; shade runs are left alone. 16-bit targets
+// read Eff through the lightening or the shadow table, which the call hands
+// over (the two families differ only by the table); 4-byte targets raise
+// (kLighten) or lower blue, green and red by eight times the amounts with byte
+// saturation, keeping the fourth byte.
+template <class T, bool kLighten>
+struct LightMix {
+    using Pixel = typename T::Pixel;
     static constexpr bool kShades = false;
-    const uint32_t *table;
+    const uint32_t *table;      // 16-bit targets only
     uint32_t red, green, blue;  // levels 0..31
 
     template <Source>
-    Pixel copy(Pixel d, const uint8_t *) const { return eff(table, red << 8, green << 8, blue << 8, d); }
+    Pixel copy(Pixel d, const uint8_t *) const { return move(d, rowOf<T>(red), rowOf<T>(green), rowOf<T>(blue)); }
     template <Source>
     Pixel blend(Pixel d, const uint8_t *, uint32_t a) const {
-        // Adj is stored as a row in the 16-bit modes.
-        return eff(table, adj(red, a), adj(green, a), adj(blue, a), d);
+        return move(d, adj(red, a), adj(green, a), adj(blue, a));
     }
-    template <bool>
-    uint32_t shadeRow(uint32_t) const { return 0; }
-    template <bool>
-    Pixel shade(Pixel d, uint32_t) const { return d; }
-};
 
-// 4-byte targets: blue, green and red raised (kLighten) or lowered by eight
-// times the amounts with byte saturation; the fourth byte is kept.
-template <bool kLighten>
-struct SaturatingMix {
-    using Pixel = uint32_t;
-    static constexpr bool kShades = false;
-    uint32_t red, green, blue;
-    uint32_t packed = packAmounts(red, green, blue);
-
-    static Pixel apply(Pixel d, uint32_t amounts) { return kLighten ? addSat32(d, amounts) : subSat32(d, amounts); }
-
-    template <Source>
-    Pixel copy(Pixel d, const uint8_t *) const { return apply(d, packed); }
-    template <Source>
-    Pixel blend(Pixel d, const uint8_t *, uint32_t a) const {
-        return apply(d, packAmounts(adj(red, a), adj(green, a), adj(blue, a)));
+private:
+    // r, g, b in rowOf form.
+    Pixel move(Pixel d, uint32_t r, uint32_t g, uint32_t b) const {
+        if constexpr (kOn16<T>) return eff(table, r, g, b, d);
+        else if constexpr (kLighten) return addSat32(d, packAmounts(r, g, b));
+        else return subSat32(d, packAmounts(r, g, b));
     }
-    template <bool>
-    uint32_t shadeRow(uint32_t) const { return 0; }
-    template <bool>
-    Pixel shade(Pixel d, uint32_t) const { return d; }
 };
 
 // In the 16-bit modes the table is made ready first: its allocation failing
@@ -64,8 +48,7 @@ int32_t lightOrShadow(const void *bank, const SprSurface &s, int32_t x, int32_t 
         if (table == nullptr) return 7;
     }
     return effectCall<Serves::AlphaLines>(bank, s, x, y, number, [&](const BankView &, auto target) {
-        if constexpr (std::is_same_v<decltype(target), Target16>) return TableMix{table, r, g, b};
-        else return SaturatingMix<kKind == EffectKind::Lighten>{r, g, b};
+        return LightMix<decltype(target), kKind == EffectKind::Lighten>{table, r, g, b};
     });
 }
 

@@ -9,77 +9,55 @@ namespace {
 // Half transparency: copy Half(P) + Half(D); blend as plain drawing at half
 // the pixel's alpha; shade runs as in plain drawing.
 template <class T>
-struct HalfMix;
-
-template <>
-struct HalfMix<Target16> : PlainShade<Target16> {
+struct HalfMix : PlainShade<T> {
+    using Pixel = typename T::Pixel;
     const uint8_t *palette;
     explicit HalfMix(const uint8_t *pal) : palette(pal) {}
 
     template <Source S>
-    Pixel copy(Pixel d, const uint8_t *src) const { return halfMix16(colour16<S>(src, palette), d, maskHalf); }
+    Pixel copy(Pixel d, const uint8_t *src) const {
+        const Pixel p = T::template colour<S>(src, palette);
+        if constexpr (kOn16<T>) return halfMix16(p, d, this->maskHalf);
+        else return halfMix32(p, d, this->maskHalf);
+    }
     template <Source S>
     Pixel blend(Pixel d, const uint8_t *src, uint32_t a) const {
-        return halfAttMix16(colour16<S>(src, palette), maskHalf, (a >> 1) << 8, d);
+        const Pixel p = T::template colour<S>(src, palette);
+        if constexpr (kOn16<T>) return halfAttMix16(p, this->maskHalf, rowOf<T>(a >> 1), d);
+        else return blend32(d, p, a >> 1);
     }
-};
-
-template <>
-struct HalfMix<Target32> : PlainShade<Target32> {
-    const uint8_t *palette;
-    explicit HalfMix(const uint8_t *pal) : palette(pal) {}
-
-    template <Source S>
-    Pixel copy(Pixel d, const uint8_t *src) const { return halfMix32(colour32<S>(src, palette), d, maskHalf); }
-    template <Source S>
-    Pixel blend(Pixel d, const uint8_t *src, uint32_t a) const { return blend32(d, colour32<S>(src, palette), a >> 1); }
 };
 
 // Graded transparency at level L: copy pixels mix P and D by L, blend pixels
 // by Adj(L, a), shade runs darken by Adj(L, l) (halving lines by Adj(L, 15)).
-// Everything that depends on L alone is derived once per call.
+// Adj comes in the form darken takes on each depth. Everything that depends
+// on L alone is derived once per call.
 template <class T>
-struct GradedMix;
-
-template <>
-struct GradedMix<Target16> {
-    using Pixel = uint16_t;
+struct GradedMix : Darkening<T> {
+    using Pixel = typename T::Pixel;
     static constexpr bool kShades = true;
     const uint8_t *palette;
-    uint32_t level, rowP, rowD, halvingRow;
+    uint32_t level, paletteRow, halvingRow;
     GradedMix(const uint8_t *pal, uint32_t l)
-        : palette(pal), level(l), rowP((l ^ 31) << 8), rowD(l << 8), halvingRow(adj(l, 15)) {}
+        : palette(pal), level(l), paletteRow((l ^ 31) << 8), halvingRow(adj(l, 15)) {}
 
     template <Source S>
-    Pixel copy(Pixel d, const uint8_t *src) const { return attMix16(rowP, colour16<S>(src, palette), rowD, d); }
+    Pixel copy(Pixel d, const uint8_t *src) const { return mix(d, T::template colour<S>(src, palette), rowOf<T>(level)); }
     template <Source S>
     Pixel blend(Pixel d, const uint8_t *src, uint32_t a) const {
-        return attMix16(rowP, colour16<S>(src, palette), adj(level, a), d);
+        return mix(d, T::template colour<S>(src, palette), adj(level, a));
     }
     template <bool kLevels>
     uint32_t shadeRow(uint32_t l) const { return kLevels ? adj(level, l) : halvingRow; }
     template <bool kLevels>
-    Pixel shade(Pixel d, uint32_t row) const { return att(row, d); }
-};
+    Pixel shade(Pixel d, uint32_t row) const { return this->darken(d, row); }
 
-template <>
-struct GradedMix<Target32> {
-    using Pixel = uint32_t;
-    static constexpr bool kShades = true;
-    const uint8_t *palette;
-    uint32_t level, halvingLevel;
-    GradedMix(const uint8_t *pal, uint32_t l) : palette(pal), level(l), halvingLevel(adj(l, 15)) {}
-
-    template <Source S>
-    Pixel copy(Pixel d, const uint8_t *src) const { return blend32(d, colour32<S>(src, palette), level); }
-    template <Source S>
-    Pixel blend(Pixel d, const uint8_t *src, uint32_t a) const {
-        return blend32(d, colour32<S>(src, palette), adj(level, a));
+private:
+    // P scaled by L and D by f: Att(31 - L, P) + Att(f, D), or per byte (D (32 - f) + P f) >> 5.
+    Pixel mix(Pixel d, Pixel p, uint32_t f) const {
+        if constexpr (kOn16<T>) return attMix16(paletteRow, p, f, d);
+        else return blend32(d, p, f);
     }
-    template <bool kLevels>
-    uint32_t shadeRow(uint32_t l) const { return kLevels ? adj(level, l) : halvingLevel; }
-    template <bool kLevels>
-    Pixel shade(Pixel d, uint32_t row) const { return shade32(d, row); }
 };
 
 }  // namespace
