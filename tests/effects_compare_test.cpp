@@ -48,7 +48,8 @@ void oversizeSomeLevels(TestBank &bank, std::mt19937 &rng) {
 class EffectsCompare : public ::testing::TestWithParam<std::tuple<EffectFamily, int>> {};
 
 TEST_P(EffectsCompare, MatchesModel) {
-    const auto [family, mode] = GetParam();
+    const EffectFamily family = std::get<0>(GetParam());
+    const int mode = std::get<1>(GetParam());
     SprDll_Free();  // lightening and shadow tables are built from the configuration current at first use
     ASSERT_EQ(initMode(mode), 0);
     const ref::Model model(refConfig(mode));
