@@ -5,6 +5,7 @@
 #include "core/effect_tables.h"
 #include "support/draw_compare.h"
 #include "support/library.h"
+#include "support/sprites.h"
 
 #include <sprbank.h>
 #include <sprbank/bank_writer.h>
@@ -118,14 +119,11 @@ protected:
 
 private:
     static std::vector<uint8_t> buildOneCopyPixel() {
-        SpriteDesc s;
-        s.width = s.height = 1;
-        s.lines = {{{RunKind::Copy, 1, 0, {0}, {}}}};
         BankDesc d;
         d.palette = PaletteKind::FourByte;
         d.paletteBytes.assign(1024, 0);
         d.encoding = LineEncoding::Alpha;
-        d.sprites = {s};
+        d.sprites = {sprtest::copySprite(1, 1, 0, 0, [](uint32_t, uint32_t) { return 0u; })};
         return buildBank(d);
     }
     std::vector<uint8_t> bank_;

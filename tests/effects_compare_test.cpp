@@ -3,11 +3,8 @@
 // family serves and those it refuses.
 #include "support/draw_compare.h"
 #include "support/effect_calls.h"
-#include "support/library.h"
 
 #include <gtest/gtest.h>
-
-#include <string>
 
 using namespace sprtest;
 
@@ -24,37 +21,15 @@ uint32_t argument(std::mt19937 &rng) {
     return (static_cast<uint32_t>(rng()) & ~0xFFu) | pick(rng, 0, 255);
 }
 
-// Sets some alpha and level bytes above 31. They are found through a twin
-// bank whose alphas and levels all differ (31 - v) while nothing else moves.
-void oversizeSomeLevels(TestBank &bank, std::mt19937 &rng) {
-    sprbank::BankDesc twin = bank.desc;
-    auto flip = [](std::optional<sprbank::SpriteDesc> &sprite) {
-        if (!sprite) return;
-        for (sprbank::Line &line : sprite->lines)
-            for (sprbank::Run &run : line) {
-                for (uint8_t &a : run.alphas) a = static_cast<uint8_t>(31 - a);
-                run.level = static_cast<uint8_t>(31 - run.level);
-            }
-    };
-    for (auto &sprite : twin.sprites) flip(sprite);
-    for (auto &group : twin.groups)
-        for (auto &member : group) flip(member);
-    const std::vector<uint8_t> other = sprbank::buildBank(twin);
-    ASSERT_EQ(other.size(), bank.bytes.size());
-    for (size_t i = 0; i < other.size(); ++i)
-        if (other[i] != bank.bytes[i] && pick(rng, 0, 2) == 0) bank.bytes[i] = static_cast<uint8_t>(pick(rng, 32, 255));
-}
+// Per display mode (the shared fixture's parameter), one test per family.
+class EffectsCompare : public ModeCompare {
+protected:
+    void matchesModel(EffectFamily family);
+};
 
-class EffectsCompare : public ::testing::TestWithParam<std::tuple<EffectFamily, int>> {};
-
-TEST_P(EffectsCompare, MatchesModel) {
-    const EffectFamily family = std::get<0>(GetParam());
-    const int mode = std::get<1>(GetParam());
+void EffectsCompare::matchesModel(EffectFamily family) {
     SprDll_Free();  // lightening and shadow tables are built from the configuration current at first use
-    ASSERT_EQ(initMode(mode), 0);
-    const ref::Model model(refConfig(mode));
-    const uint32_t pixelSize = mode < 2 ? 2 : 4;
-    std::mt19937 rng(3000u + 10u * static_cast<uint32_t>(family) + static_cast<uint32_t>(mode));
+    std::mt19937 rng = modeRng(3000u + 10u * static_cast<uint32_t>(family));
     // Every plain format: the family serves some and refuses the rest.
     for (const FormatCombo &combo : plainWorkerCombos()) {
         for (int b = 0; b < 14; ++b) {
@@ -62,14 +37,14 @@ TEST_P(EffectsCompare, MatchesModel) {
             options.storedPositions = b % 3 == 0;
             options.spw = b == 13;
             TestBank bank = makeBank(rng, combo.format, combo.palette, combo.encoding, options);
-            if (b % 2 == 1) oversizeSomeLevels(bank, rng);
+            if (b % 2 == 1) inflateLevelBytes(rng, bank);
             // Indices with a colour flag too: the families that test single flags draw them as indices.
             if (combo.format == sprbank::PixelFormat::Index8 && b % 4 == 2) {
                 if (b % 8 == 2) bank.bytes[0] |= 0x80;  // flag 0x0080
                 else bank.bytes[1] |= 0x01;             // flag 0x0100
             }
             for (int d = 0; d < 30; ++d) {
-                const SurfaceShape shape = randomShape(rng, pixelSize);
+                const SurfaceShape shape = randomShape(rng, pixelSize());
                 SlotPick slot;
                 if (options.spw) slot.number = pick(rng, 0, static_cast<uint32_t>(bank.desc.groups.size()));
                 else slot = randomSlot(rng, bank.desc);
@@ -89,10 +64,12 @@ TEST_P(EffectsCompare, MatchesModel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, EffectsCompare,
-                         ::testing::Combine(::testing::ValuesIn(kEffectFamilies), ::testing::Values(0, 1, 2, 3)),
-                         [](const ::testing::TestParamInfo<std::tuple<EffectFamily, int>> &p) {
-                             return effectName(std::get<0>(p.param)) + "Mode" + std::to_string(std::get<1>(p.param));
-                         });
+TEST_P(EffectsCompare, Trs50MatchesModel) { matchesModel(EffectFamily::Trs50); }
+TEST_P(EffectsCompare, TrsMatchesModel) { matchesModel(EffectFamily::Trs); }
+TEST_P(EffectsCompare, AlphaMatchesModel) { matchesModel(EffectFamily::Alpha); }
+TEST_P(EffectsCompare, EclMatchesModel) { matchesModel(EffectFamily::Ecl); }
+TEST_P(EffectsCompare, OmbMatchesModel) { matchesModel(EffectFamily::Omb); }
+
+INSTANTIATE_TEST_SUITE_P(Modes, EffectsCompare, ::testing::Values(0, 1, 2, 3));
 
 }  // namespace

@@ -69,12 +69,9 @@ struct Darkening {
 
     static Pixel darken(Pixel d, uint32_t row) {
         if constexpr (kOn16<T>) return att(row, d);
-        else return shade32(d, row);
+        else return T::shade(d, row);
     }
-    Pixel halve(Pixel d) const {
-        if constexpr (kOn16<T>) return half16(d, maskHalf);
-        else return half32(d, maskHalf);
-    }
+    Pixel halve(Pixel d) const { return T::half(d, maskHalf); }
 };
 
 // Shade runs as plain drawing writes them.

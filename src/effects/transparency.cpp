@@ -24,7 +24,7 @@ struct HalfMix : PlainShade<T> {
     Pixel blend(Pixel d, const uint8_t *src, uint32_t a) const {
         const Pixel p = T::template colour<S>(src, palette);
         if constexpr (kOn16<T>) return halfAttMix16(p, this->maskHalf, rowOf<T>(a >> 1), d);
-        else return blend32(d, p, a >> 1);
+        else return T::blend(d, p, a >> 1);
     }
 };
 
