@@ -25,7 +25,7 @@ void copy16Indexed(uint16_t *dst, const uint8_t *colour, const uint8_t *palette,
 template <uint32_t kEntryBytes>
 void blend16Indexed(uint16_t *dst, const uint8_t *pairs, const uint8_t *palette, uint32_t n) {
     for (uint32_t k = 0; k < n; ++k, pairs += 2)
-        dst[k] = static_cast<uint16_t>(entry16(palette, pairs[1], kEntryBytes) + att(clampLevel(pairs[0]) << 8, dst[k]));
+        dst[k] = blend16(dst[k], entry16(palette, pairs[1], kEntryBytes), clampLevel(pairs[0]));
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ void blend16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *, const u
 }
 void blend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *, uint32_t n) {
     for (uint32_t k = 0; k < n; ++k)
-        dst[k] = static_cast<uint16_t>(load16(colour, 2 * static_cast<size_t>(k)) + att(clampLevel(alpha[k]) << 8, dst[k]));
+        dst[k] = blend16(dst[k], load16(colour, 2 * static_cast<size_t>(k)), clampLevel(alpha[k]));
 }
 
 void shade16(uint16_t *dst, uint32_t level, uint32_t n) {
