@@ -46,14 +46,20 @@ inline std::array<uint32_t, 256> randomPalette(std::mt19937 &rng) {
 
 inline size_t at(int y, int x) { return static_cast<size_t>(y * kSpriteSize + x); }
 
-// Rows of alternating transparent and opaque runs: about a quarter of the
-// pixels transparent, in runs of 2 to 22, between opaque runs of 8 to 64.
-inline Picture opaqueSprite() {
-    std::mt19937 rng(11);
+// A sprite-sized picture, all transparent, with a random palette.
+inline Picture blankPicture(std::mt19937 &rng) {
     Picture p;
     p.rgb = randomPalette(rng);
     p.index.resize(kSpriteSize * kSpriteSize);
     p.alpha.resize(kSpriteSize * kSpriteSize);
+    return p;
+}
+
+// Rows of alternating transparent and opaque runs: about a quarter of the
+// pixels transparent, in runs of 2 to 22, between opaque runs of 8 to 64.
+inline Picture opaqueSprite() {
+    std::mt19937 rng(11);
+    Picture p = blankPicture(rng);
     for (int y = 0; y < kSpriteSize; ++y) {
         int x = 0;
         bool hole = rng() % 2 == 0;
@@ -74,10 +80,7 @@ inline Picture opaqueSprite() {
 // edge ramping down: about 20% transparent, 30% translucent, 50% opaque.
 inline Picture softSprite() {
     std::mt19937 rng(12);
-    Picture p;
-    p.rgb = randomPalette(rng);
-    p.index.resize(kSpriteSize * kSpriteSize);
-    p.alpha.resize(kSpriteSize * kSpriteSize);
+    Picture p = blankPicture(rng);
     for (int y = 0; y < kSpriteSize; ++y) {
         int x = 0;
         auto put = [&](uint8_t a) {

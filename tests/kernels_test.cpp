@@ -135,6 +135,32 @@ struct RunData {
 };
 
 
+// One run length of every row of one depth: the colour rows, each on fresh
+// source data of exactly the run's size, then the rows that only darken.
+template <class Pixel, class Row>
+struct ColourRowCase {
+    const char *name;
+    Source source;
+    std::function<Row(const Kernels &)> row;
+};
+template <class Pixel>
+struct DarkRowCase {
+    const char *name;
+    Apply<Pixel> apply;
+};
+
+template <class Pixel, class Row>
+void checkRows(const Kernels &k, std::mt19937 &rng, uint32_t n, uint32_t offset, const std::vector<uint8_t> &palette,
+               const std::vector<ColourRowCase<Pixel, Row>> &colourRows, const std::vector<DarkRowCase<Pixel>> &darkRows) {
+    for (const auto &c : colourRows) {
+        const RunData data(rng, c.source, n);
+        expectSameRow<Pixel>(
+            k, [&](const Kernels &t, Pixel *d, uint32_t m) { c.row(t)(d, data.alphaPtr, data.colourPtr, palette.data(), m); },
+            rng, n, offset, c.name);
+    }
+    for (const auto &c : darkRows) expectSameRow<Pixel>(k, c.apply, rng, n, offset, c.name);
+}
+
 // Every row on random data, for every run length from 1 to 300 and a few
 // misalignments of the destination.
 TEST_P(SimdKernels, RowsMatchScalarOnRandomRuns) {
@@ -151,52 +177,25 @@ TEST_P(SimdKernels, RowsMatchScalarOnRandomRuns) {
             const uint32_t offset = n % 4;
             const uint32_t level = static_cast<uint32_t>(rng() % 40);  // a few above 31
             if (mode != 2) {
-                struct Case {
-                    const char *name;
-                    Source source;
-                    std::function<Row16(const Kernels &)> row;
-                };
-                const Case cases[] = {
-                    {"copy16 index2", {0, 1}, [](const Kernels &t) { return t.copy16[kIndex2]; }},
-                    {"copy16 index4", {0, 1}, [](const Kernels &t) { return t.copy16[kIndex4]; }},
-                    {"copy16 direct", {0, 2}, [](const Kernels &t) { return t.copy16[kDirect]; }},
-                    {"blend16 index2", {2, 1}, [&](const Kernels &t) { return t.blend16[layout][kIndex2]; }},
-                    {"blend16 index4", {2, 1}, [&](const Kernels &t) { return t.blend16[layout][kIndex4]; }},
-                    {"blend16 direct", {1, 2}, [&](const Kernels &t) { return t.blend16[layout][kDirect]; }},
-                };
-                for (const Case &c : cases) {
-                    const RunData data(rng, c.source, n);
-                    expectSameRow<uint16_t>(
-                        k, [&](const Kernels &t, uint16_t *d, uint32_t m) { c.row(t)(d, data.alphaPtr, data.colourPtr, palette.data(), m); },
-                        rng, n, offset, c.name);
-                }
-                expectSameRow<uint16_t>(
-                    k, [&](const Kernels &t, uint16_t *d, uint32_t m) { t.shade16[layout](d, level, m); }, rng, n, offset,
-                    "shade16");
-                expectSameRow<uint16_t>(
-                    k, [&](const Kernels &t, uint16_t *d, uint32_t m) { t.half16(d, maskHalf, m); }, rng, n, offset, "half16");
+                checkRows<uint16_t, Row16>(
+                    k, rng, n, offset, palette,
+                    {{"copy16 index2", {0, 1}, [](const Kernels &t) { return t.copy16[kIndex2]; }},
+                     {"copy16 index4", {0, 1}, [](const Kernels &t) { return t.copy16[kIndex4]; }},
+                     {"copy16 direct", {0, 2}, [](const Kernels &t) { return t.copy16[kDirect]; }},
+                     {"blend16 index2", {2, 1}, [&](const Kernels &t) { return t.blend16[layout][kIndex2]; }},
+                     {"blend16 index4", {2, 1}, [&](const Kernels &t) { return t.blend16[layout][kIndex4]; }},
+                     {"blend16 direct", {1, 2}, [&](const Kernels &t) { return t.blend16[layout][kDirect]; }}},
+                    {{"shade16", [&](const Kernels &t, uint16_t *d, uint32_t m) { t.shade16[layout](d, level, m); }},
+                     {"half16", [&](const Kernels &t, uint16_t *d, uint32_t m) { t.half16(d, maskHalf, m); }}});
             } else {
-                struct Case {
-                    const char *name;
-                    Source source;
-                    std::function<Row32(const Kernels &)> row;
-                };
-                const Case cases[] = {
-                    {"copy32 index4", {0, 1}, [](const Kernels &t) { return t.copy32[kIndex4]; }},
-                    {"copy32 direct", {0, 4}, [](const Kernels &t) { return t.copy32[kDirect]; }},
-                    {"blend32 index4", {2, 1}, [](const Kernels &t) { return t.blend32[kIndex4]; }},
-                    {"blend32 direct", {1, 4}, [](const Kernels &t) { return t.blend32[kDirect]; }},
-                };
-                for (const Case &c : cases) {
-                    const RunData data(rng, c.source, n);
-                    expectSameRow<uint32_t>(
-                        k, [&](const Kernels &t, uint32_t *d, uint32_t m) { c.row(t)(d, data.alphaPtr, data.colourPtr, palette.data(), m); },
-                        rng, n, offset, c.name);
-                }
-                expectSameRow<uint32_t>(
-                    k, [&](const Kernels &t, uint32_t *d, uint32_t m) { t.shade32(d, level, m); }, rng, n, offset, "shade32");
-                expectSameRow<uint32_t>(
-                    k, [&](const Kernels &t, uint32_t *d, uint32_t m) { t.half32(d, maskHalf, m); }, rng, n, offset, "half32");
+                checkRows<uint32_t, Row32>(
+                    k, rng, n, offset, palette,
+                    {{"copy32 index4", {0, 1}, [](const Kernels &t) { return t.copy32[kIndex4]; }},
+                     {"copy32 direct", {0, 4}, [](const Kernels &t) { return t.copy32[kDirect]; }},
+                     {"blend32 index4", {2, 1}, [](const Kernels &t) { return t.blend32[kIndex4]; }},
+                     {"blend32 direct", {1, 4}, [](const Kernels &t) { return t.blend32[kDirect]; }}},
+                    {{"shade32", [&](const Kernels &t, uint32_t *d, uint32_t m) { t.shade32(d, level, m); }},
+                     {"half32", [&](const Kernels &t, uint32_t *d, uint32_t m) { t.half32(d, maskHalf, m); }}});
             }
         }
     }

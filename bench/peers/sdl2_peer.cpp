@@ -18,31 +18,33 @@ SDL_Surface *frameSurface(Frame &f) {
                                               f.bytesPerPixel == 2 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_XRGB8888);
 }
 
+// A surface of the picture's size whose pixel at (x, y) is pixel(i), i being
+// the picture's pixel index.
+template <class Pixel, class Of>
+SDL_Surface *surfaceOf(const Picture &pic, Uint32 format, Of pixel) {
+    SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(0, pic.width, pic.height, 8 * sizeof(Pixel), format);
+    for (int y = 0; y < pic.height; ++y) {
+        auto *row = reinterpret_cast<Pixel *>(static_cast<uint8_t *>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < pic.width; ++x) row[x] = pixel(static_cast<size_t>(y * pic.width + x));
+    }
+    return s;
+}
+
 // RGB565 with magenta holes and a colour key on magenta.
 SDL_Surface *keyedSprite(const Picture &pic) {
-    SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(0, pic.width, pic.height, 16, SDL_PIXELFORMAT_RGB565);
-    for (int y = 0; y < pic.height; ++y) {
-        auto *row = reinterpret_cast<uint16_t *>(static_cast<uint8_t *>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < pic.width; ++x) {
-            const size_t i = static_cast<size_t>(y * pic.width + x);
-            row[x] = pic.alpha[i] == 0 ? uint16_t{0xF81F} : to565(pic.rgb[pic.index[i]]);
-        }
-    }
+    SDL_Surface *s = surfaceOf<uint16_t>(pic, SDL_PIXELFORMAT_RGB565, [&](size_t i) {
+        return pic.alpha[i] == 0 ? uint16_t{0xF81F} : to565(pic.rgb[pic.index[i]]);
+    });
     SDL_SetColorKey(s, SDL_TRUE, 0xF81F);
     return s;
 }
 
 // ARGB8888 (straight alpha) with the picture's alpha on the 8-bit scale.
 SDL_Surface *alphaSprite(const Picture &pic) {
-    SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(0, pic.width, pic.height, 32, SDL_PIXELFORMAT_ARGB8888);
-    for (int y = 0; y < pic.height; ++y) {
-        auto *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < pic.width; ++x) {
-            const size_t i = static_cast<size_t>(y * pic.width + x);
-            const uint32_t a = pic.alpha[i] == kOpaque ? 255u : pic.alpha[i] * 8u;
-            row[x] = (a << 24) | pic.rgb[pic.index[i]];
-        }
-    }
+    SDL_Surface *s = surfaceOf<uint32_t>(pic, SDL_PIXELFORMAT_ARGB8888, [&](size_t i) {
+        const uint32_t a = pic.alpha[i] == kOpaque ? 255u : pic.alpha[i] * 8u;
+        return (a << 24) | pic.rgb[pic.index[i]];
+    });
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
     return s;
 }

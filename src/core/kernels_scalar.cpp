@@ -22,6 +22,17 @@ void copy16Indexed(uint16_t *dst, const uint8_t *colour, const uint8_t *palette,
     for (uint32_t k = 0; k < n; ++k) dst[k] = entry16(palette, colour[k], kEntryBytes);
 }
 
+// Colours stored in the line as they are drawn: bytes on little-endian hosts.
+template <class Pixel>
+void copyDirect(Pixel *dst, const uint8_t *colour, uint32_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(dst, colour, sizeof(Pixel) * static_cast<size_t>(n));
+    } else {
+        for (uint32_t k = 0; k < n; ++k)
+            dst[k] = sizeof(Pixel) == 2 ? load16(colour, 2 * static_cast<size_t>(k)) : load32(colour, 4 * static_cast<size_t>(k));
+    }
+}
+
 template <uint32_t kEntryBytes>
 void blend16Indexed(uint16_t *dst, const uint8_t *pairs, const uint8_t *palette, uint32_t n) {
     for (uint32_t k = 0; k < n; ++k, pairs += 2)
@@ -37,11 +48,7 @@ void copy16Index4(uint16_t *dst, const uint8_t *, const uint8_t *colour, const u
     copy16Indexed<4>(dst, colour, palette, n);
 }
 void copy16Direct(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *, uint32_t n) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(dst, colour, 2 * static_cast<size_t>(n));
-    } else {
-        for (uint32_t k = 0; k < n; ++k) dst[k] = load16(colour, 2 * static_cast<size_t>(k));
-    }
+    copyDirect(dst, colour, n);
 }
 
 void blend16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t n) {
@@ -67,11 +74,7 @@ void copy32Index4(uint32_t *dst, const uint8_t *, const uint8_t *colour, const u
     for (uint32_t k = 0; k < n; ++k) dst[k] = load32(palette, 4 * static_cast<size_t>(colour[k]));
 }
 void copy32Direct(uint32_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *, uint32_t n) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(dst, colour, 4 * static_cast<size_t>(n));
-    } else {
-        for (uint32_t k = 0; k < n; ++k) dst[k] = load32(colour, 4 * static_cast<size_t>(k));
-    }
+    copyDirect(dst, colour, n);
 }
 
 void blend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t n) {
