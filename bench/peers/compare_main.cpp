@@ -50,7 +50,12 @@ public:
         for (const auto &w : workloads::kWorkloads) {
             const auto it = byWorkload.find(w.name);
             if (it == byWorkload.end()) continue;
-            const auto &rs = it->second;
+            // sprbank's formats, then the peers, each fastest first, then memcpy.
+            auto rs = it->second;
+            const auto rank = [](const Result &r) { return r.library == "sprbank" ? 0 : r.library == "memcpy" ? 2 : 1; };
+            std::stable_sort(rs.begin(), rs.end(), [&](const Result &a, const Result &b) {
+                return rank(a) != rank(b) ? rank(a) < rank(b) : a.rate > b.rate;
+            });
             double memcpyRate = 0, slowestOwn = 0, fastestPeer = 0;
             for (const Result &r : rs) {
                 if (r.library == "memcpy") memcpyRate = r.rate;
