@@ -49,18 +49,18 @@ struct Avx2 {
     static V widen8to32(const uint8_t *p) { return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p))); }
     static V widenPairs32(const uint8_t *p) { return _mm256_cvtepu16_epi32(Sse2::load(p)); }
     template <uint32_t kEntryBytes>
-    static V lookup16(const uint8_t *palette, const uint8_t *index) {
+    SPRBANK_STEP static V lookup16(const uint8_t *palette, const uint8_t *index) {
         return join(Sse2::lookup16<kEntryBytes>(palette, index), Sse2::lookup16<kEntryBytes>(palette, index + 8));
     }
     template <uint32_t kEntryBytes>
-    static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
+    SPRBANK_STEP static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
         return join(Sse2::lookupPairs16<kEntryBytes>(palette, pairs), Sse2::lookupPairs16<kEntryBytes>(palette, pairs + 16));
     }
-    static V lookup32(const uint8_t *palette, const uint8_t *index) {
+    SPRBANK_STEP static V lookup32(const uint8_t *palette, const uint8_t *index) {
         const uint64_t i = read64(index);
         return join(colours32(palette, i, 8), colours32(palette, i >> 32, 8));
     }
-    static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
+    SPRBANK_STEP static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
         return join(colours32(palette, read64(pairs) >> 8, 16), colours32(palette, read64(pairs + 8) >> 8, 16));
     }
     // Per byte (D * (32 - a) + P * a) >> 5 for eight pixels, a (0..31) in 32-bit

@@ -17,6 +17,10 @@
 #include <cstdint>
 #include <cstring>
 
+// The steps must inline into their rows (the compilers would call some of the
+// larger ones); only GCC and clang build these files.
+#define SPRBANK_STEP inline __attribute__((always_inline))
+
 namespace sprbank {
 namespace {
 
