@@ -18,8 +18,9 @@
 #include <cstring>
 
 // The steps must inline into their rows (the compilers would call some of the
-// larger ones); only GCC and clang build these files.
-#define SPRBANK_STEP inline __attribute__((always_inline))
+// larger ones, a call per step); only GCC and clang build these files.
+#define SPRBANK_ALWAYS_INLINE __attribute__((always_inline))
+#define SPRBANK_STEP inline SPRBANK_ALWAYS_INLINE
 
 namespace sprbank {
 namespace {
@@ -184,7 +185,7 @@ struct Widths {};
 // own value only, so overlapped lanes store equal values, and no load waits
 // on a store it half overlaps.
 template <class O, bool kRmw, class Pixel, class Step>
-inline void stepRow(Pixel *dst, uint32_t n, Step &step) {
+SPRBANK_STEP void stepRow(Pixel *dst, uint32_t n, Step &step) {
     using V = typename O::V;
     constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel);
     auto at = [&](uint32_t k) { return step.template operator()<O>(k, kRmw ? O::load(dst + k) : V{}); };
@@ -212,7 +213,7 @@ inline void stepRow(Pixel *dst, uint32_t n, Step &step) {
 
 // The widest vector that fits the row, or the scalar row.
 template <bool kRmw, class Pixel, class Step, class Short, class O, class... Rest>
-inline void walkRow(Widths<O, Rest...>, Pixel *dst, uint32_t n, Step &step, Short &shortRow) {
+SPRBANK_STEP void walkRow(Widths<O, Rest...>, Pixel *dst, uint32_t n, Step &step, Short &shortRow) {
     if (n >= O::kBytes / sizeof(Pixel)) {
         stepRow<O, kRmw>(dst, n, step);
     } else if constexpr (sizeof...(Rest) > 0) {
@@ -230,7 +231,7 @@ inline void walkRow(Widths<O, Rest...>, Pixel *dst, uint32_t n, Step &step, Shor
 // up without a carry. The kernel tests compare this with the tables for every
 // level and pixel.
 template <class O, Layout16 L>
-inline typename O::V att16(typename O::V x, typename O::V f) {
+SPRBANK_STEP typename O::V att16(typename O::V x, typename O::V f) {
     using V = typename O::V;
     constexpr int kRedShift = L == k565 ? 11 : 10;
     const V c31 = O::set16(31);
@@ -324,7 +325,7 @@ struct Rows {
     template <uint32_t kEntryBytes>
     static void copy16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                             uint32_t n) {
-        auto step = [&]<class O>(uint32_t k, typename O::V) { return O::template lookup16<kEntryBytes>(palette, colour + k); };
+        auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE { return O::template lookup16<kEntryBytes>(palette, colour + k); };
         auto shortRow = [&] {
             if constexpr (kEntryBytes == 2) scalar::copy16Index2(dst, alpha, colour, palette, n);
             else scalar::copy16Index4(dst, alpha, colour, palette, n);
@@ -334,7 +335,7 @@ struct Rows {
 
     static void copy32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                              uint32_t n) {
-        auto step = [&]<class O>(uint32_t k, typename O::V) { return O::lookup32(palette, colour + k); };
+        auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE { return O::lookup32(palette, colour + k); };
         auto shortRow = [&] { scalar::copy32Index4(dst, alpha, colour, palette, n); };
         walkRow<false>(kWidths, dst, n, step, shortRow);
     }
@@ -342,7 +343,7 @@ struct Rows {
     template <Layout16 L>
     static void blend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                               uint32_t n) {
-        auto step = [&]<class O>(uint32_t k, typename O::V d) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto f = factorOf<O>(O::widen8to16(alpha + k));
             return O::add16(O::load(colour + 2 * static_cast<size_t>(k)), att16<O, L>(d, f));
         };
@@ -353,7 +354,7 @@ struct Rows {
     template <Layout16 L, uint32_t kEntryBytes>
     static void blend16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                              uint32_t n) {
-        auto step = [&]<class O>(uint32_t k, typename O::V d) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const uint8_t *pairs = alpha + 2 * static_cast<size_t>(k);
             // The alphas are the low bytes of the pairs read as 16-bit lanes.
             const auto f = factorOf<O>(O::and_(O::load(pairs), O::set16(0xFF)));
@@ -369,13 +370,13 @@ struct Rows {
     template <Layout16 L>
     static void shade16(uint16_t *dst, uint32_t level, uint32_t n) {
         const int f = 31 - static_cast<int>(level > 31 ? 31 : level);
-        auto step = [&]<class O>(uint32_t, typename O::V d) { return att16<O, L>(d, O::set16(f)); };
+        auto step = [&]<class O>(uint32_t, typename O::V d) SPRBANK_ALWAYS_INLINE { return att16<O, L>(d, O::set16(f)); };
         auto shortRow = [&] { scalar::shade16(dst, level, n); };
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
     static void half16(uint16_t *dst, uint32_t mask, uint32_t n) {
-        auto step = [&]<class O>(uint32_t, typename O::V d) {
+        auto step = [&]<class O>(uint32_t, typename O::V d) SPRBANK_ALWAYS_INLINE {
             return O::template srli16<1>(O::and_(d, O::set16(static_cast<int>(mask))));
         };
         auto shortRow = [&] { scalar::half16(dst, mask, n); };
@@ -384,7 +385,7 @@ struct Rows {
 
     static void blend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                               uint32_t n) {
-        auto step = [&]<class O>(uint32_t k, typename O::V d) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             return O::blend32(d, O::load(colour + 4 * static_cast<size_t>(k)), clamp32<O>(O::widen8to32(alpha + k)));
         };
         auto shortRow = [&] { scalar::blend32Direct(dst, alpha, colour, palette, n); };
@@ -393,7 +394,7 @@ struct Rows {
 
     static void blend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                               uint32_t n) {
-        auto step = [&]<class O>(uint32_t k, typename O::V d) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const uint8_t *pairs = alpha + 2 * static_cast<size_t>(k);
             const auto a = clamp32<O>(O::and_(O::widenPairs32(pairs), O::set32(0xFF)));
             return O::blend32(d, O::lookupPairs32(palette, pairs), a);
@@ -405,7 +406,7 @@ struct Rows {
     // Per byte (D * (31 - l)) >> 5.
     static void shade32(uint32_t *dst, uint32_t level, uint32_t n) {
         const int f = 31 - static_cast<int>(level > 31 ? 31 : level);
-        auto step = [&]<class O>(uint32_t, typename O::V d) {
+        auto step = [&]<class O>(uint32_t, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto lo = O::template srli16<5>(O::mullo16(O::unpacklo8(d, O::zero()), O::set16(f)));
             const auto hi = O::template srli16<5>(O::mullo16(O::unpackhi8(d, O::zero()), O::set16(f)));
             return O::packus16(lo, hi);
@@ -415,7 +416,7 @@ struct Rows {
     }
 
     static void half32(uint32_t *dst, uint32_t mask, uint32_t n) {
-        auto step = [&]<class O>(uint32_t, typename O::V d) {
+        auto step = [&]<class O>(uint32_t, typename O::V d) SPRBANK_ALWAYS_INLINE {
             return O::template srli32<1>(O::and_(d, O::set32(static_cast<int>(mask))));
         };
         auto shortRow = [&] { scalar::half32(dst, mask, n); };
