@@ -231,8 +231,9 @@ SPRBANK_API void SPRBANK_CALL CONV_SPR32_64(void *bank) SPRBANK_NOEXCEPT;
  * inside the buffer that pixels and pitch describe (an empty or inverted one
  * included), any zoom size, any collision point, any slot number, and, for
  * AFF_SPW, SPW_COLLISION and GET_SPWZ, any group below the count with a
- * member below the count the check was given (or any group at or above the
- * count): no call reads outside [bank, bank + size), and drawing writes only
+ * member below the count the check was given (any member when the group's
+ * slot is 0), any group at or above the count, and for AFF_SPW and
+ * SPW_COLLISION any group and member of a bank without flag 0x0001: no call reads outside [bank, bank + size), and drawing writes only
  * pixels inside the clip rectangle. The calls that change the bank keep to
  * its palette area, its flags word (SPR_CONVPAL16), the hot spot fields
  * (MOD_SPROFF) and the pixel streams (CONV_SPR32_64), and the bank passes

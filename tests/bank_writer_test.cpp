@@ -368,14 +368,14 @@ TEST(BankWriterBanks, TwoLevelIndex) {
     d.spw = true;
     d.groups = {{tinyA(), std::nullopt, tinyB()}, {}, {std::nullopt}};
     // Group 0: a table of three entries, then tinyA (20 bytes) and tinyB (21 bytes).
-    constexpr uint8_t g0 = 12, g1 = g0 + 12 + 20 + 21, g2 = g1 + 4;
-    // Records carry no stored position; the empty group's table is one empty entry.
+    constexpr uint8_t g0 = 12, g1 = g0 + 12 + 20 + 21, g2 = g1 + 8;
+    // Records carry no stored position; a table has at least two entries.
     const Bytes expected = cat({{0xA1, 0, 0, 0, 3, 0, 0, 0, g0, 0, 0, 0, g1, 0, 0, 0, g2, 0, 0, 0},
                                 {12, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0},
                                 kTinyA,
                                 kTinyB,
-                                {0, 0, 0, 0},
-                                {0, 0, 0, 0}});
+                                {0, 0, 0, 0, 0, 0, 0, 0},
+                                {0, 0, 0, 0, 0, 0, 0, 0}});
     EXPECT_EQ(buildBank(d), expected);
 }
 

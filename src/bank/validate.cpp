@@ -95,8 +95,9 @@ private:
         size_t room = sizeof report_.message;
         int used = 0;
         if (slot_ != kNone) {
-            used = member_ != kNone ? std::snprintf(out, room, "group %u, member %u", slot_, member_)
-                                    : std::snprintf(out, room, "slot %u", slot_);
+            used = !spw_ ? std::snprintf(out, room, "slot %u", slot_)
+                   : member_ != kNone ? std::snprintf(out, room, "group %u, member %u", slot_, member_)
+                                      : std::snprintf(out, room, "group %u", slot_);
             if (line_ != kNone && used >= 0 && static_cast<size_t>(used) < room)
                 used += std::snprintf(out + used, room - static_cast<size_t>(used), ", line %u", line_);
             if (used >= 0 && static_cast<size_t>(used) < room)
@@ -210,7 +211,7 @@ private:
 
     std::vector<RecordRef> groupRecords(const uint32_t *memberCounts, uint32_t groupCount) {
         if (memberCounts && groupCount != count_)
-            fail(SPR_CHECK_GROUP_COUNT, slots_ - 4, "member counts for %u groups, but the bank has %u groups",
+            fail(SPR_CHECK_GROUP_COUNT, slots_ - 4, "%u member counts given for a bank of %u groups",
                  groupCount, count_);
         std::vector<RecordRef> records;
         for (uint32_t g = 0; g < count_; ++g) {
