@@ -19,6 +19,6 @@ for target in validate draw; do
         tail -n 60 "$work/$target.log"
         exit 1
     }
-    grep -E '^#[0-9]+ +DONE|^stat::' "$work/$target.log"
+    grep -E '^#[0-9]+[[:space:]]+DONE|^stat::' "$work/$target.log"
     echo "corpus: $(ls "$work/$target" | wc -l) inputs"
 done
