@@ -229,20 +229,18 @@ SPRBANK_API void SPRBANK_CALL CONV_SPR32_64(void *bank) SPRBANK_NOEXCEPT;
  * The guarantee. A bank that passes may be given to every call of this
  * library with any position (x = 0x80000000 included), any clip rectangle
  * inside the buffer that pixels and pitch describe (an empty or inverted one
- * included), any zoom size, any collision point, any slot number, and, for
- * AFF_SPW, SPW_COLLISION and GET_SPWZ, any group below the count with a
- * member below the count the check was given (any member when the group's
- * slot is 0), any group at or above the count, and for AFF_SPW and
- * SPW_COLLISION any group and member of a bank without flag 0x0001: no call reads outside [bank, bank + size), and drawing writes only
- * pixels inside the clip rectangle. The calls that change the bank keep to
- * its palette area, its flags word (SPR_CONVPAL16), the hot spot fields
- * (MOD_SPROFF) and the pixel streams (CONV_SPR32_64), and the bank passes
- * again afterwards, when they are used as they are meant: SPR_CONVPAL16 on a
- * bank with flag 0x0008, SPR_CONVPAL32 on a bank with a palette, the tint
- * count 1..256 and the level 0..31, CONV_SPR32_64 on a bank of 16-bit colours
- * that is not an SPW bank. MOD_SPROFF on an SPW bank stores the offset into
- * the group table (the queries take it for a record): check such a bank again
- * before drawing from it.
+ * included), any zoom size, effect level or amount, any collision point, any
+ * slot number, and, for AFF_SPW, SPW_COLLISION and GET_SPWZ, any group below
+ * the count with a member below the count the check was given (any member
+ * when the group's slot is 0) or any group at or above the count; AFF_SPW
+ * and SPW_COLLISION take any group and member of a bank without flag 0x0001.
+ * No call then reads outside [bank, bank + size), and drawing writes only
+ * pixels inside the clip rectangle. The calls that change the bank write
+ * only its palette area and flags word (palette operations), the hot spot
+ * fields (MOD_SPROFF) and the pixel streams of a one-level bank of 16-bit
+ * colours (CONV_SPR32_64), and the bank passes again afterwards. (Source and
+ * save buffers of the palette operations are the host's, of the palette's
+ * size.)
  *
  * Cost: time linear in size. Records shared by several slots are checked
  * once; a bank whose lines or groups share their bytes so often that the

@@ -135,7 +135,6 @@ public:
     Exerciser(const ExactCopy &bank, const std::vector<uint32_t> &memberCounts, uint64_t seed, int rounds)
         : bank_(bank), counts_(memberCounts), rng_(seed), rounds_(rounds) {
         const BankView view(bank.data.get());
-        flags_ = view.flags();
         count_ = view.count();
         spw_ = view.has(SPR_FLAG_SPW);
     }
@@ -236,31 +235,28 @@ private:
         if (member(bank, false, group, m)) GET_SPWZ(bank, &s, group, m, zone.get());
     }
 
-    // The calls that change a bank, each on its own exact copy, within the
-    // limits they are meant for; the copy must pass the check again and is
-    // then drawn from.
+    // The calls that change a bank, on an exact copy, with any arguments;
+    // the copy must pass the check again and is then drawn from.
     void change() {
         ExactCopy copy(bank_.data.get(), bank_.size);
         uint8_t *bank = copy.data.get();
         const auto source = std::make_unique<uint8_t[]>(1024);
         const auto save = std::make_unique<uint8_t[]>(1024);
         for (size_t i = 0; i < 1024; ++i) source[i] = static_cast<uint8_t>(rng_.bits());
-        const auto byte = [&] { return rng_.u32(0, 255); };
-        if ((flags_ & SPR_FLAG_PALETTE32) && !(flags_ & SPR_FLAG_PAL_CONVERTED) && rng_.oneIn(2)) SPR_CONVPAL16(bank);
-        if ((flags_ & (SPR_FLAG_PALETTE16 | SPR_FLAG_PALETTE32)) && rng_.oneIn(2)) SPR_CONVPAL32(bank);
-        SPR_REPAL(bank, rng_.oneIn(2) ? nullptr : source.get(), rng_.u32(1, 256), byte(), byte(), byte());
-        SPR_OMBREPAL(bank, rng_.u32(0, 31), rng_.oneIn(2) ? nullptr : source.get());
+        const auto any = [&] { return rng_.oneIn(2) ? rng_.u32(0, 300) : rng_.bits(); };
+        if (rng_.oneIn(2)) SPR_CONVPAL16(bank);
+        if (rng_.oneIn(2)) SPR_CONVPAL32(bank);
+        SPR_REPAL(bank, rng_.oneIn(2) ? nullptr : source.get(), any(), any(), any(), any());
+        SPR_OMBREPAL(bank, any(), rng_.oneIn(2) ? nullptr : source.get());
         SPR_SAVPAL(bank, save.get());
         SPR_RESTOPAL(bank, rng_.oneIn(2) ? nullptr : save.get());
-        if ((flags_ & SPR_FLAG_COLOR16) && !spw_) CONV_SPR32_64(bank);
+        CONV_SPR32_64(bank);
         if (!stillPasses(copy, "the palette operations and CONV_SPR32_64")) return;
         drawEverything(bank);
 
-        // MOD_SPROFF on an SPW bank stores into a group table (the queries
-        // take it for a record): such a bank is not expected to pass again.
         for (int k = 0; k < 3; ++k)
             MOD_SPROFF(bank, static_cast<int32_t>(rng_.bits()), static_cast<int32_t>(rng_.bits()), number());
-        if (spw_ || !stillPasses(copy, "MOD_SPROFF")) return;
+        if (!stillPasses(copy, "MOD_SPROFF")) return;
         drawEverything(bank);
     }
 
@@ -277,7 +273,7 @@ private:
     const std::vector<uint32_t> &counts_;
     Rng rng_;
     int rounds_;
-    uint32_t flags_ = 0, count_ = 0, pixelSize_ = 2;
+    uint32_t count_ = 0, pixelSize_ = 2;
     bool spw_ = false;
     std::string error_;
 };
