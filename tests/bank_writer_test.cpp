@@ -11,22 +11,17 @@
 
 #include "sprbank/bank_writer.h"
 #include "support/random_bank.h"
+#include "support/sprites.h"
 
 namespace {
 
 using namespace sprbank;
 using Bytes = std::vector<uint8_t>;
 
-Run skip(uint32_t n) { return {RunKind::Skip, n, 0, {}, {}}; }
-Run copy(std::vector<uint32_t> pixels) {
-    const auto n = static_cast<uint32_t>(pixels.size());
-    return {RunKind::Copy, n, 0, std::move(pixels), {}};
-}
-Run blend(std::vector<uint8_t> alphas, std::vector<uint32_t> pixels) {
-    const auto n = static_cast<uint32_t>(pixels.size());
-    return {RunKind::Blend, n, 0, std::move(pixels), std::move(alphas)};
-}
-Run shade(uint32_t n, uint8_t level = 0) { return {RunKind::Shade, n, level, {}, {}}; }
+using sprtest::blend;
+using sprtest::copy;
+using sprtest::shade;
+using sprtest::skip;
 
 // Pixels first, first + 1, ... (as bytes, for index lines).
 std::vector<uint32_t> ramp(uint32_t first, uint32_t n) {

@@ -7,6 +7,7 @@
 #include "support/random_bank.h"
 #include "sprbank/bank_writer.h"
 #include "sprbank/validate.h"
+#include "support/sprites.h"
 
 #include <sprbank.h>
 
@@ -26,16 +27,10 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kNo = SPR_CHECK_NO_INDEX;
 
-Run skip(uint32_t n) { return {RunKind::Skip, n, 0, {}, {}}; }
-Run copy(std::vector<uint32_t> pixels) {
-    const auto n = static_cast<uint32_t>(pixels.size());
-    return {RunKind::Copy, n, 0, std::move(pixels), {}};
-}
-Run blend(std::vector<uint8_t> alphas, std::vector<uint32_t> pixels) {
-    const auto n = static_cast<uint32_t>(pixels.size());
-    return {RunKind::Blend, n, 0, std::move(pixels), std::move(alphas)};
-}
-Run shade(uint32_t n, uint8_t level) { return {RunKind::Shade, n, level, {}, {}}; }
+using sprtest::blend;
+using sprtest::copy;
+using sprtest::shade;
+using sprtest::skip;
 
 SpriteDesc sprite(uint16_t width, std::vector<Line> lines) {
     SpriteDesc s;
