@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -52,7 +53,8 @@ private:
 class Checker {
 public:
     Checker(const uint8_t *bank, uint64_t size, SprCheck &report)
-        : b_(bank), size_(size), report_(report), workLimit_(kWorkFactor * size + kWorkMargin) {}
+        : b_(bank), size_(size), report_(report),
+          workLimit_(size < (UINT64_MAX - kWorkMargin) / kWorkFactor ? kWorkFactor * size + kWorkMargin : UINT64_MAX) {}
 
     void run(const uint32_t *memberCounts, uint32_t groupCount) {
         checkFlags();
@@ -249,9 +251,9 @@ private:
 
     void checkRecord(uint64_t record) {
         if (stored_) {
+            // A stored position is only a place to draw at: any value, changed or not, is safe.
             if (!fits(record - 4, 4 + kHeaderBytes))
                 fail(SPR_CHECK_RECORD_TRUNCATED, record - 4, "stored position and record header run past the end");
-            markFixed(record - 4, 4);
         } else if (!fits(record, kHeaderBytes)) {
             fail(SPR_CHECK_RECORD_TRUNCATED, record, "record header runs past the end of the bank");
         }
