@@ -224,10 +224,11 @@ SPRBANK_API void SPRBANK_CALL CONV_SPR32_64(void *bank) SPRBANK_NOEXCEPT;
  *    banks, the controlOffset word and the control stream it points at, lie
  *    inside the bank; the runs cover at most width pixels; every alpha and
  *    level byte is 0..31;
- *  - the bytes the bank-changing calls write (the hot spot that MOD_SPROFF
- *    stores, the pixel streams that CONV_SPR32_64 converts in a bank of 16-bit
- *    colours) are not read as anything else (a control byte, a line table, a
- *    header of another record ...), so those calls leave the bank valid;
+ *  - one-level banks: the bytes the bank-changing calls write (the hot spot
+ *    that MOD_SPROFF stores, the pixel streams that CONV_SPR32_64 converts in
+ *    a bank of 16-bit colours) are not read as anything else (a control byte,
+ *    a line table, the header of another record ...), so those calls leave
+ *    the bank valid (neither changes an SPW bank);
  *  - SPW banks (flag 0x0001): every non-empty group slot points at 8 bytes
  *    inside the bank (the queries read a group table as a record). A group
  *    table carries no length, so its members are checked only when the host
