@@ -3,7 +3,9 @@
 
 #include "core/att_channel.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace sprbank {
 
@@ -73,4 +75,14 @@ extern "C" SPRBANK_API int32_t SPRBANK_CALL SprDll_Init(const char *processor, c
     return 0;
 }
 
-extern "C" SPRBANK_API void SPRBANK_CALL SprDll_Free(void) noexcept {}
+// Releases the effect tables that came from the C heap and forgets both, so
+// that the next 16-bit lightening or shadow call allocates and builds afresh.
+extern "C" SPRBANK_API void SPRBANK_CALL SprDll_Free(void) noexcept {
+    LibraryState &st = gState;
+    const SpinGuard guard(st.effectTablesLock);
+    for (EffectTable *table : {&st.TabEcl, &st.TabOmb}) {
+        table->ready.store(nullptr, std::memory_order_relaxed);
+        std::free(table->heapBlock);
+        table->heapBlock = nullptr;
+    }
+}
