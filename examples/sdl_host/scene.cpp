@@ -78,6 +78,11 @@ Scene::Scene(const Display &display, const Assets &assets, int width, int height
         };
         return display_.pixel(c(58, 30), c(92, 52), c(104, 74));
     });
+    // Shadow amounts mean different things on the two depths: 16-bit pixels
+    // keep (32 - amount) / 32 of each channel, 4-byte pixels lose 8 x amount.
+    // These darken the floor by about the same.
+    if (display_.bytesPerPixel() == 2) shadow_[0] = 13, shadow_[1] = 13, shadow_[2] = 10;
+    else shadow_[0] = 5, shadow_[1] = 5, shadow_[2] = 4;
     bar_ = picture(kBarHeight, [&](int, int) { return display_.pixel(kBar[0], kBar[1], kBar[2]); });
 
     // Wanderers of every sample: ghosts at half opacity, the first one fading
@@ -130,7 +135,7 @@ void Scene::update(double t, Pointer pointer, int fps) {
             break;
         }
     }
-    fadeLevel_ = static_cast<uint32_t>(std::clamp(rounded(15.5 + 15.5 * std::sin(1.7 * t)), 0, 31));
+    fadeLevel_ = static_cast<uint32_t>(std::clamp(rounded(15.5 + 15.5 * std::sin(1.7 * t + 0.33)), 0, 31));
     zoomSize_ = static_cast<uint32_t>(rounded(76 + 44 * std::sin(2.4 * t)));
     fps_ = fps;
 }
@@ -178,7 +183,7 @@ void Scene::drawShadows(const SprSurface &field) const {
         // A ghost's body is translucent, so its own alpha makes a soft shadow;
         // solid sprites darken the floor by fixed amounts instead.
         if (a.sprite == ghost_) check(kAlpha, AFF_SPRALPHA(bank, &field, a.shadowX, a.shadowY, a.sprite));
-        else check(kOmb, AFF_SPROMB(bank, &field, a.shadowX, a.shadowY, a.sprite, 13, 13, 10));
+        else check(kOmb, AFF_SPROMB(bank, &field, a.shadowX, a.shadowY, a.sprite, shadow_[0], shadow_[1], shadow_[2]));
     }
 }
 

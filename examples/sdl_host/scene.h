@@ -74,6 +74,7 @@ private:
     int highlighted_ = -1;       // the actor under the pointer
     Pointer pointer_;
     uint32_t fadeLevel_ = 31, zoomSize_ = 48;
+    uint32_t shadow_[3];  // red, green, blue amounts of the cast shadows
     int fps_ = 0;
     mutable bool refused_[kExports] = {};
 };
