@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -39,6 +40,7 @@ const char kUsage[] =
     "  --frames      run N frames on a fixed 60 Hz clock with a scripted pointer, then\n"
     "                print the last frame's checksum and exit\n"
     "  --screenshot  write the last frame shown to a PNG file (read back from the window)\n"
+    "                and print its checksum\n"
     "  --no-window   compose the frames in memory without any window (needs --frames)\n"
     "  --buffer      compose in a buffer of the program's own and copy it to the texture\n"
     "  --inspect     print a PNG's checksum and the colours of the pixels named\n";
@@ -198,17 +200,19 @@ int runWindow(const Options &o) {
 
     const int bpp = world.display.bytesPerPixel();
     std::vector<uint8_t> own(o.buffer ? static_cast<size_t>(o.width) * static_cast<size_t>(o.height) * static_cast<size_t>(bpp) : 0);
-    std::vector<uint8_t> readBack;
-    std::unique_ptr<Snapshot> last;
+    std::optional<Snapshot> last;
     const Uint64 start = SDL_GetPerformanceCounter();
     const auto elapsed = [&] {
         return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
     };
-    bool running = true;
+    // A live run ends when the window is closed, after one more frame: the
+    // one a screenshot shows.
+    bool closing = false;
     int frame = 0;
-    for (; running && (!scripted || frame < o.frames); ++frame) {
+    for (bool lastFrame = false; !lastFrame; ++frame) {
         for (SDL_Event e; SDL_PollEvent(&e);)
-            if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)) running = false;
+            if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)) closing = true;
+        lastFrame = scripted ? frame == o.frames - 1 : closing;
         const double t = scripted ? frame * kScriptedStep : elapsed();
         Pointer pointer;
         if (scripted) pointer = world.scene.scriptedPointer(t);
@@ -231,11 +235,11 @@ int runWindow(const Options &o) {
         }
         SDL_RenderCopy(renderer.get(), texture.get(), nullptr, nullptr);
         // What the window shows, read back before it is presented.
-        if (scripted && frame == o.frames - 1) {
-            readBack.resize(static_cast<size_t>(o.width) * static_cast<size_t>(o.height) * static_cast<size_t>(bpp));
-            if (SDL_RenderReadPixels(renderer.get(), nullptr, format, readBack.data(), o.width * bpp) != 0)
+        if (lastFrame) {
+            std::vector<uint8_t> shown(static_cast<size_t>(o.width) * static_cast<size_t>(o.height) * static_cast<size_t>(bpp));
+            if (SDL_RenderReadPixels(renderer.get(), nullptr, format, shown.data(), o.width * bpp) != 0)
                 sdlFailed("SDL_RenderReadPixels");
-            last = std::make_unique<Snapshot>(snapshotOf(world.display, readBack.data(), o.width * bpp, o.width, o.height));
+            last = snapshotOf(world.display, shown.data(), o.width * bpp, o.width, o.height);
         }
         SDL_RenderPresent(renderer.get());
     }
@@ -244,7 +248,7 @@ int runWindow(const Options &o) {
     SDL_GetRendererInfo(renderer.get(), &info);
     std::printf("%d frames in %.2f s (%.0f per second), mode %s, renderer %s\n", frame, seconds,
                 seconds > 0 ? frame / seconds : 0.0, world.display.name().c_str(), info.name);
-    report(world, last.get(), o.screenshot);
+    report(world, last ? &*last : nullptr, o.screenshot);
     return 0;
 }
 
