@@ -29,13 +29,13 @@ namespace detail {
 
 struct Code {
     RunType type;
-    uint8_t length;  // run length, 1 to 128 (0 for the end of the line)
+    uint8_t length;  // run length minus one
 };
 
 // Contexts: the kind of the previous run, or line start.
 enum Context : uint8_t { kAtStart, kAfterSkip, kAfterCopy, kAfterBlend, kAfterShade, kContexts };
 
-constexpr Code code(RunType t, uint32_t b, unsigned shift) { return {t, static_cast<uint8_t>((b >> shift) + 1)}; }
+constexpr Code code(RunType t, uint32_t b, unsigned shift) { return {t, static_cast<uint8_t>(b >> shift)}; }
 
 constexpr Code decodeSimple(Context ctx, uint32_t b) {
     switch (ctx) {
@@ -161,7 +161,7 @@ public:
     RunType next(RunView<F> &run) {
         const detail::Code c = (*codes_)[*control_++];
         run.type = c.type;
-        run.length = c.length;
+        run.length = c.length + 1u;
         switch (c.type) {
         case RunType::Skip:
             codes_ = &detail::kCodes<F::kFourKinds>[detail::kAfterSkip];
