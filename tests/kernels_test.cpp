@@ -1,6 +1,7 @@
 // Every SIMD run kernel against its scalar twin: the attenuation over every
 // level and pixel, each row on random runs of every length from 1 to 300 at
-// unaligned places, and whole drawings of random banks with each table.
+// unaligned places, and whole drawings of random banks (plain and at half
+// opacity) with each table.
 #include "core/kernels.h"
 #include "core/state.h"
 #include "support/library.h"
@@ -135,6 +136,16 @@ struct RunData {
 };
 
 
+// A colour row of any signature, as the run loop calls it.
+template <class Pixel>
+using AnyRow = std::function<void(Pixel *, const uint8_t *, const uint8_t *, const uint8_t *, uint32_t)>;
+
+// A half-opacity row with the mode's halving mask bound.
+template <class Pixel, class HalfRow>
+AnyRow<Pixel> withMask(HalfRow row, uint32_t mask) {
+    return [row, mask](Pixel *d, const uint8_t *a, const uint8_t *c, const uint8_t *p, uint32_t n) { row(d, a, c, p, mask, n); };
+}
+
 // One run length of every row of one depth: the colour rows, each on fresh
 // source data of exactly the run's size, then the rows that only darken.
 template <class Pixel, class Row>
@@ -177,23 +188,31 @@ TEST_P(SimdKernels, RowsMatchScalarOnRandomRuns) {
             const uint32_t offset = n % 4;
             const uint32_t level = static_cast<uint32_t>(rng() % 40);  // a few above 31
             if (mode != 2) {
-                checkRows<uint16_t, Row16>(
+                checkRows<uint16_t, AnyRow<uint16_t>>(
                     k, rng, n, offset, palette,
                     {{"copy16 index2", {0, 1}, [](const Kernels &t) { return t.copy16[kIndex2]; }},
                      {"copy16 index4", {0, 1}, [](const Kernels &t) { return t.copy16[kIndex4]; }},
                      {"copy16 direct", {0, 2}, [](const Kernels &t) { return t.copy16[kDirect]; }},
                      {"blend16 index2", {2, 1}, [&](const Kernels &t) { return t.blend16[layout][kIndex2]; }},
                      {"blend16 index4", {2, 1}, [&](const Kernels &t) { return t.blend16[layout][kIndex4]; }},
-                     {"blend16 direct", {1, 2}, [&](const Kernels &t) { return t.blend16[layout][kDirect]; }}},
+                     {"blend16 direct", {1, 2}, [&](const Kernels &t) { return t.blend16[layout][kDirect]; }},
+                     {"halfCopy16 index2", {0, 1}, [&](const Kernels &t) { return withMask<uint16_t>(t.halfCopy16[kIndex2], maskHalf); }},
+                     {"halfCopy16 index4", {0, 1}, [&](const Kernels &t) { return withMask<uint16_t>(t.halfCopy16[kIndex4], maskHalf); }},
+                     {"halfBlend16 index2", {2, 1},
+                      [&](const Kernels &t) { return withMask<uint16_t>(t.halfBlend16[layout][kIndex2], maskHalf); }},
+                     {"halfBlend16 index4", {2, 1},
+                      [&](const Kernels &t) { return withMask<uint16_t>(t.halfBlend16[layout][kIndex4], maskHalf); }}},
                     {{"shade16", [&](const Kernels &t, uint16_t *d, uint32_t m) { t.shade16[layout](d, level, m); }},
                      {"half16", [&](const Kernels &t, uint16_t *d, uint32_t m) { t.half16(d, maskHalf, m); }}});
             } else {
-                checkRows<uint32_t, Row32>(
+                checkRows<uint32_t, AnyRow<uint32_t>>(
                     k, rng, n, offset, palette,
                     {{"copy32 index4", {0, 1}, [](const Kernels &t) { return t.copy32[kIndex4]; }},
                      {"copy32 direct", {0, 4}, [](const Kernels &t) { return t.copy32[kDirect]; }},
                      {"blend32 index4", {2, 1}, [](const Kernels &t) { return t.blend32[kIndex4]; }},
-                     {"blend32 direct", {1, 4}, [](const Kernels &t) { return t.blend32[kDirect]; }}},
+                     {"blend32 direct", {1, 4}, [](const Kernels &t) { return t.blend32[kDirect]; }},
+                     {"halfCopy32 index4", {0, 1}, [&](const Kernels &t) { return withMask<uint32_t>(t.halfCopy32[kIndex4], maskHalf); }},
+                     {"halfBlend32 index4", {2, 1}, [](const Kernels &t) { return t.halfBlend32[kIndex4]; }}},
                     {{"shade32", [&](const Kernels &t, uint32_t *d, uint32_t m) { t.shade32(d, level, m); }},
                      {"half32", [&](const Kernels &t, uint32_t *d, uint32_t m) { t.half32(d, maskHalf, m); }}});
             }
@@ -226,8 +245,10 @@ TEST_P(SimdKernels, DrawingsMatchScalar) {
                 const uint32_t number = count == 0 ? 0 : static_cast<uint32_t>(rng() % count);
                 gState.kernels = &scalarKernels();
                 AFF_SPR(bank.data(), &sw, x, y, number);
+                AFF_SPRTRS50(bank.data(), &sw, x + 7, y + 3, number);
                 gState.kernels = simd;
                 AFF_SPR(bank.data(), &sg, x, y, number);
+                AFF_SPRTRS50(bank.data(), &sg, x + 7, y + 3, number);
             }
             ASSERT_EQ(frame, want) << sprtest::comboName(combo) << " mode " << mode;
         }

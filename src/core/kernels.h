@@ -27,6 +27,11 @@ using Row32 = void (*)(uint32_t *dst, const uint8_t *alpha, const uint8_t *colou
 // per-byte level shade on 4-byte rows) or the halving mask.
 using Shade16 = void (*)(uint16_t *dst, uint32_t arg, uint32_t n);
 using Shade32 = void (*)(uint32_t *dst, uint32_t arg, uint32_t n);
+// Half-opacity copy rows: as Row16 / Row32, with the halving mask.
+using HalfRow16 = void (*)(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                           uint32_t mask, uint32_t n);
+using HalfRow32 = void (*)(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                           uint32_t mask, uint32_t n);
 
 // 16-bit layouts whose attenuation may be computed rather than read from the
 // tables: rows for the other layout would differ.
@@ -47,6 +52,14 @@ struct Kernels {
     Row32 blend32[kLayouts];
     Shade32 shade32;
     Shade32 half32;
+    // Half opacity, palette-indexed runs only (kDirect entries are null, and
+    // kIndex2 ones on 4-byte targets). halfCopy: Half(P) + Half(D), on the
+    // whole value on 4-byte targets. halfBlend16: Half(P) + Att(min(a, 31) >> 1, D);
+    // halfBlend32: blend32 with min(a, 31) >> 1.
+    HalfRow16 halfCopy16[kLayouts];
+    HalfRow16 halfBlend16[kLayouts16][kLayouts];
+    HalfRow32 halfCopy32[kLayouts];
+    Row32 halfBlend32[kLayouts];
 };
 
 // The scalar reference, built on every platform.
@@ -76,6 +89,17 @@ void blend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, c
 void blend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
 void shade32(uint32_t *dst, uint32_t level, uint32_t n);
 void half32(uint32_t *dst, uint32_t mask, uint32_t n);
+void halfCopy16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
+                      uint32_t n);
+void halfCopy16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
+                      uint32_t n);
+void halfBlend16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                       uint32_t mask, uint32_t n);
+void halfBlend16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                       uint32_t mask, uint32_t n);
+void halfCopy32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
+                      uint32_t n);
+void halfBlend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
 }  // namespace scalar
 
 }  // namespace sprbank

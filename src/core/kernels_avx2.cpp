@@ -31,6 +31,7 @@ struct Avx2 {
     static V and_(V a, V b) { return _mm256_and_si256(a, b); }
     static V or_(V a, V b) { return _mm256_or_si256(a, b); }
     static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
     static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V min16(V a, V b) { return _mm256_min_epi16(a, b); }
     static V mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }

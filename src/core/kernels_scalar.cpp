@@ -2,6 +2,7 @@
 // lane formulas of core/pixel.h. Every SIMD row must match these to the bit.
 #include "core/kernels.h"
 
+#include "core/effect_pixel.h"
 #include "core/load.h"
 #include "core/pixel.h"
 
@@ -37,6 +38,17 @@ template <uint32_t kEntryBytes>
 void blend16Indexed(uint16_t *dst, const uint8_t *pairs, const uint8_t *palette, uint32_t n) {
     for (uint32_t k = 0; k < n; ++k, pairs += 2)
         dst[k] = blend16(dst[k], entry16(palette, pairs[1], kEntryBytes), clampLevel(pairs[0]));
+}
+
+template <uint32_t kEntryBytes>
+void halfCopy16Indexed(uint16_t *dst, const uint8_t *colour, const uint8_t *palette, uint32_t mask, uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k) dst[k] = halfMix16(entry16(palette, colour[k], kEntryBytes), dst[k], mask);
+}
+
+template <uint32_t kEntryBytes>
+void halfBlend16Indexed(uint16_t *dst, const uint8_t *pairs, const uint8_t *palette, uint32_t mask, uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k, pairs += 2)
+        dst[k] = halfAttMix16(entry16(palette, pairs[1], kEntryBytes), mask, (clampLevel(pairs[0]) >> 1) << 8, dst[k]);
 }
 
 }  // namespace
@@ -94,6 +106,31 @@ void half32(uint32_t *dst, uint32_t mask, uint32_t n) {
     for (uint32_t k = 0; k < n; ++k) dst[k] = sprbank::half32(dst[k], mask);
 }
 
+void halfCopy16Index2(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
+                      uint32_t n) {
+    halfCopy16Indexed<2>(dst, colour, palette, mask, n);
+}
+void halfCopy16Index4(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
+                      uint32_t n) {
+    halfCopy16Indexed<4>(dst, colour, palette, mask, n);
+}
+void halfBlend16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t mask,
+                       uint32_t n) {
+    halfBlend16Indexed<2>(dst, alpha, palette, mask, n);
+}
+void halfBlend16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t mask,
+                       uint32_t n) {
+    halfBlend16Indexed<4>(dst, alpha, palette, mask, n);
+}
+void halfCopy32Index4(uint32_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
+                      uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k) dst[k] = halfMix32(load32(palette, 4 * static_cast<size_t>(colour[k])), dst[k], mask);
+}
+void halfBlend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k, alpha += 2)
+        dst[k] = blend32(dst[k], load32(palette, 4 * static_cast<size_t>(alpha[1])), clampLevel(alpha[0]) >> 1);
+}
+
 }  // namespace scalar
 
 // Declared extern in the header, so this constant has external linkage.
@@ -108,6 +145,11 @@ constexpr Kernels kScalarKernels{
     {nullptr, scalar::blend32Index4, scalar::blend32Direct},
     scalar::shade32,
     scalar::half32,
+    {scalar::halfCopy16Index2, scalar::halfCopy16Index4, nullptr},
+    {{scalar::halfBlend16Index2, scalar::halfBlend16Index4, nullptr},
+     {scalar::halfBlend16Index2, scalar::halfBlend16Index4, nullptr}},
+    {nullptr, scalar::halfCopy32Index4, nullptr},
+    {nullptr, scalar::halfBlend32Index4, nullptr},
 };
 
 }  // namespace sprbank

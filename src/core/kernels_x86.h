@@ -89,6 +89,7 @@ struct Sse2 {
     static V and_(V a, V b) { return _mm_and_si128(a, b); }
     static V or_(V a, V b) { return _mm_or_si128(a, b); }
     static V add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V add32(V a, V b) { return _mm_add_epi32(a, b); }
     static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V min16(V a, V b) { return _mm_min_epi16(a, b); }
     static V mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
@@ -423,6 +424,67 @@ struct Rows {
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
+    // Half(X) on 16-bit or 32-bit lanes.
+    template <class O>
+    SPRBANK_STEP static typename O::V halve16(typename O::V x, typename O::V mask) {
+        return O::template srli16<1>(O::and_(x, mask));
+    }
+    template <class O>
+    SPRBANK_STEP static typename O::V halve32(typename O::V x, typename O::V mask) {
+        return O::template srli32<1>(O::and_(x, mask));
+    }
+
+    template <uint32_t kEntryBytes>
+    static void halfCopy16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                uint32_t mask, uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto m = O::set16(static_cast<int>(mask));
+            return O::add16(halve16<O>(O::template lookup16<kEntryBytes>(palette, colour + k), m), halve16<O>(d, m));
+        };
+        auto shortRow = [&] {
+            if constexpr (kEntryBytes == 2) scalar::halfCopy16Index2(dst, alpha, colour, palette, mask, n);
+            else scalar::halfCopy16Index4(dst, alpha, colour, palette, mask, n);
+        };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    template <Layout16 L, uint32_t kEntryBytes>
+    static void halfBlend16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                 uint32_t mask, uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const uint8_t *pairs = alpha + 2 * static_cast<size_t>(k);
+            const auto a = O::template srli16<1>(O::min16(O::and_(O::load(pairs), O::set16(0xFF)), O::set16(31)));
+            const auto p = halve16<O>(O::template lookupPairs16<kEntryBytes>(palette, pairs), O::set16(static_cast<int>(mask)));
+            return O::add16(p, att16<O, L>(d, O::sub16(O::set16(31), a)));
+        };
+        auto shortRow = [&] {
+            if constexpr (kEntryBytes == 2) scalar::halfBlend16Index2(dst, alpha, colour, palette, mask, n);
+            else scalar::halfBlend16Index4(dst, alpha, colour, palette, mask, n);
+        };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    static void halfCopy32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                 uint32_t mask, uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto m = O::set32(static_cast<int>(mask));
+            return O::add32(halve32<O>(O::lookup32(palette, colour + k), m), halve32<O>(d, m));
+        };
+        auto shortRow = [&] { scalar::halfCopy32Index4(dst, alpha, colour, palette, mask, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    static void halfBlend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                  uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const uint8_t *pairs = alpha + 2 * static_cast<size_t>(k);
+            const auto a = O::template srli32<1>(clamp32<O>(O::and_(O::widenPairs32(pairs), O::set32(0xFF))));
+            return O::blend32(d, O::lookupPairs32(palette, pairs), a);
+        };
+        auto shortRow = [&] { scalar::halfBlend32Index4(dst, alpha, colour, palette, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
     static constexpr Kernels table(const char *name) {
         return Kernels{
             name,
@@ -435,6 +497,11 @@ struct Rows {
             {nullptr, blend32Index4, blend32Direct},
             shade32,
             half32,
+            {halfCopy16Index<2>, halfCopy16Index<4>, nullptr},
+            {{halfBlend16Index<k565, 2>, halfBlend16Index<k565, 4>, nullptr},
+             {halfBlend16Index<k555, 2>, halfBlend16Index<k555, 4>, nullptr}},
+            {nullptr, halfCopy32Index4, nullptr},
+            {nullptr, halfBlend32Index4, nullptr},
         };
     }
 };

@@ -27,23 +27,37 @@ namespace sprbank {
 // kLevels is true for lines whose shade runs carry a level byte, false for
 // halving lines. src points at the pixel's index or colour; mixes that never
 // draw the sprite's colours leave it unread.
+// A mix may instead draw whole copy or blend runs through a run kernel:
+//   template <class F> void copyRun(Pixel *d, const RunView<F> &run, uint32_t n) const;
+//   template <class F> void blendRun(Pixel *d, const RunView<F> &run, uint32_t n) const;
+//   template <class F> void shadeRun(Pixel *d, const RunView<F> &run, uint32_t n) const;
 template <class Mix, class F>
 struct EffectWriter {
     using Pixel = typename Mix::Pixel;
     Mix mix;
 
     void copy(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        const uint8_t *src = run.source;
-        for (uint32_t k = 0; k < n; ++k, src += F::kCopyStride) d[k] = mix.template copy<F::kSource>(d[k], src);
+        if constexpr (requires { mix.copyRun(d, run, n); }) {
+            mix.copyRun(d, run, n);
+        } else {
+            const uint8_t *src = run.source;
+            for (uint32_t k = 0; k < n; ++k, src += F::kCopyStride) d[k] = mix.template copy<F::kSource>(d[k], src);
+        }
     }
     void blend(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        const uint8_t *alpha = run.alpha;
-        const uint8_t *src = run.source;
-        for (uint32_t k = 0; k < n; ++k, alpha += F::kBlendAlphaStride, src += F::kBlendSourceStride)
-            d[k] = mix.template blend<F::kSource>(d[k], src, clampLevel(*alpha));
+        if constexpr (requires { mix.blendRun(d, run, n); }) {
+            mix.blendRun(d, run, n);
+        } else {
+            const uint8_t *alpha = run.alpha;
+            const uint8_t *src = run.source;
+            for (uint32_t k = 0; k < n; ++k, alpha += F::kBlendAlphaStride, src += F::kBlendSourceStride)
+                d[k] = mix.template blend<F::kSource>(d[k], src, clampLevel(*alpha));
+        }
     }
     void shade(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        if constexpr (Mix::kShades) {
+        if constexpr (requires { mix.shadeRun(d, run, n); }) {
+            mix.shadeRun(d, run, n);
+        } else if constexpr (Mix::kShades) {
             const uint32_t row = mix.template shadeRow<F::kLevelBytes>(run.level);
             for (uint32_t k = 0; k < n; ++k) d[k] = mix.template shade<F::kLevelBytes>(d[k], row);
         }

@@ -1,30 +1,43 @@
 // AFF_SPRTRS50 and AFF_SPRTRS: palette-indexed sprites mixed with the
 // destination at half or at a chosen opacity.
 #include "core/effect_pixel.h"
+#include "core/kernels.h"
 #include "effects/effect_writer.h"
 
 namespace sprbank {
 namespace {
 
 // Half transparency: copy Half(P) + Half(D); blend as plain drawing at half
-// the pixel's alpha; shade runs as in plain drawing.
+// the pixel's alpha; shade runs as in plain drawing. Every run goes to one
+// run kernel call.
 template <class T>
 struct HalfMix : PlainShade<T> {
     using Pixel = typename T::Pixel;
     const uint8_t *palette;
+    const Kernels &kernels = *gState.kernels;
+    Layout16 layout = gState.mode == 0 ? k565 : k555;
     explicit HalfMix(const uint8_t *pal) : palette(pal) {}
 
-    template <Source S>
-    Pixel copy(Pixel d, const uint8_t *src) const {
-        const Pixel p = T::template colour<S>(src, palette);
-        if constexpr (kOn16<T>) return halfMix16(p, d, this->maskHalf);
-        else return halfMix32(p, d, this->maskHalf);
+    template <class F>
+    void copyRun(Pixel *d, const RunView<F> &run, uint32_t n) const {
+        if constexpr (kOn16<T>) kernels.halfCopy16[layoutOf(F::kSource)](d, nullptr, run.source, palette, this->maskHalf, n);
+        else kernels.halfCopy32[layoutOf(F::kSource)](d, nullptr, run.source, palette, this->maskHalf, n);
     }
-    template <Source S>
-    Pixel blend(Pixel d, const uint8_t *src, uint32_t a) const {
-        const Pixel p = T::template colour<S>(src, palette);
-        if constexpr (kOn16<T>) return halfAttMix16(p, this->maskHalf, rowOf<T>(a >> 1), d);
-        else return T::blend(d, p, a >> 1);
+    template <class F>
+    void blendRun(Pixel *d, const RunView<F> &run, uint32_t n) const {
+        if constexpr (kOn16<T>)
+            kernels.halfBlend16[layout][layoutOf(F::kSource)](d, run.alpha, run.source, palette, this->maskHalf, n);
+        else kernels.halfBlend32[layoutOf(F::kSource)](d, run.alpha, run.source, palette, n);
+    }
+    template <class F>
+    void shadeRun(Pixel *d, const RunView<F> &run, uint32_t n) const {
+        if constexpr (kOn16<T>) {
+            if constexpr (F::kLevelBytes) kernels.shade16[layout](d, run.level, n);
+            else kernels.half16(d, this->maskHalf, n);
+        } else {
+            if constexpr (F::kLevelBytes) kernels.shade32(d, run.level, n);
+            else kernels.half32(d, this->maskHalf, n);
+        }
     }
 };
 
