@@ -16,7 +16,10 @@ struct SampleWriter {
     const uint8_t *palette;
     uint32_t maskHalf = gState.MaskHalf;
 
-    void copy(Pixel *d, const RunView<F> &run) const { *d = T::template colour<F::kSource>(run.source, palette); }
+    // The colour of the copy run's pixel i.
+    Pixel copyAt(const RunView<F> &run, uint32_t i) const {
+        return T::template colour<F::kSource>(run.source + static_cast<size_t>(i) * F::kCopyStride, palette);
+    }
     void blend(Pixel *d, const RunView<F> &run) const {
         *d = T::blend(*d, T::template colour<F::kSource>(run.source, palette), clampLevel(*run.alpha));
     }

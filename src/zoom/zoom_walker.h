@@ -86,12 +86,14 @@ inline bool zoomSprite(const uint8_t *record, const SprSurface &s, int32_t x, in
 // the line ends first). `offset` is the distance of the next sample from the
 // start of the current run; starting it at the hidden source columns consumes
 // them as a left-clipped row does. Runs no sample falls in are stepped over
-// whole; the rest of the line after the last target pixel is not read.
+// whole, and samples of runs that leave the target alone are counted, not
+// walked; the rest of the line after the last target pixel is not read.
 template <class F, class W>
 inline void sampleRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, uint32_t count, uint32_t offset,
                       uint32_t accumulator, Step step) {
     using Pixel = typename W::Pixel;
     Pixel *const end = dst + count;
+    const uint64_t step16 = (uint64_t{step.whole} << 16) | (step.fraction >> 16);
     RunView<F> run;
     // Samples the current run from offset on, each sample being the run's
     // first pixel once the ones before it are dropped. False once the row is full.
@@ -105,6 +107,30 @@ inline void sampleRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, 
         offset -= run.length;
         return true;
     };
+    // Copy runs: the sample's colour read at its distance from the run's start.
+    auto sampleCopy = [&] {
+        const uint32_t length = run.length;
+        do {
+            *dst = writer.copyAt(run, offset);
+            if (++dst == end) return false;
+            offset += step.advance(accumulator);
+        } while (offset < length);
+        offset -= length;
+        return true;
+    };
+    // Skip runs: the samples at 16.16 positions position, position + step, ...
+    // below the run's end, counted at once; the accumulator's top half is the
+    // position's fraction.
+    auto skipSamples = [&] {
+        const uint64_t position = (uint64_t{offset} << 16) | (accumulator >> 16);
+        const uint64_t samples = ((uint64_t{run.length} << 16) - 1 - position) / step16 + 1;
+        if (samples >= static_cast<uint64_t>(end - dst)) return false;
+        dst += samples;
+        const uint64_t next = position + samples * step16;
+        offset = static_cast<uint32_t>(next >> 16) - run.length;
+        accumulator = static_cast<uint32_t>(next << 16);
+        return true;
+    };
     while (cursor.next(run) != RunType::End) {
         if (offset >= run.length) {
             offset -= run.length;
@@ -112,10 +138,10 @@ inline void sampleRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, 
         }
         bool more = true;
         switch (run.type) {
-        case RunType::Copy: more = sample([&](Pixel *p) { writer.copy(p, run); }); break;
+        case RunType::Copy: more = sampleCopy(); break;
         case RunType::Blend: more = sample([&](Pixel *p) { writer.blend(p, run); }); break;
         case RunType::Shade: more = sample([&](Pixel *p) { writer.shade(p, run); }); break;
-        default: more = sample([](Pixel *) {}); break;
+        default: more = skipSamples(); break;
         }
         if (!more) return;
     }
