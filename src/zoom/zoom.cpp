@@ -2,31 +2,29 @@
 // 4-byte zoom table, each worker the sampling walker over one bank format.
 #include "bank/bank_view.h"
 #include "draw/colour_source.h"
+#include "draw/plain_writer.h"
 #include "draw/worker_table.h"
 #include "zoom/zoom_walker.h"
 
 namespace sprbank {
 namespace {
 
-// What each run kind writes for one sampled pixel: the run's first pixel (the
-// walker drops the pixels before the sample), with plain drawing's arithmetic.
+// What each run kind writes for the sampled pixels, with plain drawing's
+// arithmetic; shade spans go to plain drawing's shade kernels.
 template <class T, class F>
 struct SampleWriter {
     using Pixel = typename T::Pixel;
     const uint8_t *palette;
-    uint32_t maskHalf = gState.MaskHalf;
+    PlainWriter<T, F> plain{palette};
 
-    // The colour of the copy run's pixel i.
     Pixel copyAt(const RunView<F> &run, uint32_t i) const {
         return T::template colour<F::kSource>(run.source + static_cast<size_t>(i) * F::kCopyStride, palette);
     }
-    void blend(Pixel *d, const RunView<F> &run) const {
-        *d = T::blend(*d, T::template colour<F::kSource>(run.source, palette), clampLevel(*run.alpha));
+    void blendAt(Pixel *d, const RunView<F> &run, uint32_t i) const {
+        const Pixel p = T::template colour<F::kSource>(run.source + static_cast<size_t>(i) * F::kBlendSourceStride, palette);
+        *d = T::blend(*d, p, clampLevel(run.alpha[static_cast<size_t>(i) * F::kBlendAlphaStride]));
     }
-    void shade(Pixel *d, const RunView<F> &run) const {
-        if constexpr (F::kLevelBytes) *d = T::shade(*d, run.level);
-        else *d = T::half(*d, maskHalf);
-    }
+    void shadeSpan(Pixel *d, const RunView<F> &run, uint32_t n) const { plain.shade(d, run, n); }
 };
 
 using ZoomWorker = int32_t (*)(const uint8_t *record, const SprSurface &s, const uint8_t *palette, int32_t x,

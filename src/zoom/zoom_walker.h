@@ -86,47 +86,35 @@ inline bool zoomSprite(const uint8_t *record, const SprSurface &s, int32_t x, in
 // the line ends first). `offset` is the distance of the next sample from the
 // start of the current run; starting it at the hidden source columns consumes
 // them as a left-clipped row does. Runs no sample falls in are stepped over
-// whole, and samples of runs that leave the target alone are counted, not
-// walked; the rest of the line after the last target pixel is not read.
+// whole; the rest of the line after the last target pixel is not read.
+// The writer gives copyAt(run, i), the colour of a copy run's pixel i;
+// blendAt(d, run, i), d blended with a blend run's pixel i; and
+// shadeSpan(d, run, n), n target pixels darkened as the shade run does.
 template <class F, class W>
 inline void sampleRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, uint32_t count, uint32_t offset,
                       uint32_t accumulator, Step step) {
     using Pixel = typename W::Pixel;
     Pixel *const end = dst + count;
-    const uint64_t step16 = (uint64_t{step.whole} << 16) | (step.fraction >> 16);
+    const uint32_t step16 = (step.whole << 16) | (step.fraction >> 16);
     RunView<F> run;
-    // Samples the current run from offset on, each sample being the run's
-    // first pixel once the ones before it are dropped. False once the row is full.
-    auto sample = [&](auto write) {
-        do {
-            run.drop(offset);
-            write(dst);
-            if (++dst == end) return false;
-            offset = step.advance(accumulator);
-        } while (offset < run.length);
-        offset -= run.length;
-        return true;
-    };
-    // Copy runs: the sample's colour read at its distance from the run's start.
-    auto sampleCopy = [&] {
-        const uint32_t length = run.length;
-        do {
-            *dst = writer.copyAt(run, offset);
-            if (++dst == end) return false;
-            offset += step.advance(accumulator);
-        } while (offset < length);
-        offset -= length;
-        return true;
-    };
-    // Skip runs: the samples at 16.16 positions position, position + step, ...
-    // below the run's end, counted at once; the accumulator's top half is the
-    // position's fraction.
-    auto skipSamples = [&] {
+    // The samples of the current run, at 16.16 positions position,
+    // position + step, ... below the run's end, counted at once (the
+    // accumulator's top half is the position's fraction) and drawn as one span
+    // of target pixels: draw(dst, n, position), position in 16.16 from the
+    // run's start (below 2^32 for every sample: runs hold at most 65536 pixels).
+    // False once the row is full.
+    auto sampleSpan = [&](auto draw) {
         const uint64_t position = (uint64_t{offset} << 16) | (accumulator >> 16);
-        const uint64_t samples = ((uint64_t{run.length} << 16) - 1 - position) / step16 + 1;
-        if (samples >= static_cast<uint64_t>(end - dst)) return false;
+        // The distance to the run's last position is below 2^32: a 32-bit division.
+        const uint32_t samples = static_cast<uint32_t>((uint64_t{run.length} << 16) - 1 - position) / step16 + 1;
+        const auto left = static_cast<uint32_t>(end - dst);
+        if (samples >= left) {
+            draw(dst, left, static_cast<uint32_t>(position));
+            return false;
+        }
+        draw(dst, samples, static_cast<uint32_t>(position));
         dst += samples;
-        const uint64_t next = position + samples * step16;
+        const uint64_t next = position + uint64_t{samples} * step16;
         offset = static_cast<uint32_t>(next >> 16) - run.length;
         accumulator = static_cast<uint32_t>(next << 16);
         return true;
@@ -138,10 +126,20 @@ inline void sampleRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, 
         }
         bool more = true;
         switch (run.type) {
-        case RunType::Copy: more = sampleCopy(); break;
-        case RunType::Blend: more = sample([&](Pixel *p) { writer.blend(p, run); }); break;
-        case RunType::Shade: more = sample([&](Pixel *p) { writer.shade(p, run); }); break;
-        default: more = skipSamples(); break;
+        case RunType::Copy:
+            more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t at) {
+                for (uint32_t k = 0; k < n; ++k, at += step16) p[k] = writer.copyAt(run, at >> 16);
+            });
+            break;
+        case RunType::Blend:
+            more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t at) {
+                for (uint32_t k = 0; k < n; ++k, at += step16) writer.blendAt(p + k, run, at >> 16);
+            });
+            break;
+        case RunType::Shade:
+            more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t) { writer.shadeSpan(p, run, n); });
+            break;
+        default: more = sampleSpan([](Pixel *, uint32_t, uint32_t) {}); break;
         }
         if (!more) return;
     }
