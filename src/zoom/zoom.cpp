@@ -6,23 +6,49 @@
 #include "draw/worker_table.h"
 #include "zoom/zoom_walker.h"
 
+#include <cstring>
+
 namespace sprbank {
 namespace {
 
 // What each run kind writes for the sampled pixels, with plain drawing's
-// arithmetic; shade spans go to plain drawing's shade kernels.
+// arithmetic and run kernels: the sampled pixels' bytes are gathered into a
+// small stack buffer, which then is drawn as one plain run.
 template <class T, class F>
 struct SampleWriter {
     using Pixel = typename T::Pixel;
+    static constexpr uint32_t kChunk = 64;
+    static constexpr bool kPairs = layoutOf(F::kSource) != kDirect;  // blend runs of (alpha, index) pairs
     const uint8_t *palette;
     PlainWriter<T, F> plain{palette};
 
-    Pixel copyAt(const RunView<F> &run, uint32_t i) const {
-        return T::template colour<F::kSource>(run.source + static_cast<size_t>(i) * F::kCopyStride, palette);
+    // n samples of a copy run at 16.16 positions at, at + step, ...
+    void copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
+        uint8_t bytes[kChunk * F::kCopyStride];
+        RunView<F> view = run;
+        view.source = bytes;
+        for (uint32_t done = 0; done < n; done += kChunk) {
+            const uint32_t m = n - done < kChunk ? n - done : kChunk;
+            for (uint32_t k = 0; k < m; ++k, at += step)
+                std::memcpy(bytes + k * F::kCopyStride, run.source + (at >> 16) * F::kCopyStride, F::kCopyStride);
+            plain.copy(d + done, view, m);
+        }
     }
-    void blendAt(Pixel *d, const RunView<F> &run, uint32_t i) const {
-        const Pixel p = T::template colour<F::kSource>(run.source + static_cast<size_t>(i) * F::kBlendSourceStride, palette);
-        *d = T::blend(*d, p, clampLevel(run.alpha[static_cast<size_t>(i) * F::kBlendAlphaStride]));
+    void blendSpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
+        constexpr uint32_t kAlpha = F::kBlendAlphaStride, kSource = kPairs ? 0 : F::kBlendSourceStride;
+        uint8_t alphas[kChunk * kAlpha], colours[kChunk * (kPairs ? 1 : kSource)];
+        RunView<F> view = run;
+        view.alpha = alphas;
+        view.source = kPairs ? alphas + 1 : colours;
+        for (uint32_t done = 0; done < n; done += kChunk) {
+            const uint32_t m = n - done < kChunk ? n - done : kChunk;
+            for (uint32_t k = 0; k < m; ++k, at += step) {
+                const size_t i = at >> 16;
+                std::memcpy(alphas + k * kAlpha, run.alpha + i * kAlpha, kAlpha);
+                if constexpr (!kPairs) std::memcpy(colours + k * kSource, run.source + i * kSource, kSource);
+            }
+            plain.blend(d + done, view, m);
+        }
     }
     void shadeSpan(Pixel *d, const RunView<F> &run, uint32_t n) const { plain.shade(d, run, n); }
 };

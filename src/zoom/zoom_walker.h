@@ -87,9 +87,9 @@ inline bool zoomSprite(const uint8_t *record, const SprSurface &s, int32_t x, in
 // start of the current run; starting it at the hidden source columns consumes
 // them as a left-clipped row does. Runs no sample falls in are stepped over
 // whole; the rest of the line after the last target pixel is not read.
-// The writer gives copyAt(run, i), the colour of a copy run's pixel i;
-// blendAt(d, run, i), d blended with a blend run's pixel i; and
-// shadeSpan(d, run, n), n target pixels darkened as the shade run does.
+// The writer draws spans of n target pixels: copySpan(d, run, n, at, step)
+// and blendSpan(...) with the run's pixels at 16.16 positions at, at + step,
+// ...; shadeSpan(d, run, n) darkened as the shade run does.
 template <class F, class W>
 inline void sampleRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, uint32_t count, uint32_t offset,
                       uint32_t accumulator, Step step) {
@@ -127,14 +127,10 @@ inline void sampleRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, 
         bool more = true;
         switch (run.type) {
         case RunType::Copy:
-            more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t at) {
-                for (uint32_t k = 0; k < n; ++k, at += step16) p[k] = writer.copyAt(run, at >> 16);
-            });
+            more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t at) { writer.copySpan(p, run, n, at, step16); });
             break;
         case RunType::Blend:
-            more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t at) {
-                for (uint32_t k = 0; k < n; ++k, at += step16) writer.blendAt(p + k, run, at >> 16);
-            });
+            more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t at) { writer.blendSpan(p, run, n, at, step16); });
             break;
         case RunType::Shade:
             more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t) { writer.shadeSpan(p, run, n); });
