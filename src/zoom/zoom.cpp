@@ -13,11 +13,11 @@ namespace {
 
 // What each run kind writes for the sampled pixels, with plain drawing's
 // arithmetic and run kernels: the sampled pixels' bytes are gathered into a
-// small stack buffer, which then is drawn as one plain run.
+// stack buffer of up to 256 samples, then drawn as one plain run.
 template <class T, class F>
 struct SampleWriter {
     using Pixel = typename T::Pixel;
-    static constexpr uint32_t kChunk = 64;
+    static constexpr uint32_t kChunk = 256;
     static constexpr bool kPairs = layoutOf(F::kSource) != kDirect;  // blend runs of (alpha, index) pairs
     const uint8_t *palette;
     PlainWriter<T, F> plain{palette};
