@@ -1,0 +1,72 @@
+// Comparing the library with the reference model: random banks, random
+// placements around a clip rectangle, and one call made on two identical
+// guard-fenced surfaces.
+#pragma once
+
+#include "support/random_bank.h"
+#include "support/reference.h"
+#include "support/test_surface.h"
+
+#include <sprbank.h>
+#include <sprbank/bank_writer.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace sprtest {
+
+// A built bank together with the description it came from.
+struct TestBank {
+    sprbank::BankDesc desc;
+    std::vector<uint8_t> bytes;
+};
+
+TestBank makeBank(std::mt19937 &rng, sprbank::PixelFormat format, sprbank::PaletteKind palette,
+                  sprbank::LineEncoding encoding, const RandomBankOptions &options = {});
+
+// A hot-spot position that puts `sprite` around the clip rectangle: wholly
+// inside, cut on any side, wholly outside; now and then far away near the
+// ends of the 32-bit range, and (for banks with stored positions) the value
+// asking for the stored position.
+struct Placement {
+    int32_t x = 0, y = 0;
+};
+Placement randomPlacement(std::mt19937 &rng, const sprbank::SpriteDesc &sprite, const SurfaceShape &shape,
+                          bool storedPositions);
+
+// A random slot of an ordinary bank (sometimes empty or past the end) and the
+// sprite it holds, if any.
+struct SlotPick {
+    uint32_t number = 0;
+    const sprbank::SpriteDesc *sprite = nullptr;
+};
+SlotPick randomSlot(std::mt19937 &rng, const sprbank::BankDesc &desc);
+
+// A random group and member of an SPW bank.
+struct MemberPick {
+    uint32_t group = 0, member = 0;
+    const sprbank::SpriteDesc *sprite = nullptr;
+};
+MemberPick randomMember(std::mt19937 &rng, const sprbank::BankDesc &desc);
+
+// The reference configuration matching sprtest::configFor(mode).
+ref::Config refConfig(int mode);
+
+// Makes draw(surface, useModel) on two surfaces of `shape` filled from `seed`,
+// once with the library (useModel false) and once with the model, and
+// demands the same result and the same bytes everywhere, guard bands included.
+template <class Draw>
+::testing::AssertionResult drawsLikeModel(const SurfaceShape &shape, uint32_t seed, Draw &&draw) {
+    TestSurface mine(shape, seed);
+    TestSurface model(mine);
+    SprSurface a = mine.view(), b = model.view();
+    const int32_t got = draw(a, false);
+    const int32_t want = draw(b, true);
+    if (got != want) return ::testing::AssertionFailure() << "result " << got << ", model says " << want;
+    return sameContents(model, mine);
+}
+
+}  // namespace sprtest
