@@ -49,7 +49,7 @@ echo "$dll imports only: $(echo $imports)"
 if [ "$arch" = i686 ]; then
     symbols=$("$triple-nm" "$dir/libsprbank.dll.a")
     for name in $declared; do
-        if ! printf '%s\n' "$symbols" | grep -qx "[0-9a-f]* I __imp__$name"; then
+        if ! grep -qx "[0-9a-f]* I __imp__$name" <<<"$symbols"; then
             echo "import library has no cdecl symbol for $name" >&2
             exit 1
         fi

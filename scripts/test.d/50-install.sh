@@ -11,7 +11,7 @@ cmake --install "$dir" --prefix "$prefix" >/dev/null
 (cd "$prefix" && find . -type f -o -type l | sort)
 
 # The shared library carries its soname; only the two public targets are exported.
-readelf -d "$prefix/lib/libsprbank.so" | grep -q 'SONAME.*\[libsprbank\.so\.0\]' ||
+grep -q 'SONAME.*\[libsprbank\.so\.0\]' <<<"$(readelf -d "$prefix/lib/libsprbank.so")" ||
     { echo "libsprbank.so has no soname libsprbank.so.0" >&2; exit 1; }
 targets=$(sed -nE 's/^add_library\(([^ ]+) .*IMPORTED.*/\1/p' "$prefix"/lib/cmake/sprbank/sprbankTargets.cmake | sort | tr '\n' ' ')
 [ "$targets" = "sprbank::sprbank sprbank::static " ] || { echo "exported targets: $targets" >&2; exit 1; }
