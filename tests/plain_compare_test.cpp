@@ -1,7 +1,6 @@
 // AFF_SPR and AFF_SPW against the reference model on random banks, positions
 // and clip rectangles, in every mode and every bank format.
 #include "support/draw_compare.h"
-#include "support/library.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +8,17 @@ using namespace sprtest;
 
 namespace {
 
-class PlainCompare : public ::testing::TestWithParam<int> {};
+using PlainCompare = ModeCompare;
 
 TEST_P(PlainCompare, AffSprMatchesModel) {
-    const int mode = GetParam();
-    ASSERT_EQ(initMode(mode), 0);
-    const ref::Model model(refConfig(mode));
-    const uint32_t pixelSize = mode < 2 ? 2 : 4;
-    std::mt19937 rng(1000u + static_cast<uint32_t>(mode));
+    std::mt19937 rng = modeRng(1000u);
     for (const FormatCombo &combo : plainWorkerCombos()) {
         for (int b = 0; b < 30; ++b) {
             RandomBankOptions options;
             options.storedPositions = b % 3 == 0;
             const TestBank bank = makeBank(rng, combo.format, combo.palette, combo.encoding, options);
             for (int d = 0; d < 40; ++d) {
-                const SurfaceShape shape = randomShape(rng, pixelSize);
+                const SurfaceShape shape = randomShape(rng, pixelSize());
                 const SlotPick slot = randomSlot(rng, bank.desc);
                 Placement at;
                 if (slot.sprite) at = randomPlacement(rng, *slot.sprite, shape, options.storedPositions);
@@ -39,11 +34,7 @@ TEST_P(PlainCompare, AffSprMatchesModel) {
 }
 
 TEST_P(PlainCompare, AffSpwMatchesModel) {
-    const int mode = GetParam();
-    ASSERT_EQ(initMode(mode), 0);
-    const ref::Model model(refConfig(mode));
-    const uint32_t pixelSize = mode < 2 ? 2 : 4;
-    std::mt19937 rng(2000u + static_cast<uint32_t>(mode));
+    std::mt19937 rng = modeRng(2000u);
     for (const FormatCombo &combo : plainWorkerCombos()) {
         for (int b = 0; b < 10; ++b) {
             RandomBankOptions options;
@@ -51,7 +42,7 @@ TEST_P(PlainCompare, AffSpwMatchesModel) {
             const TestBank bank = makeBank(rng, combo.format, combo.palette, combo.encoding, options);
             for (int d = 0; d < 40; ++d) {
                 // Members are drawn at (0, 0): shift the clip rectangle around them instead.
-                SurfaceShape shape = randomShape(rng, pixelSize);
+                SurfaceShape shape = randomShape(rng, pixelSize());
                 const MemberPick pick = randomMember(rng, bank.desc);
                 const auto result = drawsLikeModel(shape, static_cast<uint32_t>(rng()), [&](SprSurface &s, bool useModel) {
                     return useModel ? model.AFF_SPW(bank.bytes.data(), &s, pick.group, pick.member)

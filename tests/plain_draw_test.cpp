@@ -1,6 +1,7 @@
 // AFF_SPR and AFF_SPW: result codes, the stored-position rule, clipping edges
 // and the mended faults, on small hand-described banks.
 #include "support/library.h"
+#include "support/sprites.h"
 
 #include <sprbank.h>
 #include <sprbank/bank_writer.h>
@@ -16,16 +17,7 @@ namespace {
 
 // A width x height sprite of one copy run per line, every pixel colour `c`.
 SpriteDesc solid(uint16_t width, uint16_t height, uint32_t c, int16_t hotX = 0, int16_t hotY = 0) {
-    SpriteDesc s;
-    s.width = width;
-    s.height = height;
-    s.hotX = hotX;
-    s.hotY = hotY;
-    for (uint16_t r = 0; r < height; ++r) {
-        Run run{RunKind::Copy, width, 0, std::vector<uint32_t>(width, c), {}};
-        s.lines.push_back({run});
-    }
-    return s;
+    return sprtest::copySprite(width, height, hotX, hotY, [c](uint32_t, uint32_t) { return c; });
 }
 
 BankDesc colourBank(PixelFormat format, std::vector<std::optional<SpriteDesc>> sprites) {

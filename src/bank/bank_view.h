@@ -58,14 +58,28 @@ private:
     uint32_t count_;
 };
 
+// The fixed fields of a sprite record and where its lines lie.
+struct RecordView {
+    const uint8_t *p;
+
+    uint32_t width() const { return load16(p, 0); }
+    uint32_t height() const { return load16(p, 2); }
+    int32_t hotX() const { return loadS16(p, 4); }
+    int32_t hotY() const { return loadS16(p, 6); }
+    // Line offsets count from the end of the line table.
+    const uint8_t *dataBase() const { return p + 8 + 4 * static_cast<size_t>(height()); }
+    const uint8_t *line(uint32_t row) const { return dataBase() + load32(p, 8 + 4 * static_cast<size_t>(row)); }
+};
+
 // A sprite found by a lookup: its record and the position to draw it at.
 struct FoundSprite {
     const uint8_t *record = nullptr;
     int32_t x = 0, y = 0;
 };
 
-// What a lookup answers when it stops early.
-enum class Answer : uint8_t { Number, Zero, One };
+// What a lookup answers when it stops early. Pass, for onSpw only: the family
+// does not test flag 0x0001 and reads an SPW bank's slots like any other.
+enum class Answer : uint8_t { Number, Zero, One, Pass };
 
 // The order of tests and result codes of one family's sprite lookup.
 struct LookupRules {
@@ -78,12 +92,15 @@ struct LookupRules {
 inline constexpr LookupRules kDrawLookup{false, Answer::Zero, Answer::One, false};
 inline constexpr LookupRules kMaskLookup{true, Answer::Number, Answer::One, true};
 inline constexpr LookupRules kCollisionLookup{true, Answer::Number, Answer::Number, false};
+// The queries only tell whether there is a sprite; their result is not used.
+inline constexpr LookupRules kQueryLookup{false, Answer::Pass, Answer::Zero, false};
 
 inline int32_t answerOf(Answer a, uint32_t number) {
     switch (a) {
     case Answer::Number: return static_cast<int32_t>(number);
     case Answer::Zero: return 0;
     case Answer::One: return 1;
+    case Answer::Pass: return 0;
     }
     return 0;
 }
@@ -118,7 +135,7 @@ inline bool findSprite(const BankView &bank, uint32_t number, int32_t x, int32_t
         result = answerOf(rules.onEmpty, number);
         return false;
     }
-    if (spw) {
+    if (spw && rules.onSpw != Answer::Pass) {
         result = answerOf(rules.onSpw, number);
         return false;
     }
@@ -130,11 +147,25 @@ inline bool findSprite(const BankView &bank, uint32_t number, int32_t x, int32_t
     return true;
 }
 
+// The order of tests of one family's member lookup in an SPW bank.
+struct MemberRules {
+    bool refusesHalving;  // flag 0x0200 answers 0 before anything else
+    bool requiresSpw;     // flag 0x0001 clear answers the group
+};
+
+inline constexpr MemberRules kDrawMemberLookup{false, true};
+inline constexpr MemberRules kCollisionMemberLookup{true, true};
+inline constexpr MemberRules kZoneMemberLookup{false, false};
+
 // Finds member `member` of group `group` of an SPW bank, placed at (0, 0).
 // A group whose first-level slot is 0 has no table: the member is empty.
 inline bool findMember(const BankView &bank, uint32_t group, uint32_t member, FoundSprite &found,
-                       int32_t &result) {
-    if (group >= bank.count() || !bank.has(SPR_FLAG_SPW)) {
+                       int32_t &result, const MemberRules &rules = kDrawMemberLookup) {
+    if (rules.refusesHalving && bank.has(SPR_FLAG_HALVING_SHADE)) {
+        result = 0;
+        return false;
+    }
+    if (group >= bank.count() || (rules.requiresSpw && !bank.has(SPR_FLAG_SPW))) {
         result = static_cast<int32_t>(group);
         return false;
     }

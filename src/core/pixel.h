@@ -17,6 +17,10 @@ inline uint16_t att(uint32_t row, uint32_t x) {
     return static_cast<uint16_t>(gState.TabTrsLo[row | (x & 0xFF)] + gState.TabTrsHi[row | ((x >> 8) & 0xFF)]);
 }
 
+// A blend pixel on a 16-bit target: P + Att(a, D), P unscaled, channels
+// spilling into their neighbours rather than saturating.
+inline uint16_t blend16(uint32_t d, uint32_t p, uint32_t a) { return static_cast<uint16_t>(p + att(a << 8, d)); }
+
 // Half(X): every channel halved, rounded down, no bit crossing channels.
 inline uint16_t half16(uint32_t x, uint32_t mask) { return static_cast<uint16_t>((x & mask) >> 1); }
 inline uint32_t half32(uint32_t x, uint32_t mask) { return (x & mask) >> 1; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/load.h"
+#include "core/pixel.h"
 #include "draw/line_cursor.h"
 
 #include <cstdint>
@@ -30,11 +31,18 @@ struct Target16 {
     using Pixel = uint16_t;
     template <Source S>
     static Pixel colour(const uint8_t *p, const uint8_t *palette) { return colour16<S>(p, palette); }
+    // One pixel of a blend run, of a shade run with a level, of a halving shade run.
+    static Pixel blend(Pixel d, Pixel p, uint32_t a) { return blend16(d, p, a); }
+    static Pixel shade(Pixel d, uint32_t level) { return att(level << 8, d); }
+    static Pixel half(Pixel d, uint32_t mask) { return half16(d, mask); }
 };
 struct Target32 {
     using Pixel = uint32_t;
     template <Source S>
     static Pixel colour(const uint8_t *p, const uint8_t *palette) { return colour32<S>(p, palette); }
+    static Pixel blend(Pixel d, Pixel p, uint32_t a) { return blend32(d, p, a); }
+    static Pixel shade(Pixel d, uint32_t level) { return shade32(d, level); }
+    static Pixel half(Pixel d, uint32_t mask) { return half32(d, mask); }
 };
 
 }  // namespace sprbank

@@ -17,6 +17,11 @@ enum class RunType : uint8_t { Skip, Copy, Blend, Shade, End };
 // byte per shade run (flags 0x0030); four kinds with halving shade runs (0x0200).
 enum class Encoding : uint8_t { Simple, Levels, Halving };
 
+// The encoding the bank flags name: flag 0x0200 over flag 0x0010 over neither.
+constexpr Encoding encodingOf(uint32_t flags) {
+    return (flags & 0x0200) ? Encoding::Halving : (flags & 0x0010) ? Encoding::Levels : Encoding::Simple;
+}
+
 // Where a pixel's colour comes from.
 enum class Source : uint8_t { Palette2, Palette4, Colour16, Colour32 };
 
@@ -137,7 +142,9 @@ struct RunView {
     }
 };
 
-template <class F>
+// kReadLevels false steps over the level bytes of shade runs unread, for
+// readers that want only the shape of a line (run.level stays 0).
+template <class F, bool kReadLevels = true>
 class LineCursor {
 public:
     explicit LineCursor(const uint8_t *line) {
@@ -183,7 +190,10 @@ public:
             break;
         case RunType::Shade:
             context_ = detail::kAfterShade;
-            if constexpr (F::kLevelBytes) run.level = clampLevel(*control_++);
+            if constexpr (F::kLevelBytes) {
+                if constexpr (kReadLevels) run.level = clampLevel(*control_);
+                ++control_;
+            }
             break;
         case RunType::End:
             break;

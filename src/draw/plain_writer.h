@@ -27,7 +27,7 @@ struct PlainWriter<Target16, F> {
         const uint8_t *alpha = run.alpha;
         const uint8_t *src = run.source;
         for (uint32_t k = 0; k < n; ++k, alpha += F::kBlendAlphaStride, src += F::kBlendSourceStride)
-            d[k] = static_cast<Pixel>(colour16<F::kSource>(src, palette) + att(clampLevel(*alpha) << 8, d[k]));
+            d[k] = blend16(d[k], colour16<F::kSource>(src, palette), clampLevel(*alpha));
     }
     void shade(Pixel *d, const RunView<F> &run, uint32_t n) const {
         if constexpr (F::kLevelBytes) {

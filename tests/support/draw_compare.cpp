@@ -3,7 +3,9 @@
 
 #include "support/library.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 
 namespace sprtest {
 
@@ -15,12 +17,37 @@ int64_t between(std::mt19937 &rng, int64_t lo, int64_t hi) {
 
 // One coordinate: the sprite's near edge somewhere from wholly before the
 // clip range to wholly after it, plus the hot spot.
-int32_t around(std::mt19937 &rng, int32_t clipLo, int32_t clipHi, uint16_t size, int16_t hot) {
+int32_t around(std::mt19937 &rng, int32_t clipLo, int32_t clipHi, int64_t size, int64_t hot) {
     const int64_t roll = between(rng, 0, 99);
     if (roll < 3) return static_cast<int32_t>(between(rng, INT32_MAX - 300, INT32_MAX));
     if (roll < 6) return static_cast<int32_t>(between(rng, INT32_MIN + 1, INT32_MIN + 300));
     const int64_t edge = between(rng, int64_t{clipLo} - size - 2, int64_t{clipHi} + 2);
-    return static_cast<int32_t>(edge + hot);
+    return static_cast<int32_t>(std::clamp<int64_t>(edge + hot, INT32_MIN, INT32_MAX));
+}
+
+void setStoredSometimes(std::mt19937 &rng, Placement &p, bool storedPositions) {
+    if (storedPositions ? between(rng, 0, 9) < 3 : between(rng, 0, 49) == 0) p.x = INT32_MIN;
+}
+
+int32_t zoomSide(std::mt19937 &rng, uint16_t size) {
+    const int64_t roll = between(rng, 0, 99);
+    if (roll < 2) {
+        const int32_t invalid[] = {0, -1, -size, 65536, 65536 + size, INT32_MAX, INT32_MIN};
+        return invalid[between(rng, 0, static_cast<int64_t>(std::size(invalid)) - 1)];
+    }
+    if (roll < 6) return static_cast<int32_t>(between(rng, 1000, 65535));
+    if (roll < 16) return size;
+    if (roll < 24) return static_cast<int32_t>(between(rng, 1, 3));
+    if (roll < 60) return static_cast<int32_t>(between(rng, 1, size));
+    return static_cast<int32_t>(between(rng, size, std::min<int64_t>(8 * int64_t{size}, 600)));
+}
+
+// The scaled size and hot spot of one axis; a size outside 1..65535 draws
+// nothing, so any placement will do for it.
+void zoomedAxis(uint16_t size, int16_t hot, int32_t zoom, int64_t &zoomedSize, int64_t &zoomedHot) {
+    const bool valid = zoom >= 1 && zoom <= 65535;
+    zoomedSize = valid ? zoom : size;
+    zoomedHot = valid ? ref::zoomHotSpot(hot, size, static_cast<uint32_t>(zoom)) : hot;
 }
 
 }  // namespace
@@ -38,8 +65,45 @@ Placement randomPlacement(std::mt19937 &rng, const sprbank::SpriteDesc &sprite, 
     Placement p;
     p.x = around(rng, shape.clipLeft, shape.clipRight, sprite.width, sprite.hotX);
     p.y = around(rng, shape.clipTop, shape.clipBottom, sprite.height, sprite.hotY);
-    if (storedPositions ? between(rng, 0, 9) < 3 : between(rng, 0, 49) == 0) p.x = INT32_MIN;
+    setStoredSometimes(rng, p, storedPositions);
     return p;
+}
+
+ZoomSize randomZoomSize(std::mt19937 &rng, const sprbank::SpriteDesc &sprite) {
+    return {zoomSide(rng, sprite.width), zoomSide(rng, sprite.height)};
+}
+
+Placement randomZoomPlacement(std::mt19937 &rng, const sprbank::SpriteDesc &sprite, const ZoomSize &zoom,
+                              const SurfaceShape &shape, bool storedPositions) {
+    int64_t width, height, hotX, hotY;
+    zoomedAxis(sprite.width, sprite.hotX, zoom.width, width, hotX);
+    zoomedAxis(sprite.height, sprite.hotY, zoom.height, height, hotY);
+    Placement p;
+    p.x = around(rng, shape.clipLeft, shape.clipRight, width, hotX);
+    p.y = around(rng, shape.clipTop, shape.clipBottom, height, hotY);
+    setStoredSometimes(rng, p, storedPositions);
+    return p;
+}
+
+void inflateLevelBytes(std::mt19937 &rng, TestBank &bank) {
+    // A twin bank differing in every alpha and level value: the bytes that
+    // differ are exactly the alpha and level bytes.
+    sprbank::BankDesc twin = bank.desc;
+    auto flip = [](std::optional<sprbank::SpriteDesc> &sprite) {
+        if (!sprite) return;
+        for (auto &line : sprite->lines)
+            for (auto &run : line) {
+                for (auto &a : run.alphas) a ^= 1;
+                run.level ^= 1;
+            }
+    };
+    for (auto &sprite : twin.sprites) flip(sprite);
+    for (auto &group : twin.groups)
+        for (auto &member : group) flip(member);
+    const std::vector<uint8_t> other = sprbank::buildBank(twin);
+    for (size_t i = 0; i < bank.bytes.size(); ++i)
+        if (bank.bytes[i] != other[i] && between(rng, 0, 1) == 1)
+            bank.bytes[i] = static_cast<uint8_t>(between(rng, 32, 255));
 }
 
 SlotPick randomSlot(std::mt19937 &rng, const sprbank::BankDesc &desc) {
@@ -61,6 +125,8 @@ MemberPick randomMember(std::mt19937 &rng, const sprbank::BankDesc &desc) {
     if (members[pick.member]) pick.sprite = &*members[pick.member];
     return pick;
 }
+
+void ModeCompare::SetUp() { ASSERT_EQ(initMode(mode()), 0); }
 
 ref::Config refConfig(int mode) {
     const SprDisplayConfig c = configFor(mode);

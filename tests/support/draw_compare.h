@@ -37,6 +37,24 @@ struct Placement {
 Placement randomPlacement(std::mt19937 &rng, const sprbank::SpriteDesc &sprite, const SurfaceShape &shape,
                           bool storedPositions);
 
+// A zoom size for each axis of `sprite`: mostly reductions and enlargements up
+// to several hundred pixels, some of the sprite's own size, a few of 1, now
+// and then huge (up to 65535) or outside 1..65535 (0, negative, too large).
+struct ZoomSize {
+    int32_t width = 1, height = 1;
+};
+ZoomSize randomZoomSize(std::mt19937 &rng, const sprbank::SpriteDesc &sprite);
+
+// As randomPlacement, for `sprite` scaled to `zoom`: the scaled sprite around
+// the clip rectangle, placed by its scaled hot spot.
+Placement randomZoomPlacement(std::mt19937 &rng, const sprbank::SpriteDesc &sprite, const ZoomSize &zoom,
+                              const SurfaceShape &shape, bool storedPositions);
+
+// Sets about half of the alpha and level bytes in the bank's line data to
+// values from 32 to 255, which drawing must read as 31. The description
+// keeps the in-range values.
+void inflateLevelBytes(std::mt19937 &rng, TestBank &bank);
+
 // A random slot of an ordinary bank (sometimes empty or past the end) and the
 // sprite it holds, if any.
 struct SlotPick {
@@ -54,6 +72,18 @@ MemberPick randomMember(std::mt19937 &rng, const sprbank::BankDesc &desc);
 
 // The reference configuration matching sprtest::configFor(mode).
 ref::Config refConfig(int mode);
+
+// A test run once for each display mode (the parameter, 0 to 3), with the
+// library initialised for that mode and the model configured alike.
+class ModeCompare : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override;
+    int mode() const { return GetParam(); }
+    uint32_t pixelSize() const { return mode() < 2 ? 2 : 4; }
+    const ref::Model model{refConfig(GetParam())};
+    // A generator seeded from base and the mode.
+    std::mt19937 modeRng(uint32_t base) const { return std::mt19937(base + static_cast<uint32_t>(mode())); }
+};
 
 // Makes draw(surface, useModel) on two surfaces of `shape` filled from `seed`,
 // once with the library (useModel false) and once with the model, and

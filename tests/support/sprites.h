@@ -1,0 +1,27 @@
+// Small hand-made sprites for the tests that check known values.
+#pragma once
+
+#include <sprbank/bank_writer.h>
+
+#include <cstdint>
+
+namespace sprtest {
+
+// A width x height sprite of one copy run per line, pixel (row, column)
+// holding colour(row, column): an index or a colour of the bank's format.
+template <class Colour>
+sprbank::SpriteDesc copySprite(uint16_t width, uint16_t height, int16_t hotX, int16_t hotY, Colour colour) {
+    sprbank::SpriteDesc s;
+    s.width = width;
+    s.height = height;
+    s.hotX = hotX;
+    s.hotY = hotY;
+    for (uint32_t r = 0; r < height; ++r) {
+        sprbank::Run run{sprbank::RunKind::Copy, width, 0, {}, {}};
+        for (uint32_t c = 0; c < width; ++c) run.pixels.push_back(colour(r, c));
+        s.lines.push_back({run});
+    }
+    return s;
+}
+
+}  // namespace sprtest

@@ -1,0 +1,149 @@
+// Known values of zoomed drawing: which source pixels the target pixels
+// show, where the scaled hot spot lands, sizes that draw nothing, results.
+#include "support/library.h"
+#include "support/sprites.h"
+
+#include <sprbank.h>
+#include <sprbank/bank_writer.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+using namespace sprbank;
+
+namespace {
+
+// A width x height sprite of 16-bit colours, pixel (r, c) coloured
+// 0x100 * (r + 1) + c + 1, so that a drawn pixel names its source.
+std::vector<uint8_t> numberedSprite(uint16_t width, uint16_t height, int16_t hotX, int16_t hotY) {
+    BankDesc d;
+    d.format = PixelFormat::Color16;
+    d.palette = PaletteKind::None;
+    d.sprites = {sprtest::copySprite(width, height, hotX, hotY,
+                                     [](uint32_t r, uint32_t c) { return 0x100 * (r + 1) + c + 1; })};
+    return buildBank(d);
+}
+
+// A surface of 16-bit pixels, all 0, clipped to the whole buffer.
+struct Surface16 {
+    uint32_t width, height;
+    std::vector<uint16_t> pixels;
+    SprSurface view;
+    Surface16(uint32_t w, uint32_t h)
+        : width(w), height(h), pixels(size_t{w} * h, 0),
+          view{pixels.data(), w, 0, static_cast<int32_t>(h), 0, static_cast<int32_t>(w)} {}
+    uint16_t at(uint32_t row, uint32_t col) const { return pixels[size_t{row} * width + col]; }
+    bool untouched() const {
+        for (uint16_t p : pixels)
+            if (p != 0) return false;
+        return true;
+    }
+};
+
+TEST(ZoomValues, TargetPixelsShowTheirSourcePixels) {
+    struct Case {
+        uint16_t size;
+        int32_t zoom;
+        std::vector<uint32_t> shown;  // source column (and row) of each target column (and row)
+    };
+    const Case cases[] = {
+        {2, 3, {0, 0, 1}}, {2, 4, {0, 0, 1, 1}}, {3, 2, {0, 1}},       {4, 2, {0, 2}},
+        {7, 1, {0}},       {3, 3, {0, 1, 2}},    {1, 4, {0, 0, 0, 0}}, {5, 3, {0, 1, 3}},
+    };
+    ASSERT_EQ(sprtest::initMode(0), 0);
+    for (const Case &c : cases) {
+        const auto bank = numberedSprite(c.size, c.size, 0, 0);
+        const auto zoom = static_cast<uint32_t>(c.zoom);
+        Surface16 surface(zoom + 2, zoom + 2);
+        ASSERT_EQ(AFF_SPRZOOM(bank.data(), &surface.view, 1, 1, c.zoom, c.zoom, 0), 1);
+        for (uint32_t i = 0; i < zoom + 2; ++i)
+            for (uint32_t j = 0; j < zoom + 2; ++j) {
+                const bool inside = i >= 1 && i <= zoom && j >= 1 && j <= zoom;
+                const uint32_t want = inside ? 0x100 * (c.shown[i - 1] + 1) + c.shown[j - 1] + 1 : 0;
+                EXPECT_EQ(surface.at(i, j), want) << c.size << " to " << c.zoom << " at row " << i << " column " << j;
+            }
+    }
+}
+
+// The scaled hot spot is floor(hot * sx / 65536), taken in 64 bits: the left
+// edge lands at x - that, also where a 32-bit product would wrap.
+TEST(ZoomValues, ScaledHotSpot) {
+    struct Case {
+        int16_t hot;
+        uint16_t size;
+        int32_t zoom;
+        int64_t scaled;
+    };
+    const Case cases[] = {
+        {5, 4, 6, 7},   {-5, 4, 6, -8},  {0, 4, 6, 0}, {3, 3, 3, 3}, {-1, 2, 1, -1},
+        {32767, 1, 65535, int64_t{32767} * 65535}, {-32768, 1, 65535, int64_t{-32768} * 65535},
+    };
+    ASSERT_EQ(sprtest::initMode(0), 0);
+    for (const Case &c : cases) {
+        for (bool vertical : {false, true}) {
+            const auto bank = vertical ? numberedSprite(1, c.size, 0, c.hot) : numberedSprite(c.size, 1, c.hot, 0);
+            Surface16 surface(vertical ? 1 : 12, vertical ? 12 : 1);
+            // Put the scaled sprite's near edge on pixel 3.
+            const auto at = static_cast<int32_t>(c.scaled + 3);
+            const int32_t result = vertical ? AFF_SPRZOOM(bank.data(), &surface.view, 0, at, 1, c.zoom, 0)
+                                            : AFF_SPRZOOM(bank.data(), &surface.view, at, 0, c.zoom, 1, 0);
+            ASSERT_EQ(result, 1);
+            const auto pixel = [&](uint32_t k) { return vertical ? surface.at(k, 0) : surface.at(0, k); };
+            EXPECT_EQ(pixel(2), 0) << c.hot << " " << c.size << " to " << c.zoom << (vertical ? " rows" : " columns");
+            EXPECT_EQ(pixel(3), 0x101) << c.hot << " " << c.size << " to " << c.zoom << (vertical ? " rows" : " columns");
+        }
+    }
+}
+
+// Sizes outside 1..65535 draw nothing and still answer 1; 65535 draws.
+TEST(ZoomValues, SizesOutOfRangeDrawNothing) {
+    ASSERT_EQ(sprtest::initMode(0), 0);
+    const auto bank = numberedSprite(3, 2, 0, 0);
+    for (int32_t bad : {0, -1, -3, 65536, 131072, INT32_MAX, INT32_MIN}) {
+        for (bool width : {false, true}) {
+            Surface16 surface(8, 8);
+            EXPECT_EQ(AFF_SPRZOOM(bank.data(), &surface.view, 0, 0, width ? bad : 4, width ? 4 : bad, 0), 1);
+            EXPECT_TRUE(surface.untouched()) << bad << (width ? " wide" : " high");
+        }
+    }
+    Surface16 surface(8, 8);
+    EXPECT_EQ(AFF_SPRZOOM(bank.data(), &surface.view, 0, 0, 65535, 65535, 0), 1);
+    EXPECT_EQ(surface.at(7, 7), 0x101);
+}
+
+// The lookup answers of AFF_SPR, and 1 whether or not the mode has a worker.
+TEST(ZoomValues, Results) {
+    const SpriteDesc s = sprtest::copySprite(1, 1, 0, 0, [](uint32_t, uint32_t) { return 7u; });
+    BankDesc pal2;
+    pal2.palette = PaletteKind::TwoByte;
+    pal2.paletteBytes.assign(512, 0x5A);
+    pal2.sprites = {s, std::nullopt};
+    BankDesc spw = pal2;
+    spw.sprites.clear();
+    spw.spw = true;
+    spw.groups = {{s}};
+    const auto ordinary = buildBank(pal2), grouped = buildBank(spw);
+    struct Case {
+        int mode;
+        const std::vector<uint8_t> *bank;
+        uint32_t number;
+        int32_t result;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {0, &ordinary, 0, 1, true},   {0, &ordinary, 1, 1, false}, {0, &ordinary, 2, 2, false},
+        {0, &ordinary, 77, 77, false}, {0, &grouped, 0, 0, false}, {0, &grouped, 1, 1, false},
+        {2, &ordinary, 0, 1, false},  // no 4-byte worker for a 2-byte palette
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(sprtest::initMode(c.mode), 0);
+        std::vector<uint32_t> pixels(4, 0);
+        SprSurface view{pixels.data(), 2, 0, 2, 0, 2};
+        EXPECT_EQ(AFF_SPRZOOM(c.bank->data(), &view, 0, 0, 2, 2, c.number), c.result) << c.number;
+        EXPECT_EQ(pixels[0] != 0, c.drawn) << c.number;
+    }
+}
+
+}  // namespace
