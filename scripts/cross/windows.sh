@@ -57,7 +57,7 @@ if [ "$arch" = i686 ]; then
     echo "import library: every function is cdecl"
 fi
 
-ctest --test-dir "$dir" --output-on-failure
+ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 
 # The installed tree, used by the C consumer through find_package.
 stage=$root/$dir/stage

@@ -5,4 +5,4 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=
     -DSPRBANK_WERROR=ON -DSPRBANK_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
 cmake --build "$dir" -j "${JOBS:-4}"
 grep -q 'Machine:.*AArch64' <<<"$(readelf -h "$dir/tests/sprbank_tests")" || { echo "$dir: test binary is not ARM64" >&2; exit 1; }
-ctest --test-dir "$dir" --output-on-failure
+ctest --test-dir "$dir" -j "${JOBS:-4}" --output-on-failure
