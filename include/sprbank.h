@@ -6,9 +6,18 @@
  * 32-bit integers. The library keeps no pointer to a bank, surface or output
  * record after a call returns.
  *
- * Threads: SprDll_Init and SprDll_Free must not overlap any other call.
- * Between them, drawing calls that write into different surfaces may run on
- * several threads at once.
+ * Threads: after SprDll_Init has returned, the drawing calls of every family
+ * (AFF_SPR, AFF_SPW, AFF_SPRTRS50, AFF_SPRTRS, AFF_SPRALPHA, AFF_SPRECL,
+ * AFF_SPROMB, AFF_SPRZOOM) may run on several threads at once as long as each
+ * writes into its own surface (no two overlapping pixel buffers); so may the
+ * collision tests and the queries that only read (GET_...). Several threads
+ * making the first lightening or shadow call of a 16-bit mode together build
+ * its table once, with one allocation. The results are those of the same
+ * calls made one after another. These must not overlap any call:
+ *   - SprDll_Init and SprDll_Free, which rewrite the configuration and tables;
+ * and these must not overlap a call that reads the bank they change:
+ *   - the palette operations (SPR_CONVPAL16, SPR_CONVPAL32, SPR_REPAL,
+ *     SPR_OMBREPAL, SPR_RESTOPAL), MOD_SPROFF and CONV_SPR32_64.
  */
 #ifndef SPRBANK_H
 #define SPRBANK_H
@@ -66,7 +75,10 @@ typedef struct SprDisplayConfig {
     uint8_t mode, redShift, redLoss, greenShift, greenLoss, blueShift, blueLoss;
 } SprDisplayConfig;
 
-/* Host allocator for the two 96 KiB lightening and shadow tables. */
+/* Host allocator for the two 96 KiB lightening and shadow tables: called
+ * with 0x18000 at most once per table (from whichever thread first needs
+ * it), it returns a block aligned for 32-bit values, or null. The library
+ * never releases such a block. */
 typedef void *(SPRBANK_CALL *AllocFn)(uint32_t byteCount);
 
 /* Destination: pitch counts pixels; clipBottom and clipRight are exclusive. */
@@ -97,7 +109,9 @@ _Static_assert(sizeof(void *) != 4 || sizeof(SprSurface) == 24, "SprSurface is 2
  * (the C heap is used then). */
 SPRBANK_API int32_t SPRBANK_CALL SprDll_Init(const char *processor, const SprDisplayConfig *config, AllocFn alloc) SPRBANK_NOEXCEPT;
 
-/* Releases the lightening and shadow tables taken from the C heap. */
+/* Releases the lightening and shadow tables taken from the C heap and
+ * forgets both (host blocks included): the next lightening or shadow call in
+ * a 16-bit mode allocates and builds its table again. */
 SPRBANK_API void SPRBANK_CALL SprDll_Free(void) SPRBANK_NOEXCEPT;
 
 /* ---- Plain drawing -------------------------------------------------------- */
@@ -117,7 +131,8 @@ SPRBANK_API int32_t SPRBANK_CALL AFF_SPW(const void *bank, const SprSurface *s, 
 /* 50% transparency. Results as AFF_SPR; 0 for a bank it does not serve. */
 SPRBANK_API int32_t SPRBANK_CALL AFF_SPRTRS50(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number) SPRBANK_NOEXCEPT;
 
-/* Opacity level 0..31 (31 = opaque). Results as AFF_SPRTRS50. */
+/* Opacity level 0..31 (31 = opaque; of the 32-bit slot only the low byte
+ * counts, and values above 31 read as 31). Results as AFF_SPRTRS50. */
 SPRBANK_API int32_t SPRBANK_CALL AFF_SPRTRS(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, uint32_t level) SPRBANK_NOEXCEPT;
 
 /* Darkens the surface by the sprite's own alpha, ignoring its colours.
@@ -125,8 +140,10 @@ SPRBANK_API int32_t SPRBANK_CALL AFF_SPRTRS(const void *bank, const SprSurface *
  * bank carries no alpha or has no pixel format the mode draws. */
 SPRBANK_API int32_t SPRBANK_CALL AFF_SPRALPHA(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number) SPRBANK_NOEXCEPT;
 
-/* Lightens the surface under the sprite by red, green, blue (0..31). Results
- * as AFF_SPRALPHA, plus 7 when the lightening table cannot be allocated. */
+/* Lightens the surface under the sprite by red, green, blue (0..31, low byte
+ * of each slot, above 31 read as 31). Results as AFF_SPRALPHA, plus 7 (before
+ * any other test) when the lightening table cannot be allocated in a 16-bit
+ * mode; a later call tries again. */
 SPRBANK_API int32_t SPRBANK_CALL AFF_SPRECL(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, uint32_t red, uint32_t green, uint32_t blue) SPRBANK_NOEXCEPT;
 
 /* Darkens the surface under the sprite by red, green, blue (0..31). Results

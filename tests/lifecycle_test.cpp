@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 using namespace sprbank;
 
@@ -24,7 +26,10 @@ TEST(Lifecycle, ProcessorNames) {
 TEST(Lifecycle, RefusedCallChangesNothing) {
     const SprDisplayConfig cfg = {1, 10, 3, 5, 3, 0, 3};
     ASSERT_EQ(SprDll_Init("PentiumPro", &cfg, &dummyAlloc), 0);
-    const LibraryState before = gState;
+    // The state holds locks and atomics and cannot be copied whole: keep what is compared.
+    const uint32_t maskBefore = gState.MaskHalf;
+    const std::vector<uint32_t> trsLoBefore(std::begin(gState.TabTrsLo), std::end(gState.TabTrsLo));
+    const std::vector<uint32_t> ajustBefore(std::begin(gState.TabAjust), std::end(gState.TabAjust));
     const SprDisplayConfig other = sprtest::configFor(2);
     const SprDisplayConfig badMode = {4, 10, 3, 5, 3, 0, 3};
     EXPECT_EQ(SprDll_Init("Athlon", &other, nullptr), 1);
@@ -34,9 +39,9 @@ TEST(Lifecycle, RefusedCallChangesNothing) {
     EXPECT_EQ(gState.mode, 1);
     EXPECT_EQ(gState.redShift, 10);
     EXPECT_EQ(gState.alloc, &dummyAlloc);
-    EXPECT_EQ(gState.MaskHalf, before.MaskHalf);
-    EXPECT_EQ(0, std::memcmp(gState.TabTrsLo, before.TabTrsLo, sizeof before.TabTrsLo));
-    EXPECT_EQ(0, std::memcmp(gState.TabAjust, before.TabAjust, sizeof before.TabAjust));
+    EXPECT_EQ(gState.MaskHalf, maskBefore);
+    EXPECT_EQ(0, std::memcmp(gState.TabTrsLo, trsLoBefore.data(), sizeof gState.TabTrsLo));
+    EXPECT_EQ(0, std::memcmp(gState.TabAjust, ajustBefore.data(), sizeof gState.TabAjust));
 }
 
 TEST(Lifecycle, StoresConfigurationAndAllocator) {

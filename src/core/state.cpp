@@ -1,7 +1,11 @@
 // Library lifecycle and the blend tables built at initialisation.
 #include "core/state.h"
 
+#include "core/att_channel.h"
+
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace sprbank {
 
@@ -16,18 +20,17 @@ void Init_Tabtrs() {
             const uint32_t f = 31 - level;
             for (uint32_t b = 0; b < 256; ++b) {
                 const uint32_t pos = (level << 8) | b;
-                uint32_t red, greenHigh;
                 if (is565) {
-                    red = (((b & 0xF8) >> 3) * f) >> 5;
-                    greenHigh = (((b & 7) << 3) * f + 16) >> 5;
+                    const uint32_t red = attFloor((b & 0xF8) >> 3, f);
+                    const uint32_t greenHigh = attRounded((b & 7) << 3, f);
                     st.TabTrsHi[pos] = (red << 11) + (greenHigh << 5);
                 } else {
-                    red = (((b & 0x7C) >> 2) * f) >> 5;
-                    greenHigh = (((b & 3) << 3) * f + 16) >> 5;
+                    const uint32_t red = attFloor((b & 0x7C) >> 2, f);
+                    const uint32_t greenHigh = attRounded((b & 3) << 3, f);
                     st.TabTrsHi[pos] = (red << 10) + (greenHigh << 5);
                 }
-                const uint32_t greenLow = (((b & 0xE0) >> 5) * f) >> 5;
-                const uint32_t blue = ((b & 0x1F) * f) >> 5;
+                const uint32_t greenLow = attFloor((b & 0xE0) >> 5, f);
+                const uint32_t blue = attFloor(b & 0x1F, f);
                 st.TabTrsLo[pos] = (greenLow << 5) + blue;
             }
         }
@@ -72,4 +75,14 @@ extern "C" SPRBANK_API int32_t SPRBANK_CALL SprDll_Init(const char *processor, c
     return 0;
 }
 
-extern "C" SPRBANK_API void SPRBANK_CALL SprDll_Free(void) noexcept {}
+// Releases the effect tables that came from the C heap and forgets both, so
+// that the next 16-bit lightening or shadow call allocates and builds afresh.
+extern "C" SPRBANK_API void SPRBANK_CALL SprDll_Free(void) noexcept {
+    LibraryState &st = gState;
+    const SpinGuard guard(st.effectTablesLock);
+    for (EffectTable *table : {&st.TabEcl, &st.TabOmb}) {
+        table->ready.store(nullptr, std::memory_order_relaxed);
+        std::free(table->heapBlock);
+        table->heapBlock = nullptr;
+    }
+}

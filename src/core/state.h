@@ -4,12 +4,52 @@
 
 #include <sprbank.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace sprbank {
 
 inline constexpr uint32_t kTableRows = 32;
 inline constexpr uint32_t kTableSize = kTableRows * 256;  // elements of a 32 x 256 table
+// A lightening or shadow table: three planes (red, green, blue) of 32 x 256.
+inline constexpr uint32_t kEffectTableBytes = 3 * kTableSize * sizeof(uint32_t);
+
+// A lightening or shadow table, allocated and built on first use in a 16-bit
+// mode. `ready` is stored (release) only after the table is built, so a
+// drawing call needs one acquire load to use it; building is serialised by
+// LibraryState::effectTablesLock.
+struct EffectTable {
+    std::atomic<const uint32_t *> ready{nullptr};
+    void *heapBlock = nullptr;  // the block when it came from the C heap; host blocks are never released
+};
+
+// Serialises building the effect tables. A spin lock rather than std::mutex:
+// it is held only while a table is allocated and built, once per table, and
+// it needs no thread library (some Windows toolchains have none).
+class SpinLock {
+public:
+    void lock() noexcept {
+        while (flag_.test_and_set(std::memory_order_acquire))
+            while (flag_.test(std::memory_order_relaxed)) {
+            }
+    }
+    void unlock() noexcept { flag_.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag flag_;  // starts clear
+};
+
+// Holds a SpinLock for one scope.
+class SpinGuard {
+public:
+    explicit SpinGuard(SpinLock &lock) noexcept : lock_(lock) { lock_.lock(); }
+    ~SpinGuard() { lock_.unlock(); }
+    SpinGuard(const SpinGuard &) = delete;
+    SpinGuard &operator=(const SpinGuard &) = delete;
+
+private:
+    SpinLock &lock_;
+};
 
 struct LibraryState {
     // Display configuration as given to SprDll_Init.
@@ -23,6 +63,11 @@ struct LibraryState {
     uint32_t MaskHalf = 0;
     // floor(L * (a & 31) / 31), pre-shifted by 8 in the 16-bit modes.
     uint32_t TabAjust[kTableSize] = {};
+
+    // Built once from the configuration current at the first 16-bit lightening
+    // or shadow call; SprDll_Init leaves them alone, SprDll_Free forgets them.
+    EffectTable TabEcl, TabOmb;
+    SpinLock effectTablesLock;
 };
 
 extern LibraryState gState;

@@ -201,6 +201,10 @@ public:
         return c.type;
     }
 
+    // The next control byte; readers that check a bank's bounds look here
+    // before calling next().
+    const uint8_t *control() const { return control_; }
+
     // Where the next line begins once this one has been read to its end.
     const uint8_t *lineEnd() const {
         if constexpr (F::kTwoStreams) return pixels_;

@@ -1,0 +1,22 @@
+// RGBA images as the authoring tools exchange them: 8 bits per channel,
+// straight (not premultiplied) alpha, rows top to bottom without padding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace sprbank {
+
+struct Image {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes: R, G, B, A
+
+    Image() = default;
+    Image(uint32_t w, uint32_t h) : width(w), height(h), rgba(size_t{w} * h * 4, 0) {}
+
+    uint8_t *at(uint32_t x, uint32_t y) { return rgba.data() + (size_t{y} * width + x) * 4; }
+    const uint8_t *at(uint32_t x, uint32_t y) const { return rgba.data() + (size_t{y} * width + x) * 4; }
+};
+
+}  // namespace sprbank

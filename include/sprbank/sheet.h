@@ -1,0 +1,50 @@
+// Banks of many sprites cut from images or sprite sheets: each sprite names
+// its image, optionally a cell of it, its hot spot, stored position and slot
+// (or group and member of a two-level bank).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "sprbank/bank_writer.h"
+#include "sprbank/image.h"
+#include "sprbank/image_encoder.h"
+
+namespace sprbank {
+
+struct Cell {
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+struct SheetSprite {
+    size_t image = 0;             // index into SheetDesc::images
+    std::optional<Cell> cell;     // the whole image when absent
+    int16_t hotX = 0, hotY = 0;
+    uint16_t storedX = 0, storedY = 0;  // used by banks with stored positions
+    // Ordinary banks: the slot; by default the one after the previous
+    // sprite's (0 for the first). Slots left out stay empty.
+    std::optional<uint32_t> slot;
+    // Two-level (SPW) banks: the group, by default the previous sprite's (0
+    // for the first), and the member, by default the next one of that group.
+    std::optional<uint32_t> group, member;
+};
+
+struct SheetDesc {
+    EncodeOptions options;
+    bool storedPositions = false;
+    bool spw = false;
+    std::vector<Image> images;
+    std::vector<SheetSprite> sprites;
+};
+
+// Cuts every sprite's cell, encodes all of them with one palette and places
+// them. Throws std::invalid_argument for a missing image, a cell outside its
+// image, two sprites in one place, or stored positions in a two-level bank.
+BankDesc sheetBank(const SheetDesc &sheet, const ForEach &forEach = {});
+
+// The cell of an image as an image of its own.
+Image cutCell(const Image &image, const Cell &cell);
+
+}  // namespace sprbank

@@ -1,0 +1,419 @@
+// Images to sprites: each pixel's run kind, 5-bit alpha or level and stored
+// colour, a shared palette for indexed formats, then lines of runs.
+#include "sprbank/image_encoder.h"
+
+#include "author/blend_model.h"
+#include "author/quantizer.h"
+#include "author/target_colour.h"
+#include "core/load.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+namespace sprbank {
+namespace {
+
+constexpr size_t kPaletteEntries = 256;
+
+// What one pixel becomes.
+struct Choice {
+    RunKind kind = RunKind::Skip;
+    uint8_t code = 0;      // blend alpha or shade level
+    uint32_t colour = 0;   // the stored colour it wants (copy and blend)
+    std::array<uint8_t, 4> rgba{};
+};
+
+struct Plan {
+    uint32_t width = 0, height = 0;
+    std::vector<Choice> pixels;
+};
+
+bool hasColour(RunKind kind) { return kind == RunKind::Copy || kind == RunKind::Blend; }
+
+float scale8(const Channel &c) { return 255.0f / static_cast<float>(c.max()); }
+
+using Effects = std::array<Effect, 3>;
+
+class PixelEncoder {
+public:
+    explicit PixelEncoder(const EncodeOptions &options) : options_(options), layout_(layoutOf(options.target)) {}
+
+    // alpha * S per channel, in the target channel's units.
+    std::array<float, 3> want(const std::array<uint8_t, 4> &rgba) const {
+        std::array<float, 3> w{};
+        for (size_t i = 0; i < 3; ++i) w[i] = alphaOf(rgba[3]) * static_cast<float>(rgba[i]) / scale8(layout_[i]);
+        return w;
+    }
+
+    Effects effects(RunKind kind, uint32_t code, uint32_t a8) const {
+        Effects e{};
+        for (size_t i = 0; i < 3; ++i) {
+            const Channel &c = layout_[i];
+            switch (kind) {
+            case RunKind::Skip: e[i] = skipEffect(c, a8); break;
+            case RunKind::Copy: e[i] = copyEffect(c, a8); break;
+            case RunKind::Blend: e[i] = blendEffect(c, a8, code); break;
+            case RunKind::Shade:
+                e[i] = options_.encoding == LineEncoding::Halving ? halvingEffect(c, a8) : shadeEffect(c, a8, code);
+                break;
+            }
+        }
+        return e;
+    }
+
+    // Worst channel error, in 8-bit steps, of stored channels q.
+    float error(const Effects &e, const Channels &q, const std::array<float, 3> &want) const {
+        float worst = 0;
+        for (size_t i = 0; i < 3; ++i)
+            worst = std::max(worst, effectError(e[i], static_cast<float>(q[i]), want[i]) * scale8(layout_[i]));
+        return worst;
+    }
+
+    Choice choose(const uint8_t *px) const {
+        Choice best;
+        std::copy(px, px + 4, best.rgba.begin());
+        const uint32_t a8 = px[3];
+        if (a8 == 0) return best;
+        const std::array<float, 3> w = want(best.rgba);
+        float bestError = std::numeric_limits<float>::max();
+        const auto consider = [&](RunKind kind, uint32_t code) {
+            const Effects e = effects(kind, code, a8);
+            // Copies keep the straight colour, so opaque edges never take on
+            // a tint of some assumed background.
+            Channels stored{};
+            for (size_t i = 0; i < 3; ++i)
+                stored[i] = kind == RunKind::Copy ? narrow(px[i], layout_[i].bits) : bestStored(e[i], w[i]);
+            const float err = error(e, stored, w);
+            // Earlier (simpler) candidates win ties.
+            if (err < bestError - 1e-4f) {
+                bestError = err;
+                best.kind = kind;
+                best.code = static_cast<uint8_t>(code);
+                best.colour = hasColour(kind) ? pack(layout_, stored) : 0;
+            }
+        };
+        const bool shadow = options_.shadow && a8 < 255 && px[0] == 0 && px[1] == 0 && px[2] == 0;
+        if (shadow && options_.encoding == LineEncoding::Halving && std::fabs(alphaOf(a8) - 0.5f) <= 1.0f / 32) {
+            consider(RunKind::Shade, 0);
+            return best;
+        }
+        if (options_.encoding == LineEncoding::Simple) {
+            consider(a8 < 128 ? RunKind::Skip : RunKind::Copy, 0);
+            return best;
+        }
+        consider(RunKind::Skip, 0);
+        consider(RunKind::Copy, 0);
+        if (shadow && options_.encoding == LineEncoding::Alpha) {
+            for (uint32_t l = 0; l < 32; ++l) consider(RunKind::Shade, l);
+            return best;
+        }
+        for (uint32_t a = firstBlendAlpha(); a < 32; ++a) consider(RunKind::Blend, a);
+        return best;
+    }
+
+    // On 4-byte targets alpha 0 draws nothing: a skip does that cheaper.
+    uint32_t firstBlendAlpha() const { return isWide(options_.target) ? 1 : 0; }
+
+    const Layout &layout() const { return layout_; }
+
+private:
+    EncodeOptions options_;
+    Layout layout_;
+};
+
+void checkImage(const Image &image, size_t index) {
+    const auto where = "image " + std::to_string(index) + ": ";
+    if (image.width == 0 || image.height == 0 || image.width > 0xFFFF || image.height > 0xFFFF)
+        throw std::invalid_argument(where + "size " + std::to_string(image.width) + "x" +
+                                    std::to_string(image.height) + " outside 1..65535");
+    if (image.rgba.size() != size_t{image.width} * image.height * 4)
+        throw std::invalid_argument(where + "pixel data does not match its size");
+}
+
+Plan planImage(const Image &image, const PixelEncoder &encoder) {
+    Plan plan{image.width, image.height, {}};
+    plan.pixels.reserve(size_t{image.width} * image.height);
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x) plan.pixels.push_back(encoder.choose(image.at(x, y)));
+    return plan;
+}
+
+// ---- Palette ----------------------------------------------------------------
+
+struct Palette {
+    std::vector<uint32_t> entries;  // target colours, ascending when exact
+    bool exact = true;
+    size_t colours = 0;
+};
+
+// Each pixel counts by how much its stored colour moves what is drawn: fully,
+// except for 4-byte blends, which take a / 32 of it.
+Palette buildPalette(const std::vector<Plan> &plans, const Layout &layout, bool wide) {
+    std::map<uint32_t, double> weights;
+    for (const Plan &plan : plans)
+        for (const Choice &c : plan.pixels) {
+            if (!hasColour(c.kind)) continue;
+            const double share = wide && c.kind == RunKind::Blend ? c.code / 32.0 : 1.0;
+            weights[c.colour] += share * share;
+        }
+    Palette palette;
+    palette.colours = weights.size();
+    if (weights.size() <= kPaletteEntries) {
+        for (const auto &[colour, weight] : weights) palette.entries.push_back(colour);
+        return palette;
+    }
+    palette.exact = false;
+    std::vector<WeightedPoint> points;
+    points.reserve(weights.size());
+    for (const auto &[colour, weight] : weights) {
+        const Channels c = unpack(layout, colour);
+        Point3 p{};
+        for (size_t i = 0; i < 3; ++i) p[i] = static_cast<float>(c[i]) * scale8(layout[i]);
+        points.push_back({p, weight});
+    }
+    // Black is always there: it draws every shade-like blend and never
+    // overflows, so every blend pixel has an entry it may take.
+    const Point3 black{0, 0, 0};
+    std::vector<uint32_t> entries{0};
+    for (const Point3 &p : quantize(std::move(points), kPaletteEntries - 1, {&black, 1})) {
+        Channels c{};
+        for (size_t i = 0; i < 3; ++i)
+            c[i] = std::min(layout[i].max(), static_cast<uint32_t>(std::lround(std::max(0.0f, p[i]) / scale8(layout[i]))));
+        entries.push_back(pack(layout, c));
+    }
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    palette.entries = std::move(entries);
+    return palette;
+}
+
+std::vector<uint8_t> paletteBytes(const Palette &palette, const EncodeOptions &options, const Layout &layout) {
+    std::vector<uint8_t> bytes(options.palette == PaletteKind::TwoByte ? 512 : 1024, 0);
+    for (size_t i = 0; i < palette.entries.size(); ++i) {
+        const uint32_t v = palette.entries[i];
+        if (options.palette == PaletteKind::TwoByte) {
+            store16(bytes.data(), 2 * i, static_cast<uint16_t>(v));
+            continue;
+        }
+        const Channels c = unpack(layout, v);
+        bytes[4 * i + 0] = static_cast<uint8_t>(widen(c[2], layout[2].bits));
+        bytes[4 * i + 1] = static_cast<uint8_t>(widen(c[1], layout[1].bits));
+        bytes[4 * i + 2] = static_cast<uint8_t>(widen(c[0], layout[0].bits));
+    }
+    return bytes;
+}
+
+// The palette entry that draws closest to what a pixel wants. With a
+// quantized palette a blend may also move its alpha a little, when a nearby
+// alpha with another entry comes closer; entries that would overflow a
+// 16-bit blend are never taken.
+class EntryFinder {
+public:
+    EntryFinder(const Palette &palette, const PixelEncoder &encoder) : palette_(palette), encoder_(encoder) {
+        for (uint32_t v : palette.entries) channels_.push_back(unpack(encoder.layout(), v));
+    }
+
+    // The entry and the blend alpha (or the choice's code) to store.
+    std::pair<uint32_t, uint8_t> find(const Choice &c) {
+        if (palette_.exact) {
+            const auto it = std::lower_bound(palette_.entries.begin(), palette_.entries.end(), c.colour);
+            return {static_cast<uint32_t>(it - palette_.entries.begin()), c.code};
+        }
+        uint64_t key = uint64_t{c.code} << 32 | uint64_t(c.kind) << 40;
+        for (size_t i = 0; i < 4; ++i) key |= uint64_t{c.rgba[i]} << (8 * i);
+        if (const auto hit = cache_.find(key); hit != cache_.end()) return hit->second;
+        const std::array<float, 3> w = encoder_.want(c.rgba);
+        std::pair<uint32_t, uint8_t> best{0, c.code};
+        float bestError = std::numeric_limits<float>::max();
+        const auto search = [&](uint32_t code) {
+            const Effects e = encoder_.effects(c.kind, code, c.rgba[3]);
+            for (size_t n = 0; n < channels_.size(); ++n) {
+                const Channels &q = channels_[n];
+                if (q[0] > e[0].limit || q[1] > e[1].limit || q[2] > e[2].limit) continue;
+                const float err = encoder_.error(e, q, w);
+                if (err < bestError) {
+                    bestError = err;
+                    best = {static_cast<uint32_t>(n), static_cast<uint8_t>(code)};
+                }
+            }
+        };
+        search(c.code);
+        if (c.kind == RunKind::Blend)
+            for (uint32_t a = std::max(encoder_.firstBlendAlpha(), c.code - std::min<uint32_t>(c.code, kAlphaReach));
+                 a <= std::min(31u, c.code + kAlphaReach); ++a)
+                if (a != c.code) search(a);
+        cache_.emplace(key, best);
+        return best;
+    }
+
+private:
+    static constexpr uint32_t kAlphaReach = 3;
+    const Palette &palette_;
+    const PixelEncoder &encoder_;
+    std::vector<Channels> channels_;
+    std::unordered_map<uint64_t, std::pair<uint32_t, uint8_t>> cache_;
+};
+
+// ---- Lines ------------------------------------------------------------------
+
+SpriteDesc spriteOf(const Plan &plan, const EncodeOptions &options, const Palette *palette,
+                    const PixelEncoder &encoder) {
+    SpriteDesc sprite;
+    sprite.width = static_cast<uint16_t>(plan.width);
+    sprite.height = static_cast<uint16_t>(plan.height);
+    std::optional<EntryFinder> finder;
+    if (palette) finder.emplace(*palette, encoder);
+    const bool levelBytes = options.encoding == LineEncoding::Alpha;
+    for (uint32_t y = 0; y < plan.height; ++y) {
+        Line line;
+        for (uint32_t x = 0; x < plan.width; ++x) {
+            const Choice &c = plan.pixels[size_t{y} * plan.width + x];
+            const bool joins = !line.empty() && line.back().kind == c.kind &&
+                               !(c.kind == RunKind::Shade && levelBytes && line.back().level != c.code);
+            if (!joins) {
+                line.emplace_back();
+                line.back().kind = c.kind;
+                if (c.kind == RunKind::Shade && levelBytes) line.back().level = c.code;
+            }
+            Run &run = line.back();
+            ++run.length;
+            const auto [stored, code] = finder && hasColour(c.kind) ? finder->find(c) : std::pair{c.colour, c.code};
+            if (hasColour(c.kind)) run.pixels.push_back(stored);
+            if (c.kind == RunKind::Blend) run.alphas.push_back(code);
+        }
+        sprite.lines.push_back(std::move(line));
+    }
+    return sprite;
+}
+
+void runAll(const ForEach &forEach, size_t count, const std::function<void(size_t)> &job) {
+    if (forEach) {
+        forEach(count, job);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) job(i);
+}
+
+}  // namespace
+
+void checkOptions(const EncodeOptions &options) {
+    const bool wide = isWide(options.target);
+    const auto fail = [](const char *what) { throw std::invalid_argument(std::string("image encoder: ") + what); };
+    switch (options.format) {
+    case PixelFormat::Index8:
+        if (options.palette == PaletteKind::None) fail("palette indices need a 2- or 4-byte palette");
+        if (options.palette == PaletteKind::TwoByte && wide) fail("2-byte palettes are drawn on 16-bit targets only");
+        break;
+    case PixelFormat::Color16:
+        if (wide) fail("16-bit colours are drawn on 16-bit targets only");
+        if (options.palette != PaletteKind::None) fail("colour pixels take no palette");
+        break;
+    case PixelFormat::Color32:
+        if (!wide) fail("32-bit colours are drawn on 4-byte targets only");
+        if (options.palette != PaletteKind::None) fail("colour pixels take no palette");
+        break;
+    }
+}
+
+BankDesc emptyBank(const EncodeOptions &options) {
+    BankDesc desc;
+    desc.format = options.format;
+    desc.palette = options.palette;
+    desc.encoding = options.encoding;
+    return desc;
+}
+
+EncodedSprites encodeImages(std::span<const Image> images, const EncodeOptions &options, const ForEach &forEach) {
+    checkOptions(options);
+    for (size_t i = 0; i < images.size(); ++i) checkImage(images[i], i);
+    const PixelEncoder encoder(options);
+    const Layout &layout = encoder.layout();
+
+    std::vector<Plan> plans(images.size());
+    runAll(forEach, images.size(), [&](size_t i) { plans[i] = planImage(images[i], encoder); });
+
+    EncodedSprites out;
+    std::optional<Palette> palette;
+    if (options.format == PixelFormat::Index8) {
+        palette = buildPalette(plans, layout, isWide(options.target));
+        out.paletteBytes = paletteBytes(*palette, options, layout);
+        out.exactPalette = palette->exact;
+        out.colours = palette->colours;
+    } else {
+        std::vector<uint32_t> all;
+        for (const Plan &plan : plans)
+            for (const Choice &c : plan.pixels)
+                if (hasColour(c.kind)) all.push_back(c.colour);
+        std::sort(all.begin(), all.end());
+        out.colours = static_cast<size_t>(std::unique(all.begin(), all.end()) - all.begin());
+    }
+    out.sprites.resize(images.size());
+    runAll(forEach, images.size(),
+           [&](size_t i) { out.sprites[i] = spriteOf(plans[i], options, palette ? &*palette : nullptr, encoder); });
+    return out;
+}
+
+// ---- Reading sprites back -----------------------------------------------------
+
+Image decodeSprite(const SpriteDesc &sprite, const EncodeOptions &options, std::span<const uint8_t> palette,
+                   bool paletteConverted) {
+    const Layout layout = layoutOf(options.target);
+    const bool wide = isWide(options.target);
+    const auto colourOf = [&](uint32_t value) -> Channels {
+        if (options.format != PixelFormat::Index8) return unpack(layout, value);
+        if (options.palette == PaletteKind::TwoByte) return unpack(layout, load16(palette.data(), 2 * size_t{value}));
+        if (paletteConverted && !wide) return unpack(layout, load16(palette.data(), 4 * size_t{value}));
+        const uint8_t *e = palette.data() + 4 * size_t{value};
+        const auto top = [&](uint8_t v, size_t k) { return uint32_t{v} >> (8u - layout[k].bits); };
+        return {top(e[2], 0), top(e[1], 1), top(e[0], 2)};
+    };
+    Image image(sprite.width, sprite.height);
+    for (uint32_t y = 0; y < sprite.height && y < sprite.lines.size(); ++y) {
+        uint32_t x = 0;
+        for (const Run &run : sprite.lines[y]) {
+            for (uint32_t i = 0; i < run.length && x < sprite.width; ++i, ++x) {
+                uint8_t *px = image.at(x, y);
+                switch (run.kind) {
+                case RunKind::Skip: break;
+                case RunKind::Copy: {
+                    const Channels c = colourOf(run.pixels[i]);
+                    for (size_t k = 0; k < 3; ++k) px[k] = static_cast<uint8_t>(widen(c[k], layout[k].bits));
+                    px[3] = 255;
+                    break;
+                }
+                case RunKind::Blend: {
+                    // A 16-bit blend of alpha a keeps (31 - a) / 32 of the
+                    // destination, a 4-byte one (32 - a) / 32.
+                    const uint32_t a = run.alphas[i] & 31u;
+                    const float alpha = static_cast<float>(wide ? a : a + 1) / 32;
+                    const auto a8 = static_cast<uint32_t>(std::lround(alpha * 255));
+                    const Channels c = colourOf(run.pixels[i]);
+                    for (size_t k = 0; k < 3; ++k) {
+                        const Effect e = blendEffect(layout[k], a8, a);
+                        const float s = alpha > 0 ? (e.weight * static_cast<float>(c[k]) + e.mid()) / alpha
+                                                  : static_cast<float>(c[k]);
+                        px[k] = static_cast<uint8_t>(std::clamp(std::lround(s * scale8(layout[k])), 0L, 255L));
+                    }
+                    px[3] = static_cast<uint8_t>(a8);
+                    break;
+                }
+                case RunKind::Shade: {
+                    // Black over the destination: a level l keeps (31 - l) / 32
+                    // on both depths; halving keeps half.
+                    const bool halving = options.encoding == LineEncoding::Halving;
+                    px[3] = halving ? 128 : static_cast<uint8_t>(std::lround(static_cast<float>((run.level & 31u) + 1) * 255 / 32));
+                    break;
+                }
+                }
+            }
+        }
+    }
+    return image;
+}
+
+}  // namespace sprbank

@@ -1,0 +1,71 @@
+// Sprite sheets: cells cut from their images, encoded together, placed in
+// slots or groups.
+#include "sprbank/sheet.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace sprbank {
+
+Image cutCell(const Image &image, const Cell &cell) {
+    if (cell.width == 0 || cell.height == 0 || cell.x > image.width || cell.y > image.height ||
+        image.width - cell.x < cell.width || image.height - cell.y < cell.height)
+        throw std::invalid_argument("cell " + std::to_string(cell.x) + "," + std::to_string(cell.y) + " " +
+                                    std::to_string(cell.width) + "x" + std::to_string(cell.height) +
+                                    " is not inside its image of " + std::to_string(image.width) + "x" +
+                                    std::to_string(image.height));
+    Image out(cell.width, cell.height);
+    for (uint32_t y = 0; y < cell.height; ++y) {
+        const uint8_t *row = image.at(cell.x, cell.y + y);
+        std::copy(row, row + size_t{cell.width} * 4, out.at(0, y));
+    }
+    return out;
+}
+
+BankDesc sheetBank(const SheetDesc &sheet, const ForEach &forEach) {
+    if (sheet.spw && sheet.storedPositions) throw std::invalid_argument("two-level banks keep no stored positions");
+    std::vector<Image> cut;
+    cut.reserve(sheet.sprites.size());
+    for (size_t i = 0; i < sheet.sprites.size(); ++i) {
+        const SheetSprite &s = sheet.sprites[i];
+        if (s.image >= sheet.images.size())
+            throw std::invalid_argument("sprite " + std::to_string(i) + " names image " + std::to_string(s.image) +
+                                        " of " + std::to_string(sheet.images.size()));
+        const Image &img = sheet.images[s.image];
+        cut.push_back(s.cell ? cutCell(img, *s.cell) : img);
+    }
+    EncodedSprites enc = encodeImages(cut, sheet.options, forEach);
+
+    BankDesc desc = emptyBank(sheet.options);
+    desc.paletteBytes = std::move(enc.paletteBytes);
+    desc.storedPositions = sheet.storedPositions;
+    desc.spw = sheet.spw;
+    uint32_t nextSlot = 0, group = 0;
+    for (size_t i = 0; i < sheet.sprites.size(); ++i) {
+        const SheetSprite &s = sheet.sprites[i];
+        SpriteDesc &sprite = enc.sprites[i];
+        sprite.hotX = s.hotX;
+        sprite.hotY = s.hotY;
+        sprite.storedX = s.storedX;
+        sprite.storedY = s.storedY;
+        std::vector<std::optional<SpriteDesc>> *places = &desc.sprites;
+        if (sheet.spw) {
+            group = s.group.value_or(group);
+            if (desc.groups.size() <= group) desc.groups.resize(size_t{group} + 1);
+            places = &desc.groups[group];
+        }
+        const auto next = static_cast<uint32_t>(places->size());
+        const uint32_t at = sheet.spw ? s.member.value_or(next) : s.slot.value_or(nextSlot);
+        if (places->size() <= at) places->resize(size_t{at} + 1);
+        if ((*places)[at])
+            throw std::invalid_argument("sprite " + std::to_string(i) + ": " +
+                                        (sheet.spw ? "group " + std::to_string(group) + " member " : "slot ") +
+                                        std::to_string(at) + " already holds a sprite");
+        (*places)[at] = std::move(sprite);
+        nextSlot = at + 1;
+    }
+    return desc;
+}
+
+}  // namespace sprbank

@@ -1,0 +1,230 @@
+// The lightening and shadow tables: contents against their definitions, the
+// saturating byte arithmetic, and the allocation lifecycle (host allocator,
+// C heap, failure, release, rebuilding).
+#include "core/effect_pixel.h"
+#include "core/effect_tables.h"
+#include "support/draw_compare.h"
+#include "support/library.h"
+#include "support/sprites.h"
+
+#include <sprbank.h>
+#include <sprbank/bank_writer.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace sprbank;
+
+namespace {
+
+TEST(EffectTables, EveryElementMatchesItsDefinition) {
+    for (int mode : {0, 1}) {
+        SprDll_Free();
+        ASSERT_EQ(sprtest::initMode(mode), 0);
+        const ref::Config cfg = sprtest::refConfig(mode);
+        const uint32_t *ecl = effectTable(EffectKind::Lighten);
+        const uint32_t *omb = effectTable(EffectKind::Shadow);
+        ASSERT_NE(ecl, nullptr);
+        ASSERT_NE(omb, nullptr);
+        for (int plane = 0; plane < 3; ++plane)
+            for (uint32_t level = 0; level < 32; ++level)
+                for (uint32_t b = 0; b < 256; ++b) {
+                    const size_t at = static_cast<size_t>(plane) * kTableSize + (level << 8 | b);
+                    const auto column = static_cast<uint8_t>(b);
+                    ASSERT_EQ(ecl[at], ref::eclElement(cfg, plane, level, column)) << mode << " " << plane << " " << level << " " << b;
+                    ASSERT_EQ(omb[at], ref::ombElement(cfg, plane, level, column)) << mode << " " << plane << " " << level << " " << b;
+                }
+        // Row 0 is the identity on every pixel the layout can hold.
+        const uint32_t pixels = mode == 0 ? 0x10000 : 0x8000;
+        for (uint32_t x = 0; x < pixels; ++x) {
+            ASSERT_EQ(eff(ecl, 0, 0, 0, x), x);
+            ASSERT_EQ(eff(omb, 0, 0, 0, x), x);
+        }
+    }
+}
+
+TEST(EffectTables, ReadingFormValues) {
+    struct Case { int mode; EffectKind kind; uint32_t level, x, expected; } cases[] = {
+        {0, EffectKind::Lighten, 31, 0x0000, 0xFFDF}, {1, EffectKind::Lighten, 31, 0x0000, 0x7FFF},
+        {0, EffectKind::Lighten, 1, 0x0000, 0x0841},  {1, EffectKind::Lighten, 1, 0x0000, 0x0421},
+        {0, EffectKind::Shadow, 31, 0xFFFF, 0x0020},  {1, EffectKind::Shadow, 31, 0x7FFF, 0x0000},
+        {0, EffectKind::Shadow, 16, 0xFFFF, 0x7BEF},  {1, EffectKind::Shadow, 16, 0x7FFF, 0x3DEF},
+    };
+    for (const Case &c : cases) {
+        SprDll_Free();
+        ASSERT_EQ(sprtest::initMode(c.mode), 0);
+        const uint32_t row = c.level << 8;
+        EXPECT_EQ(eff(effectTable(c.kind), row, row, row, c.x), c.expected) << c.mode << " " << c.level;
+    }
+}
+
+// Every byte value under every amount, with different values in each lane so
+// that a carry or borrow crossing lanes shows.
+TEST(EffectTables, SaturatingByteArithmeticWholeDomain) {
+    for (uint32_t v = 0; v < 256; ++v)
+        for (uint32_t a = 0; a < 32; ++a) {
+            const uint32_t d = v | ((v + 85) & 0xFF) << 8 | ((v + 170) & 0xFF) << 16 | (255 - v) << 24;
+            const uint32_t r = 31 - a, g = (a * 7) & 31, b = a;
+            ASSERT_EQ(addSat32(d, packAmounts(r, g, b)), ref::addSat32(d, r, g, b)) << v << " " << a;
+            ASSERT_EQ(subSat32(d, packAmounts(r, g, b)), ref::subSat32(d, r, g, b)) << v << " " << a;
+        }
+}
+
+// ---- Allocation lifecycle -------------------------------------------------------
+
+// A host allocator handing out static blocks (which the library must never
+// release: freeing one would crash), counting its calls; it can be told to fail.
+struct HostBlocks {
+    static constexpr int kBlocks = 4;
+    alignas(16) static inline uint8_t blocks[kBlocks][kEffectTableBytes];
+    static inline int calls = 0, handedOut = 0;
+    static inline bool failing = false;
+    static inline std::vector<uint32_t> sizes;
+
+    static void *SPRBANK_CALL alloc(uint32_t size) {
+        ++calls;
+        sizes.push_back(size);
+        if (failing || handedOut == kBlocks) return nullptr;
+        return blocks[handedOut++];
+    }
+    static void reset() {
+        calls = handedOut = 0;
+        failing = false;
+        sizes.clear();
+    }
+};
+
+class EffectTableLifecycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SprDll_Free();
+        HostBlocks::reset();
+        bank_ = buildOneCopyPixel();
+    }
+    void TearDown() override { SprDll_Free(); }
+
+    // Lightens or shadows the one pixel by 31, 31, 31; returns the call's result.
+    template <class Pixel>
+    int32_t light(Pixel &px, uint32_t number = 0) const {
+        const SprSurface s{&px, 1, 0, 1, 0, 1};
+        return AFF_SPRECL(bank_.data(), &s, 0, 0, number, 31, 31, 31);
+    }
+    template <class Pixel>
+    int32_t shadow(Pixel &px, uint32_t number = 0) const {
+        const SprSurface s{&px, 1, 0, 1, 0, 1};
+        return AFF_SPROMB(bank_.data(), &s, 0, 0, number, 31, 31, 31);
+    }
+
+private:
+    static std::vector<uint8_t> buildOneCopyPixel() {
+        BankDesc d;
+        d.palette = PaletteKind::FourByte;
+        d.paletteBytes.assign(1024, 0);
+        d.encoding = LineEncoding::Alpha;
+        d.sprites = {sprtest::copySprite(1, 1, 0, 0, [](uint32_t, uint32_t) { return 0u; })};
+        return buildBank(d);
+    }
+    std::vector<uint8_t> bank_;
+};
+
+TEST_F(EffectTableLifecycle, HostAllocatorCalledOncePerTableAndAgainAfterFree) {
+    ASSERT_EQ(sprtest::initMode(0, &HostBlocks::alloc), 0);
+    uint16_t px = 0;
+    EXPECT_EQ(light(px), 1);
+    EXPECT_EQ(px, 0xFFDF);
+    EXPECT_EQ(light(px), 1);
+    EXPECT_EQ(HostBlocks::calls, 1);
+    EXPECT_EQ(shadow(px), 1);
+    EXPECT_EQ(shadow(px), 1);
+    EXPECT_EQ(HostBlocks::calls, 2);
+    EXPECT_EQ(HostBlocks::sizes, (std::vector<uint32_t>{0x18000, 0x18000}));
+    EXPECT_EQ(gState.TabEcl.ready.load(), reinterpret_cast<const uint32_t *>(HostBlocks::blocks[0]));
+    EXPECT_EQ(gState.TabOmb.ready.load(), reinterpret_cast<const uint32_t *>(HostBlocks::blocks[1]));
+    // Host blocks are forgotten, not released (releasing a static block would crash).
+    SprDll_Free();
+    EXPECT_EQ(gState.TabEcl.ready.load(), nullptr);
+    EXPECT_EQ(gState.TabOmb.ready.load(), nullptr);
+    px = 0;
+    EXPECT_EQ(light(px), 1);
+    EXPECT_EQ(px, 0xFFDF);
+    EXPECT_EQ(HostBlocks::calls, 3);
+}
+
+TEST_F(EffectTableLifecycle, FailedAllocationAnswers7AndTheNextCallRetries) {
+    ASSERT_EQ(sprtest::initMode(1, &HostBlocks::alloc), 0);
+    HostBlocks::failing = true;
+    uint16_t px = 0x1234;
+    EXPECT_EQ(light(px), 7);
+    EXPECT_EQ(light(px, 99), 7);  // before the sprite is looked up
+    EXPECT_EQ(shadow(px), 7);
+    EXPECT_EQ(px, 0x1234);
+    EXPECT_EQ(HostBlocks::calls, 3);
+    EXPECT_EQ(gState.TabEcl.ready.load(), nullptr);
+
+    HostBlocks::failing = false;
+    EXPECT_EQ(light(px), 1);
+    EXPECT_EQ(px, 0x7FFF);
+    EXPECT_EQ(HostBlocks::calls, 4);
+    // The lightening table does not stand in for a shadow table that failed.
+    HostBlocks::failing = true;
+    EXPECT_EQ(shadow(px), 7);
+    EXPECT_EQ(px, 0x7FFF);
+    EXPECT_EQ(light(px, 99), 99);
+    HostBlocks::failing = false;
+    EXPECT_EQ(shadow(px), 1);
+    EXPECT_EQ(px, 0x0000);
+    EXPECT_EQ(HostBlocks::calls, 6);
+}
+
+TEST_F(EffectTableLifecycle, WideModesNeverAllocate) {
+    for (AllocFn alloc : {&HostBlocks::alloc, AllocFn{nullptr}}) {
+        for (int mode : {2, 3}) {
+            ASSERT_EQ(sprtest::initMode(mode, alloc), 0);
+            HostBlocks::failing = true;
+            uint32_t px = 0x00808080;
+            EXPECT_EQ(light(px), 1);
+            EXPECT_EQ(px, 0x00FFFFFFu);
+            EXPECT_EQ(shadow(px), 1);
+            EXPECT_EQ(px, 0x00070707u);
+        }
+    }
+    EXPECT_EQ(HostBlocks::calls, 0);
+    EXPECT_EQ(gState.TabEcl.ready.load(), nullptr);
+    EXPECT_EQ(gState.TabOmb.ready.load(), nullptr);
+}
+
+TEST_F(EffectTableLifecycle, HeapTablesAreReleasedAndBuiltAgain) {
+    ASSERT_EQ(sprtest::initMode(0), 0);
+    uint16_t px = 0;
+    EXPECT_EQ(light(px), 1);
+    EXPECT_EQ(shadow(px), 1);
+    EXPECT_EQ(px, 0x0020);
+    EXPECT_NE(gState.TabEcl.heapBlock, nullptr);
+    EXPECT_EQ(gState.TabEcl.ready.load(), gState.TabEcl.heapBlock);
+    EXPECT_EQ(gState.TabOmb.ready.load(), gState.TabOmb.heapBlock);
+    SprDll_Free();
+    EXPECT_EQ(gState.TabEcl.heapBlock, nullptr);
+    EXPECT_EQ(gState.TabOmb.ready.load(), nullptr);
+    px = 0;
+    EXPECT_EQ(light(px), 1);
+    EXPECT_EQ(px, 0xFFDF);
+    EXPECT_NE(gState.TabEcl.ready.load(), nullptr);
+    EXPECT_EQ(gState.TabOmb.ready.load(), nullptr);
+}
+
+// A table is built from the configuration current at its first use; a later
+// SprDll_Init neither allocates nor rebuilds it.
+TEST_F(EffectTableLifecycle, LaterInitKeepsTheBuiltTable) {
+    ASSERT_EQ(sprtest::initMode(0, &HostBlocks::alloc), 0);
+    uint16_t px = 0;
+    EXPECT_EQ(light(px), 1);
+    ASSERT_EQ(sprtest::initMode(1, &HostBlocks::alloc), 0);
+    px = 0;
+    EXPECT_EQ(light(px), 1);
+    EXPECT_EQ(px, 0xFFDF);  // the 5-6-5 table, not 0x7FFF
+    EXPECT_EQ(HostBlocks::calls, 1);
+}
+
+}  // namespace

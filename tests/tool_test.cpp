@@ -1,0 +1,257 @@
+// The sprbank command run as a user runs it: help and exit statuses, refused
+// banks, and build -> info -> render -> extract -> build again on the test
+// icons, with the drawn pixels compared to an ordinary alpha composite.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/png_image.h"
+
+#ifdef SPRBANK_TOOL
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+class Tool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        dir_ = fs::temp_directory_path() / ("sprbank-tool-test-" + std::to_string(rd()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string &name) const { return (dir_ / name).string(); }
+
+    static std::string slurp(const fs::path &p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // Runs the tool with the arguments (already quoted where needed).
+    Outcome run(const std::string &args) const {
+        const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+        const std::string cmd = std::string("'") + SPRBANK_TOOL + "' " + args + " >'" + out.string() + "' 2>'" +
+                                err.string() + "' </dev/null";
+        const int raw = std::system(cmd.c_str());
+        Outcome r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+std::string icon(const std::string &name) { return "'" + sprtest::dataFile(name) + "'"; }
+const char *const kIcons[] = {"camera-48.png", "foot-48.png", "joystick-48.png", "trash-32.png"};
+
+std::string allIcons() {
+    std::string s;
+    for (const char *i : kIcons) s += icon(i) + " ";
+    return s;
+}
+
+// Largest channel difference between a render over `bg` and the composite of
+// `img` over the same colour.
+double compositeError(const sprbank::Image &drawn, const sprbank::Image &img, const int (&bg)[3]) {
+    EXPECT_EQ(drawn.width, img.width);
+    EXPECT_EQ(drawn.height, img.height);
+    if (drawn.rgba.size() != img.rgba.size()) return 1e9;
+    double worst = 0;
+    for (size_t p = 0; p < img.rgba.size(); p += 4) {
+        const double a = img.rgba[p + 3] / 255.0;
+        for (size_t k = 0; k < 3; ++k)
+            worst = std::max(worst, std::fabs(drawn.rgba[p + k] - (a * img.rgba[p + k] + (1 - a) * bg[k])));
+    }
+    return worst;
+}
+
+TEST_F(Tool, HelpOnEverySubcommandExitsZero) {
+    for (const char *sub : {"", "build", "info", "validate", "render", "extract", "demo"}) {
+        const Outcome r = run(std::string(sub) + " --help");
+        EXPECT_EQ(r.status, 0) << sub;
+        EXPECT_NE(r.out.find("Usage:"), std::string::npos) << sub;
+    }
+}
+
+TEST_F(Tool, BadArgumentsExitOne) {
+    ASSERT_EQ(run(icon("foot-48.png") + " -o " + path("ok.spr")).status, 1);  // no subcommand
+    ASSERT_EQ(run("build " + icon("foot-48.png") + " -o '" + path("b.spr") + "'").status, 0);
+    const std::string bank = "'" + path("b.spr") + "'";
+    const std::vector<std::string> bad = {
+        "frobnicate",
+        "build -o '" + path("x.spr") + "'",                      // nothing to build from
+        "build " + icon("foot-48.png"),                           // no output
+        "build " + icon("foot-48.png") + " -o x --format bmp",    // unknown format
+        "build " + icon("foot-48.png") + " -o x --format color16 --target 32",
+        "build " + icon("foot-48.png") + " -o x --hot 1",
+        "info",
+        "render " + bank,                                         // no number
+        "render " + bank + " 0 -o x.png --effect glow",
+        "render " + bank + " 0 -o x.png --effect trs:40",
+        "render " + bank + " 0 -o x.png --zoom 0x10",
+        "render " + bank + " 0 -o x.png --zoom 20x20 --effect alpha",
+        "render " + bank + " 0 -o x.png --clip 0,0,500,500",
+        "render " + bank + " 0 -o x.png --background '#12345'",
+        "extract " + bank,
+    };
+    for (const std::string &args : bad) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 1) << args << "\n" << r.err;
+        EXPECT_FALSE(r.err.empty()) << args;
+    }
+}
+
+TEST_F(Tool, UnusableInputExitsTwoWithAClearError) {
+    ASSERT_EQ(run("build " + allIcons() + "-o '" + path("icons.spr") + "'").status, 0);
+    std::ifstream in(path("icons.spr"), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto cut = [&](const std::string &name, size_t n) {
+        std::ofstream(path(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(n));
+        return "'" + path(name) + "'";
+    };
+    const std::string header = cut("header.spr", 6), half = cut("half.spr", bytes.size() / 2);
+    std::ofstream(path("not.png")) << "not a picture";
+    std::ofstream(path("bad.json")) << "{\"sprites\": [{\"image\": \"missing.png\"}]}";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"validate " + header, "header.spr"},
+        {"info " + header, "header.spr"},
+        {"info " + half, "half.spr"},
+        {"render " + half + " 3 -o '" + path("x.png") + "'", "half.spr"},
+        {"extract " + half + " '" + path("out") + "'", "half.spr"},
+        {"render '" + path("icons.spr") + "' 9 -o '" + path("x.png") + "'", "out of range"},
+        {"build '" + path("not.png") + "' -o '" + path("x.spr") + "'", "not.png"},
+        {"build -m '" + path("bad.json") + "' -o '" + path("x.spr") + "'", "missing.png"},
+        {"info '" + path("nothing-here.spr") + "'", "nothing-here.spr"},
+    };
+    for (const auto &[args, mention] : cases) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.err;
+        EXPECT_NE(r.err.find(mention), std::string::npos) << args << "\n" << r.err;
+    }
+    EXPECT_EQ(run("validate '" + path("icons.spr") + "'").status, 0);
+}
+
+// For each target: build the icons, render each over a colour and compare
+// with the composite, extract them, and build and render the extracted
+// images again.
+TEST_F(Tool, BuildInfoRenderExtractRoundTrip) {
+    const int bg[3] = {48, 80, 192};
+    struct Case {
+        std::string options, mode;
+        double tolerance;  // 8 steps of 255, plus the 5-bit channel step on 16-bit modes
+    };
+    const std::vector<Case> cases = {
+        {"--format color32", "32", 8},
+        {"--format color16 --target 565", "565", 16.3},
+        {"--format index8 --palette 2 --target 555", "555", 16.3 + 4},
+        {"--format index8 --palette 4 --target 565", "565", 16.3 + 4},
+    };
+    for (const Case &c : cases) {
+        const std::string bank = "'" + path("icons.spr") + "'";
+        ASSERT_EQ(run("build " + allIcons() + c.options + " --hot center -o " + bank).status, 0) << c.options;
+        const Outcome info = run("info --json " + bank);
+        ASSERT_EQ(info.status, 0);
+        EXPECT_NE(info.out.find("\"count\": 4"), std::string::npos) << info.out;
+        EXPECT_NE(info.out.find("\"hotX\": 24"), std::string::npos) << info.out;
+        EXPECT_EQ(run("info " + bank).status, 0);
+
+        const std::string out = path("extracted");
+        fs::remove_all(out);
+        ASSERT_EQ(run("extract " + bank + " '" + out + "' --target " + c.mode).status, 0) << c.options;
+        ASSERT_EQ(run("build -m '" + out + "/manifest.json' -o '" + path("again.spr") + "'").status, 0);
+        for (size_t i = 0; i < 4; ++i) {
+            const sprbank::Image original = sprtest::loadPng(sprtest::dataFile(kIcons[i]));
+            for (const std::string &which : {std::string("icons.spr"), std::string("again.spr")}) {
+                const std::string png = path("drawn.png");
+                ASSERT_EQ(run("render '" + path(which) + "' " + std::to_string(i) + " --mode " + c.mode +
+                              " --background '#3050c0' -o '" + png + "'")
+                              .status,
+                          0);
+                // Drawing the extracted images again adds their own rounding.
+                const double tol = c.tolerance + (which == "again.spr" ? 8 : 0);
+                EXPECT_LE(compositeError(sprtest::loadPng(png), original, bg), tol) << c.options << " " << which << " " << i;
+            }
+            char name[32];
+            std::snprintf(name, sizeof name, "sprite-%03zu.png", i);
+            const sprbank::Image back = sprtest::loadPng(out + "/" + name);
+            sprbank::Image flat = back;  // the extracted image over the background
+            for (size_t p = 0; p < flat.rgba.size(); p += 4) {
+                const double a = back.rgba[p + 3] / 255.0;
+                for (size_t k = 0; k < 3; ++k)
+                    flat.rgba[p + k] = static_cast<uint8_t>(std::lround(a * back.rgba[p + k] + (1 - a) * bg[k]));
+            }
+            EXPECT_LE(compositeError(flat, original, bg), c.tolerance) << c.options << " extracted " << i;
+        }
+    }
+}
+
+// A manifest with an image alias, a cell, a grid of a sheet, slots and
+// stored positions; and a two-level bank of groups and members.
+TEST_F(Tool, ManifestsPlaceCellsSlotsAndGroups) {
+    const std::string foot = sprtest::dataFile("foot-48.png");
+    std::ofstream(path("bank.json")) << R"({
+      "format": "color32", "storedPositions": true,
+      "images": {"foot": ")" << foot << R"("},
+      "sprites": [
+        {"image": "foot", "cell": [8, 8, 20, 10], "hot": [-3, 4], "stored": [100, 7]},
+        {"image": "foot", "grid": {"cell": [16, 16], "count": 5, "columns": 3, "origin": [0, 0]}, "slot": 4}
+      ]})";
+    ASSERT_EQ(run("build -m '" + path("bank.json") + "' -o '" + path("m.spr") + "'").status, 0);
+    Outcome info = run("info --json '" + path("m.spr") + "'");
+    ASSERT_EQ(info.status, 0) << info.err;
+    // Slot 0, slots 1 to 3 empty, then the five grid cells in slots 4 to 8.
+    EXPECT_NE(info.out.find("\"count\": 9"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"hotX\": -3"), std::string::npos);
+    EXPECT_NE(info.out.find("\"stored\": [\n        100,\n        7\n      ]"), std::string::npos) << info.out;
+    EXPECT_EQ(run("render '" + path("m.spr") + "' 2 -o '" + path("x.png") + "'").status, 2);  // empty slot
+    // Cell (16, 16) of the sheet, drawn alone, is the same pixels as the
+    // whole sheet drawn with that cell at the frame's corner.
+    ASSERT_EQ(run("render '" + path("m.spr") + "' 8 --background '#204060' -o '" + path("cell.png") + "'").status, 0);
+    ASSERT_EQ(run("build '" + foot + "' --format color32 -o '" + path("whole.spr") + "'").status, 0);
+    ASSERT_EQ(run("render '" + path("whole.spr") + "' 0 --background '#204060' --at -16,-16 --size 16x16 -o '" +
+                  path("shifted.png") + "'").status, 0);
+    EXPECT_EQ(sprtest::loadPng(path("cell.png")).rgba, sprtest::loadPng(path("shifted.png")).rgba);
+
+    std::ofstream(path("spw.json")) << R"({"spw": true, "format": "index8", "sprites": [
+        {"image": ")" << foot << R"(", "group": 1, "member": 2, "hot": [-5, -6]},
+        {"image": ")" << foot << R"(", "cell": [0, 0, 4, 4]}]})";
+    ASSERT_EQ(run("build -m '" + path("spw.json") + "' -o '" + path("s.spr") + "'").status, 0);
+    info = run("info '" + path("s.spr") + "'");
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("groups: 2, 2 members"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("1.3 "), std::string::npos) << info.out;
+    EXPECT_EQ(run("render '" + path("s.spr") + "' 1 --member 2 -o '" + path("m.png") + "'").status, 0);
+    EXPECT_EQ(sprtest::loadPng(path("m.png")).width, 53u);  // drawn at (5, 6), 48 wide
+}
+
+TEST_F(Tool, DemoWritesTheGallery) {
+    const Outcome r = run("demo -o '" + path("gallery.png") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const sprbank::Image g = sprtest::loadPng(path("gallery.png"));
+    EXPECT_GT(g.width, 400u);
+    EXPECT_GT(g.height, 400u);
+}
+
+}  // namespace
+
+#endif

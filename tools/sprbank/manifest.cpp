@@ -1,0 +1,201 @@
+// Manifest reading and writing with nlohmann::json; every field is checked
+// for its type and range, and errors name the entry.
+#include "manifest.h"
+
+#include "errors.h"
+#include "files.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+
+namespace tool {
+namespace {
+
+using nlohmann::json;
+
+class Reader {
+public:
+    explicit Reader(std::string file) : file_(std::move(file)) {}
+
+    [[noreturn]] void fail(const std::string &where, const std::string &what) const {
+        throw InputError(file_ + ": " + where + ": " + what);
+    }
+
+    int64_t integer(const json &j, const std::string &where, int64_t lo, int64_t hi) const {
+        if (!j.is_number_integer()) fail(where, "expected an integer");
+        const auto v = j.get<int64_t>();
+        if (v < lo || v > hi) fail(where, "expected " + std::to_string(lo) + ".." + std::to_string(hi));
+        return v;
+    }
+
+    std::vector<int64_t> integers(const json &j, const std::string &where, size_t n, int64_t lo, int64_t hi) const {
+        if (!j.is_array() || j.size() != n) fail(where, "expected an array of " + std::to_string(n) + " integers");
+        std::vector<int64_t> out;
+        for (size_t i = 0; i < n; ++i) out.push_back(integer(j[i], where + "[" + std::to_string(i) + "]", lo, hi));
+        return out;
+    }
+
+    std::string text(const json &j, const std::string &where) const {
+        if (j.is_string()) return j.get<std::string>();
+        if (j.is_number_integer()) return std::to_string(j.get<int64_t>());
+        fail(where, "expected a string");
+    }
+
+    template <class Parse>
+    auto word(const json &j, const std::string &where, Parse parse) const {
+        try {
+            return parse(text(j, where));
+        } catch (const UsageError &e) {
+            fail(where, e.what());
+        }
+    }
+
+private:
+    std::string file_;
+};
+
+constexpr int64_t kMax16 = 0xFFFF, kMaxS16 = 0x7FFF, kMinS16 = -0x8000;
+constexpr int64_t kMaxU32 = std::numeric_limits<uint32_t>::max();
+
+}  // namespace
+
+Manifest readManifest(const std::string &path) {
+    const Reader r(path);
+    json root;
+    try {
+        std::ifstream in(path);
+        if (!in) throw InputError(path + ": cannot open");
+        root = json::parse(in);
+    } catch (const json::exception &e) {
+        throw InputError(path + ": not valid JSON (" + e.what() + ")");
+    }
+    if (!root.is_object()) r.fail("top level", "expected an object");
+    static const std::vector<std::string> known = {"format", "palette", "encoding", "target", "shadow",
+                                                   "storedPositions", "spw", "images", "sprites"};
+    for (const auto &[key, value] : root.items())
+        if (std::find(known.begin(), known.end(), key) == known.end()) r.fail(key, "unknown field");
+
+    Manifest m;
+    if (root.contains("format")) m.options.format = r.word(root["format"], "format", parseFormat);
+    if (root.contains("palette")) m.options.palette = r.word(root["palette"], "palette", parsePalette);
+    if (root.contains("encoding")) m.options.encoding = r.word(root["encoding"], "encoding", parseEncoding);
+    if (root.contains("target")) m.options.target = r.word(root["target"], "target", parseTarget);
+    const auto flag = [&](const char *key) {
+        if (!root.contains(key)) return false;
+        if (!root[key].is_boolean()) r.fail(key, "expected true or false");
+        return root[key].get<bool>();
+    };
+    if (root.contains("shadow")) m.options.shadow = flag("shadow");
+    m.sheet.storedPositions = flag("storedPositions");
+    m.sheet.spw = flag("spw");
+
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    std::map<std::string, std::string> aliases;
+    if (root.contains("images")) {
+        if (!root["images"].is_object()) r.fail("images", "expected an object of names and files");
+        for (const auto &[name, file] : root["images"].items()) aliases[name] = r.text(file, "images." + name);
+    }
+    std::map<std::string, size_t> loaded;
+    const auto imageIndex = [&](const std::string &name) {
+        const std::string file = aliases.count(name) ? aliases[name] : name;
+        const auto [it, fresh] = loaded.emplace(file, m.sheet.images.size());
+        if (fresh) m.sheet.images.push_back(readPng((dir / file).string()));
+        return it->second;
+    };
+
+    if (!root.contains("sprites") || !root["sprites"].is_array()) r.fail("sprites", "expected an array of sprites");
+    const json &sprites = root["sprites"];
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const json &e = sprites[i];
+        const std::string where = "sprites[" + std::to_string(i) + "]";
+        if (!e.is_object()) r.fail(where, "expected an object");
+        for (const auto &[key, value] : e.items())
+            if (key != "image" && key != "cell" && key != "grid" && key != "hot" && key != "stored" && key != "slot" &&
+                key != "group" && key != "member")
+                r.fail(where + "." + key, "unknown field");
+        if (!e.contains("image")) r.fail(where, "names no image");
+        sprbank::SheetSprite s;
+        s.image = imageIndex(r.text(e["image"], where + ".image"));
+        if (e.contains("hot")) {
+            const auto v = r.integers(e["hot"], where + ".hot", 2, kMinS16, kMaxS16);
+            s.hotX = static_cast<int16_t>(v[0]);
+            s.hotY = static_cast<int16_t>(v[1]);
+        }
+        if (e.contains("stored")) {
+            const auto v = r.integers(e["stored"], where + ".stored", 2, 0, kMax16);
+            s.storedX = static_cast<uint16_t>(v[0]);
+            s.storedY = static_cast<uint16_t>(v[1]);
+        }
+        const auto index = [&](const char *key) -> std::optional<uint32_t> {
+            if (!e.contains(key)) return std::nullopt;
+            return static_cast<uint32_t>(r.integer(e[key], where + "." + key, 0, kMaxU32 - 1));
+        };
+        s.slot = index("slot");
+        s.group = index("group");
+        s.member = index("member");
+        if (e.contains("cell") && e.contains("grid")) r.fail(where, "takes a cell or a grid, not both");
+        if (e.contains("cell")) {
+            const auto v = r.integers(e["cell"], where + ".cell", 4, 0, kMax16);
+            s.cell = sprbank::Cell{static_cast<uint32_t>(v[0]), static_cast<uint32_t>(v[1]),
+                                   static_cast<uint32_t>(v[2]), static_cast<uint32_t>(v[3])};
+        }
+        if (!e.contains("grid")) {
+            m.sheet.sprites.push_back(s);
+            continue;
+        }
+        // A grid: cells of one size, row by row from an origin; only the
+        // first takes the slot or member given, the rest follow it.
+        const json &g = e["grid"];
+        const std::string gw = where + ".grid";
+        if (!g.is_object() || !g.contains("cell")) r.fail(gw, "expected {\"cell\": [w, h], ...}");
+        const auto cell = r.integers(g["cell"], gw + ".cell", 2, 1, kMax16);
+        const auto origin = g.contains("origin") ? r.integers(g["origin"], gw + ".origin", 2, 0, kMax16)
+                                                 : std::vector<int64_t>{0, 0};
+        const sprbank::Image &img = m.sheet.images[s.image];
+        const int64_t across = (static_cast<int64_t>(img.width) - origin[0]) / cell[0];
+        const int64_t down = (static_cast<int64_t>(img.height) - origin[1]) / cell[1];
+        const int64_t columns = g.contains("columns") ? r.integer(g["columns"], gw + ".columns", 1, kMax16) : across;
+        const int64_t count = g.contains("count") ? r.integer(g["count"], gw + ".count", 1, kMax16)
+                                                  : std::max<int64_t>(0, across) * std::max<int64_t>(0, down);
+        for (int64_t k = 0; k < count; ++k) {
+            sprbank::SheetSprite c = s;
+            c.cell = sprbank::Cell{static_cast<uint32_t>(origin[0] + (k % columns) * cell[0]),
+                                   static_cast<uint32_t>(origin[1] + (k / columns) * cell[1]),
+                                   static_cast<uint32_t>(cell[0]), static_cast<uint32_t>(cell[1])};
+            if (k > 0) c.slot = c.member = std::nullopt;
+            m.sheet.sprites.push_back(c);
+        }
+    }
+    return m;
+}
+
+void writeManifest(const std::string &path, const sprbank::EncodeOptions &options, bool storedPositions, bool spw,
+                   const std::vector<ManifestEntry> &entries) {
+    json root;
+    root["format"] = formatName(options.format);
+    if (options.palette != sprbank::PaletteKind::None) root["palette"] = std::stoi(paletteName(options.palette));
+    root["encoding"] = encodingName(options.encoding);
+    root["target"] = targetName(options.target);
+    if (storedPositions) root["storedPositions"] = true;
+    if (spw) root["spw"] = true;
+    root["sprites"] = json::array();
+    for (const ManifestEntry &e : entries) {
+        json s;
+        s["image"] = e.image;
+        s["hot"] = {e.hotX, e.hotY};
+        if (e.storedX) s["stored"] = {*e.storedX, *e.storedY};
+        if (e.slot) s["slot"] = *e.slot;
+        if (e.group) s["group"] = *e.group;
+        if (e.member) s["member"] = *e.member;
+        root["sprites"].push_back(s);
+    }
+    std::ofstream out(path);
+    out << root.dump(2) << "\n";
+    if (!out) throw InputError(path + ": cannot write");
+}
+
+}  // namespace tool

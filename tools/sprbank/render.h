@@ -1,0 +1,83 @@
+// Drawing into frame buffers of any display mode through the library's
+// exports, and turning frames into RGBA images.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sprbank.h>
+
+#include "sprbank/image.h"
+#include "sprbank/image_encoder.h"
+
+namespace tool {
+
+// A drawing family with its arguments.
+struct Effect {
+    enum Kind { Plain, Trs50, Trs, Alpha, Ecl, Omb } kind = Plain;
+    uint32_t level = 0;            // trs
+    uint32_t red = 0, green = 0, blue = 0;  // ecl, omb
+
+    std::string name() const;  // as the command line writes it
+};
+
+// plain | trs50 | trs:L | alpha | ecl:R,G,B | omb:R,G,B, values 0..31.
+Effect parseEffect(const std::string &word);
+
+struct Size {
+    int32_t width = 0, height = 0;
+};
+
+// Clip rectangle: right and bottom exclusive.
+struct Clip {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct DrawCall {
+    Effect effect;
+    std::optional<Size> zoom;        // AFF_SPRZOOM
+    std::optional<uint32_t> member;  // AFF_SPW: number is the group
+    int32_t x = 0, y = 0;
+    uint32_t number = 0;
+};
+
+// A frame buffer of one display mode (Target names the mode's pixels).
+class Frame {
+public:
+    Frame(sprbank::Target mode, uint32_t width, uint32_t height);
+
+    void fill(uint8_t r, uint8_t g, uint8_t b);
+    // Background image, placed at the top left (cut or left as it is).
+    void fill(const sprbank::Image &image);
+    // Draws with the library in this frame's mode; the clip rectangle
+    // defaults to the whole frame and must lie within it. Returns what the
+    // export returned. The bank must have been prepared for the mode.
+    int32_t draw(const std::vector<uint8_t> &bank, const DrawCall &call, const std::optional<Clip> &clip = {});
+    // Channels widened to 8 bits, alpha 255.
+    sprbank::Image image() const;
+
+    uint32_t width() const { return width_; }
+    uint32_t height() const { return height_; }
+
+private:
+    uint32_t pixelOf(uint8_t r, uint8_t g, uint8_t b) const;
+
+    sprbank::Target mode_;
+    uint32_t width_, height_;
+    std::vector<uint16_t> pixels16_;
+    std::vector<uint32_t> pixels32_;
+};
+
+// A copy of the bank ready to draw in `mode`: a 4-byte palette not yet
+// converted is converted with SPR_CONVPAL16 for the 16-bit modes.
+std::vector<uint8_t> prepareBank(const std::vector<uint8_t> &bank, sprbank::Target mode);
+
+// Where AFF_SPRZOOM puts a hot spot coordinate for a size change.
+int32_t scaledHot(int32_t hot, uint32_t size, int32_t zoomed);
+
+// Puts the library into `mode` (SprDll_Init, only when the mode changes).
+void useMode(sprbank::Target mode);
+
+}  // namespace tool
