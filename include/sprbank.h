@@ -202,6 +202,120 @@ SPRBANK_API void SPRBANK_CALL SPR_RESTOPAL(void *bank, const void *save) SPRBANK
 /* Converts every pixel of a bank of 16-bit colours from 5-5-5 to 5-6-5. */
 SPRBANK_API void SPRBANK_CALL CONV_SPR32_64(void *bank) SPRBANK_NOEXCEPT;
 
+/* ---- Bank validation ------------------------------------------------------- */
+
+/* The drawing, query, palette and conversion calls trust the bank they are
+ * given. SprBank_Validate lets a host check a bank of `size` bytes (a file
+ * just read, a modded or truncated download) before it hands it to them.
+ *
+ * What is checked, in this order; the first problem found is reported:
+ *  - flags: no bit above 0x0800; exactly one pixel format (0x0040, 0x0080,
+ *    0x0100); a palette-indexed bank has exactly one of 0x0004 and 0x0008, a
+ *    bank of colours none of them; flag 0x0002 (a palette kind nothing draws)
+ *    is refused; 0x0400 only with 0x0008; the line encoding is 0x0020, 0x0030
+ *    or 0x0230 (any other mix of 0x0010, 0x0020 and 0x0200 is refused, since
+ *    the families would decode it differently); 0x0800 not with 0x0001;
+ *  - the palette area, the count and the slot table lie inside the bank;
+ *  - every non-empty slot's stored position (flag 0x0800), record header and
+ *    line table lie inside the bank; width and height are at least 1;
+ *  - every line: lineOffset[0] is 0 and lineOffset[i + 1] is where line i
+ *    ends when decoded; every control byte and run datum (indices,
+ *    alpha/index pairs, colours, alpha bytes, level bytes) and, for colour
+ *    banks, the controlOffset word and the control stream it points at, lie
+ *    inside the bank; the runs cover at most width pixels; every alpha and
+ *    level byte is 0..31;
+ *  - one-level banks: the bytes the bank-changing calls write (the hot spot
+ *    that MOD_SPROFF stores, the pixel streams that CONV_SPR32_64 converts in
+ *    a bank of 16-bit colours) are not read as anything else (a control byte,
+ *    a line table, the header of another record ...), so those calls leave
+ *    the bank valid (neither changes an SPW bank);
+ *  - SPW banks (flag 0x0001): every non-empty group slot points at 8 bytes
+ *    inside the bank (the queries read a group table as a record). A group
+ *    table carries no length, so its members are checked only when the host
+ *    gives the number of members of every group (SprBank_ValidateSpw): then
+ *    each of those entries lies inside the bank and each non-empty one names
+ *    a record checked as above. A group whose slot is 0 has no members.
+ *
+ * Results: 0 (SPR_CHECK_OK) when the bank is well formed, else one of the
+ * SPR_CHECK_* codes below. SprBank_Validate(bank, size, report) is
+ * SprBank_ValidateSpw(bank, size, NULL, 0, report): on an SPW bank it checks
+ * everything but the group tables and then answers SPR_CHECK_SPW_UNCHECKED.
+ * SprBank_ValidateSpw ignores the member counts of a bank without flag
+ * 0x0001; for an SPW bank it needs one count per group (groupCount equal to
+ * the bank's count).
+ *
+ * The guarantee. A bank that passes may be given to every call of this
+ * library with any position (x = 0x80000000 included), any clip rectangle
+ * inside the buffer that pixels and pitch describe (an empty or inverted one
+ * included), any zoom size, effect level or amount, any collision point, any
+ * slot number, and, for AFF_SPW, SPW_COLLISION and GET_SPWZ, any group below
+ * the count with a member below the count the check was given (any member
+ * when the group's slot is 0) or any group at or above the count; AFF_SPW
+ * and SPW_COLLISION take any group and member of a bank without flag 0x0001.
+ * No call then reads outside [bank, bank + size), and drawing writes only
+ * pixels inside the clip rectangle. The calls that change the bank write
+ * only its palette area and flags word (palette operations), the hot spot
+ * fields (MOD_SPROFF) and the pixel streams of a one-level bank of 16-bit
+ * colours (CONV_SPR32_64), and the bank passes again afterwards. (Source and
+ * save buffers of the palette operations are the host's, of the palette's
+ * size.)
+ *
+ * Cost: time linear in size. Records shared by several slots are checked
+ * once; a bank whose lines or groups share their bytes so often that the
+ * check would do more than 64 times its size in work (plus a fixed margin) is
+ * refused with SPR_CHECK_TOO_MUCH_WORK. Working memory from the C++ heap of
+ * about size / 4 bytes plus 16 bytes per sprite; SPR_CHECK_NO_MEMORY when it
+ * cannot be had. The bank is only read. report may be null. */
+
+#define SPR_CHECK_OK               0  /* well formed */
+#define SPR_CHECK_NO_BANK          1  /* null bank with a non-zero size */
+#define SPR_CHECK_TRUNCATED        2  /* bank ends inside flags, palette or count */
+#define SPR_CHECK_UNKNOWN_FLAGS    3  /* flag bits above 0x0800 */
+#define SPR_CHECK_PIXEL_FORMAT     4  /* not exactly one of 0x0040, 0x0080, 0x0100 */
+#define SPR_CHECK_PALETTE_FLAGS    5  /* palette bits do not fit the pixel format */
+#define SPR_CHECK_ENCODING         6  /* line encoding bits not 0x0020, 0x0030, 0x0230 */
+#define SPR_CHECK_STORED_ON_SPW    7  /* flag 0x0800 on an SPW bank */
+#define SPR_CHECK_SLOT_TABLE       8  /* slot table runs past the end */
+#define SPR_CHECK_SLOT_OFFSET      9  /* slot or group entry points past the end */
+#define SPR_CHECK_RECORD_TRUNCATED 10 /* stored position, header or line table past the end */
+#define SPR_CHECK_EMPTY_SPRITE     11 /* width or height 0 */
+#define SPR_CHECK_LINE_OFFSET      12 /* lineOffset not where the line really begins */
+#define SPR_CHECK_LINE_TRUNCATED   13 /* control bytes or run data past the end */
+#define SPR_CHECK_CONTROL_OFFSET   14 /* controlOffset points past the end */
+#define SPR_CHECK_PIXEL_STREAM     15 /* pixel stream of a colour bank past the end */
+#define SPR_CHECK_RUN_PAST_WIDTH   16 /* runs of a line cover more than width pixels */
+#define SPR_CHECK_ALPHA            17 /* alpha byte above 31 */
+#define SPR_CHECK_LEVEL            18 /* level byte above 31 */
+#define SPR_CHECK_GROUP_TABLE      19 /* SPW group table past the end */
+#define SPR_CHECK_GROUP_COUNT      20 /* member counts not given for every group */
+#define SPR_CHECK_SPW_UNCHECKED    21 /* SPW bank checked without member counts */
+#define SPR_CHECK_SHARED_BYTES     22 /* bytes a call writes are read as structure too */
+#define SPR_CHECK_TOO_MUCH_WORK    23 /* parts shared so often the check gave up */
+#define SPR_CHECK_NO_MEMORY        24 /* working memory could not be allocated */
+
+#define SPR_CHECK_NO_INDEX     0xFFFFFFFFu /* slot, member or line not concerned */
+#define SPR_CHECK_MESSAGE_SIZE 128
+
+/* What the check found. offset counts bytes from the start of the bank: the
+ * field or byte at fault, or the first byte past the end that a reader would
+ * need. slot is the slot (or, in an SPW bank, the group), member the member
+ * of the group, line the line of the record; each SPR_CHECK_NO_INDEX when it
+ * does not apply. When a record is shared, the lowest slot naming it is
+ * reported. message is a short NUL-terminated English sentence. */
+typedef struct SprCheck {
+    int32_t code;
+    uint32_t slot, member, line;
+    uint64_t offset;
+    char message[SPR_CHECK_MESSAGE_SIZE];
+} SprCheck;
+
+SPRBANK_API int32_t SPRBANK_CALL SprBank_Validate(const void *bank, size_t size, SprCheck *report) SPRBANK_NOEXCEPT;
+
+/* As SprBank_Validate, with the number of members of each group of an SPW
+ * bank: memberCounts[g] entries of group g's table are checked. */
+SPRBANK_API int32_t SPRBANK_CALL SprBank_ValidateSpw(const void *bank, size_t size, const uint32_t *memberCounts,
+                                                     uint32_t groupCount, SprCheck *report) SPRBANK_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif

@@ -20,7 +20,7 @@ TEST(BankView, FormatKeyForEveryLowTenBitValue) {
         {0x0120, 32}, {0x00B0, 40}, {0x0130, 44}, {0x02B0, 52}, {0x0330, 56}, {0x0C78, 39},
     };
     for (const Case &c : cases) {
-        std::vector<uint8_t> bank(8, 0);
+        std::vector<uint8_t> bank(8 + paletteBytesOf(c.flags), 0);  // the count lies after the palette
         store32(bank.data(), 0, c.flags);
         EXPECT_EQ(BankView(bank.data()).formatKey(), c.key) << std::hex << c.flags;
     }

@@ -11,22 +11,17 @@
 
 #include "sprbank/bank_writer.h"
 #include "support/random_bank.h"
+#include "support/sprites.h"
 
 namespace {
 
 using namespace sprbank;
 using Bytes = std::vector<uint8_t>;
 
-Run skip(uint32_t n) { return {RunKind::Skip, n, 0, {}, {}}; }
-Run copy(std::vector<uint32_t> pixels) {
-    const auto n = static_cast<uint32_t>(pixels.size());
-    return {RunKind::Copy, n, 0, std::move(pixels), {}};
-}
-Run blend(std::vector<uint8_t> alphas, std::vector<uint32_t> pixels) {
-    const auto n = static_cast<uint32_t>(pixels.size());
-    return {RunKind::Blend, n, 0, std::move(pixels), std::move(alphas)};
-}
-Run shade(uint32_t n, uint8_t level = 0) { return {RunKind::Shade, n, level, {}, {}}; }
+using sprtest::blend;
+using sprtest::copy;
+using sprtest::shade;
+using sprtest::skip;
 
 // Pixels first, first + 1, ... (as bytes, for index lines).
 std::vector<uint32_t> ramp(uint32_t first, uint32_t n) {
@@ -368,14 +363,14 @@ TEST(BankWriterBanks, TwoLevelIndex) {
     d.spw = true;
     d.groups = {{tinyA(), std::nullopt, tinyB()}, {}, {std::nullopt}};
     // Group 0: a table of three entries, then tinyA (20 bytes) and tinyB (21 bytes).
-    constexpr uint8_t g0 = 12, g1 = g0 + 12 + 20 + 21, g2 = g1 + 4;
-    // Records carry no stored position; the empty group's table is one empty entry.
+    constexpr uint8_t g0 = 12, g1 = g0 + 12 + 20 + 21, g2 = g1 + 8;
+    // Records carry no stored position; a table has at least two entries.
     const Bytes expected = cat({{0xA1, 0, 0, 0, 3, 0, 0, 0, g0, 0, 0, 0, g1, 0, 0, 0, g2, 0, 0, 0},
                                 {12, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0},
                                 kTinyA,
                                 kTinyB,
-                                {0, 0, 0, 0},
-                                {0, 0, 0, 0}});
+                                {0, 0, 0, 0, 0, 0, 0, 0},
+                                {0, 0, 0, 0, 0, 0, 0, 0}});
     EXPECT_EQ(buildBank(d), expected);
 }
 

@@ -47,7 +47,8 @@ struct BankDesc {
     // SPW bank (flag 0x0001): groups of members; nullopt is an empty member.
     // Each group's table is followed by its members' records. A group without
     // members still needs a table (readers do not test first-level slots), so
-    // it gets one empty entry: its member 0 reads as empty.
+    // it gets empty entries: its member 0 reads as empty. Every table has at
+    // least two entries (8 bytes), which the queries read as a record header.
     bool spw = false;
     std::vector<std::vector<std::optional<SpriteDesc>>> groups;
     // OR-ed into the flags word (0x0400, 0x0002, ...). Bits that would change

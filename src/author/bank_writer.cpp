@@ -303,14 +303,16 @@ std::vector<uint8_t> buildBank(const BankDesc &desc) {
     }
 
     // Each group: its table, then its members' records. Readers never test a
-    // first-level slot for 0, so an empty group still gets a table, of one
-    // empty entry: looking up its member 0 then finds "no sprite" instead of
-    // reading the next group's table or a record as its entries.
+    // first-level slot for 0, so an empty group still gets a table, of empty
+    // entries: looking up its member 0 then finds "no sprite" instead of
+    // reading the next group's table or a record as its entries. A table has
+    // at least two entries, since the queries (which do not tell SPW banks
+    // apart) read a group table as a record header of 8 bytes.
     for (size_t g = 0; g < count; ++g) {
         const auto &members = desc.groups[g];
         patch32(bank, slotsAt + 4 * g, offset32(bank.size() - slotsAt));
         const size_t tableAt = bank.size();
-        bank.resize(tableAt + 4 * std::max<size_t>(members.size(), 1));
+        bank.resize(tableAt + 4 * std::max<size_t>(members.size(), 2));
         for (size_t m = 0; m < members.size(); ++m) {
             if (!members[m]) continue;
             patch32(bank, tableAt + 4 * m, offset32(bank.size() - tableAt));

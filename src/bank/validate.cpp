@@ -1,0 +1,432 @@
+// SprBank_Validate: checks a bank before it is trusted. Flags, header and slot
+// table, then every record and line decoded with bounds checks over the same
+// code tables the drawing cursor uses, and the bytes the bank-changing calls
+// write kept apart from everything that is read as structure.
+#include "bank/bank_view.h"
+#include "core/load.h"
+#include "draw/line_cursor.h"
+
+#include <sprbank.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+namespace sprbank {
+namespace {
+
+constexpr uint32_t kKnownFlags = 0x0FFF;
+constexpr uint32_t kEncodingBits = SPR_FLAG_ALPHA_RUNS | SPR_FLAG_RLE | SPR_FLAG_HALVING_SHADE;
+constexpr uint32_t kPaletteBits = SPR_FLAG_PALETTE_LOWEST | SPR_FLAG_PALETTE16 | SPR_FLAG_PALETTE32;
+constexpr uint32_t kMaxLevel = 31;
+constexpr uint32_t kNone = SPR_CHECK_NO_INDEX;
+// The queries read a group table of an SPW bank as a record header.
+constexpr uint64_t kHeaderBytes = 8;
+
+// Work allowed, in bytes decoded or marked and entries read: far above what
+// any bank without heavy sharing needs, and linear in the size.
+constexpr uint64_t kWorkFactor = 64;
+constexpr uint64_t kWorkMargin = uint64_t{1} << 20;
+
+struct CheckFailed {};
+
+// A record to check and the first slot (or group and member) naming it.
+struct RecordRef {
+    uint64_t offset;
+    uint32_t slot, member;
+};
+
+// One bit per bank byte.
+class ByteSet {
+public:
+    void resize(uint64_t bytes) { words_.assign(static_cast<size_t>((bytes + 63) / 64), 0); }
+    bool test(uint64_t i) const { return (words_[static_cast<size_t>(i / 64)] >> (i % 64)) & 1u; }
+    void set(uint64_t i) { words_[static_cast<size_t>(i / 64)] |= uint64_t{1} << (i % 64); }
+
+private:
+    std::vector<uint64_t> words_;
+};
+
+class Checker {
+public:
+    Checker(const uint8_t *bank, uint64_t size, SprCheck &report)
+        : b_(bank), size_(size), report_(report),
+          workLimit_(size < (UINT64_MAX - kWorkMargin) / kWorkFactor ? kWorkFactor * size + kWorkMargin : UINT64_MAX) {}
+
+    void run(const uint32_t *memberCounts, uint32_t groupCount) {
+        checkFlags();
+        checkIndex();
+        std::vector<RecordRef> records = spw_ ? groupRecords(memberCounts, groupCount) : slotRecords();
+        // Each record once, in the order of the first slot that names it.
+        const auto bySlot = [](const RecordRef &a, const RecordRef &c) {
+            return a.slot != c.slot ? a.slot < c.slot : a.member < c.member;
+        };
+        std::sort(records.begin(), records.end(), [&](const RecordRef &a, const RecordRef &c) {
+            return a.offset != c.offset ? a.offset < c.offset : bySlot(a, c);
+        });
+        records.erase(std::unique(records.begin(), records.end(),
+                                  [](const RecordRef &a, const RecordRef &c) { return a.offset == c.offset; }),
+                      records.end());
+        std::sort(records.begin(), records.end(), bySlot);
+        for (const RecordRef &r : records) {
+            slot_ = r.slot;
+            member_ = r.member;
+            checkRecord(r.offset);
+        }
+        slot_ = member_ = kNone;
+    }
+
+private:
+    // ---- Reporting ---------------------------------------------------------
+
+#if defined(__GNUC__)
+    [[noreturn]] __attribute__((format(printf, 4, 5)))
+#else
+    [[noreturn]]
+#endif
+    void fail(int32_t code, uint64_t offset, const char *format, ...) {
+        report_.code = code;
+        report_.offset = offset;
+        report_.slot = slot_;
+        report_.member = member_;
+        report_.line = line_;
+        char *out = report_.message;
+        size_t room = sizeof report_.message;
+        int used = 0;
+        if (slot_ != kNone) {
+            used = !spw_ ? std::snprintf(out, room, "slot %u", slot_)
+                   : member_ != kNone ? std::snprintf(out, room, "group %u, member %u", slot_, member_)
+                                      : std::snprintf(out, room, "group %u", slot_);
+            if (line_ != kNone && used >= 0 && static_cast<size_t>(used) < room)
+                used += std::snprintf(out + used, room - static_cast<size_t>(used), ", line %u", line_);
+            if (used >= 0 && static_cast<size_t>(used) < room)
+                used += std::snprintf(out + used, room - static_cast<size_t>(used), ": ");
+        }
+        if (used >= 0 && static_cast<size_t>(used) < room) {
+            va_list args;
+            va_start(args, format);
+            std::vsnprintf(out + used, room - static_cast<size_t>(used), format, args);
+            va_end(args);
+        }
+        throw CheckFailed{};
+    }
+
+    static unsigned long long ull(uint64_t v) { return v; }
+
+    void charge(uint64_t units, uint64_t at) {
+        work_ += units;
+        if (work_ > workLimit_)
+            fail(SPR_CHECK_TOO_MUCH_WORK, at, "parts of the bank share their bytes too often to be checked");
+    }
+
+    bool fits(uint64_t at, uint64_t bytes) const { return at <= size_ && bytes <= size_ - at; }
+
+    // ---- Bytes read as structure and bytes the bank-changing calls write ---
+
+    void markFixed(uint64_t at, uint64_t bytes) { mark(at, bytes, fixed_, changed_); }
+    void markChanged(uint64_t at, uint64_t bytes) { mark(at, bytes, changed_, fixed_); }
+
+    void mark(uint64_t at, uint64_t bytes, ByteSet &mine, const ByteSet &other) {
+        if (!marking_) return;
+        charge(bytes, at);
+        for (uint64_t i = at; i < at + bytes; ++i) {
+            if (other.test(i))
+                fail(SPR_CHECK_SHARED_BYTES, i,
+                     "byte 0x%llX is changed by MOD_SPROFF or CONV_SPR32_64 and read as bank structure too", ull(i));
+            mine.set(i);
+        }
+    }
+
+    // ---- Flags, palette area, count and slot table ------------------------
+
+    void checkFlags() {
+        if (size_ < 4) fail(SPR_CHECK_TRUNCATED, 0, "bank of %llu bytes ends inside its flags word", ull(size_));
+        flags_ = load32(b_);
+        const auto flagFail = [&](int32_t code, const char *what) {
+            fail(code, 0, "flags 0x%04X: %s", flags_, what);
+        };
+        if (flags_ & ~kKnownFlags) flagFail(SPR_CHECK_UNKNOWN_FLAGS, "bits above 0x0800 have no meaning");
+        const uint32_t pixel = flags_ & (SPR_FLAG_INDEXED | SPR_FLAG_COLOR16 | SPR_FLAG_COLOR32);
+        if (pixel != SPR_FLAG_INDEXED && pixel != SPR_FLAG_COLOR16 && pixel != SPR_FLAG_COLOR32)
+            flagFail(SPR_CHECK_PIXEL_FORMAT, "not exactly one pixel format of 0x0040, 0x0080 and 0x0100");
+        const uint32_t palette = flags_ & kPaletteBits;
+        if (pixel == SPR_FLAG_INDEXED ? palette != SPR_FLAG_PALETTE16 && palette != SPR_FLAG_PALETTE32 : palette != 0)
+            flagFail(SPR_CHECK_PALETTE_FLAGS, pixel == SPR_FLAG_INDEXED
+                                                  ? "palette indices need exactly one of flags 0x0004 and 0x0008"
+                                                  : "a bank of colours has no palette flag");
+        if ((flags_ & SPR_FLAG_PAL_CONVERTED) && !(flags_ & SPR_FLAG_PALETTE32))
+            flagFail(SPR_CHECK_PALETTE_FLAGS, "flag 0x0400 without a 4-byte palette");
+        const uint32_t encoding = flags_ & kEncodingBits;
+        if (encoding != 0x0020 && encoding != 0x0030 && encoding != 0x0230)
+            flagFail(SPR_CHECK_ENCODING, "line encoding is not 0x0020, 0x0030 or 0x0230");
+        spw_ = (flags_ & SPR_FLAG_SPW) != 0;
+        stored_ = (flags_ & SPR_FLAG_STORED_POS) != 0;
+        if (spw_ && stored_) flagFail(SPR_CHECK_STORED_ON_SPW, "stored positions (0x0800) on an SPW bank");
+
+        fourKinds_ = encoding != 0x0020;
+        levelBytes_ = encoding == 0x0030;
+        twoStreams_ = pixel != SPR_FLAG_INDEXED;
+        pixelBytes_ = pixel == SPR_FLAG_COLOR32 ? 4 : pixel == SPR_FLAG_COLOR16 ? 2 : 1;
+        // What MOD_SPROFF and CONV_SPR32_64 write must not be read as anything
+        // else; SPW banks have no such bytes that the check covers.
+        marking_ = !spw_;
+        changedPixels_ = pixel == SPR_FLAG_COLOR16 && !spw_;
+    }
+
+    void checkIndex() {
+        const uint64_t paletteBytes = paletteBytesOf(flags_);
+        if (!fits(4, paletteBytes))
+            fail(SPR_CHECK_TRUNCATED, 4, "palette of %llu bytes runs past the end of the bank", ull(paletteBytes));
+        const uint64_t countAt = 4 + paletteBytes;
+        if (!fits(countAt, 4)) fail(SPR_CHECK_TRUNCATED, countAt, "bank ends inside its slot count");
+        count_ = load32(b_, countAt);
+        slots_ = countAt + 4;
+        if (!fits(slots_, 4 * uint64_t{count_}))
+            fail(SPR_CHECK_SLOT_TABLE, slots_, "slot table of %u slots runs past the end of the bank", count_);
+        if (marking_) {
+            fixed_.resize(size_);
+            changed_.resize(size_);
+        }
+        markFixed(0, 4);
+        markFixed(countAt, 4 + 4 * uint64_t{count_});
+    }
+
+    uint32_t slotEntry(uint32_t n) const { return load32(b_, static_cast<size_t>(slots_ + 4 * uint64_t{n})); }
+
+    std::vector<RecordRef> slotRecords() {
+        std::vector<RecordRef> records;
+        for (uint32_t n = 0; n < count_; ++n) {
+            const uint32_t offset = slotEntry(n);
+            if (offset == 0) continue;
+            slot_ = n;
+            if (slots_ + offset >= size_)
+                fail(SPR_CHECK_SLOT_OFFSET, slots_ + 4 * uint64_t{n}, "offset 0x%X points past the end of the bank",
+                     offset);
+            records.push_back({slots_ + offset + (stored_ ? 4 : 0), n, kNone});
+        }
+        slot_ = kNone;
+        return records;
+    }
+
+    std::vector<RecordRef> groupRecords(const uint32_t *memberCounts, uint32_t groupCount) {
+        if (memberCounts && groupCount != count_)
+            fail(SPR_CHECK_GROUP_COUNT, slots_ - 4, "%u member counts given for a bank of %u groups",
+                 groupCount, count_);
+        std::vector<RecordRef> records;
+        for (uint32_t g = 0; g < count_; ++g) {
+            const uint32_t offset = slotEntry(g);
+            if (offset == 0) continue;
+            slot_ = g;
+            const uint64_t table = slots_ + offset;
+            if (table >= size_)
+                fail(SPR_CHECK_SLOT_OFFSET, slots_ + 4 * uint64_t{g}, "offset 0x%X points past the end of the bank",
+                     offset);
+            if (!fits(table, kHeaderBytes))
+                fail(SPR_CHECK_GROUP_TABLE, table, "group table ends before the 8 bytes the queries read");
+            if (!memberCounts) continue;
+            const uint32_t members = memberCounts[g];
+            if (!fits(table, 4 * uint64_t{members}))
+                fail(SPR_CHECK_GROUP_TABLE, table, "group table of %u members runs past the end of the bank", members);
+            charge(members, table);
+            for (uint32_t m = 0; m < members; ++m) {
+                const uint64_t at = table + 4 * uint64_t{m};
+                const uint32_t entry = load32(b_, static_cast<size_t>(at));
+                if (entry == 0) continue;
+                member_ = m;
+                if (table + entry >= size_)
+                    fail(SPR_CHECK_SLOT_OFFSET, at, "offset 0x%X points past the end of the bank", entry);
+                records.push_back({table + entry, g, m});
+            }
+            member_ = kNone;
+        }
+        slot_ = kNone;
+        if (!memberCounts) fail(SPR_CHECK_SPW_UNCHECKED, 0, "SPW bank: its groups need member counts to be checked");
+        return records;
+    }
+
+    // ---- Records and lines --------------------------------------------------
+
+    void checkRecord(uint64_t record) {
+        if (stored_) {
+            // A stored position is only a place to draw at: any value, changed or not, is safe.
+            if (!fits(record - 4, 4 + kHeaderBytes))
+                fail(SPR_CHECK_RECORD_TRUNCATED, record - 4, "stored position and record header run past the end");
+        } else if (!fits(record, kHeaderBytes)) {
+            fail(SPR_CHECK_RECORD_TRUNCATED, record, "record header runs past the end of the bank");
+        }
+        const uint32_t width = load16(b_, static_cast<size_t>(record));
+        const uint32_t height = load16(b_, static_cast<size_t>(record + 2));
+        if (width == 0 || height == 0)
+            fail(SPR_CHECK_EMPTY_SPRITE, width == 0 ? record : record + 2,
+                 "width %u and height %u must both be at least 1", width, height);
+        const uint64_t table = record + kHeaderBytes;
+        if (!fits(table, 4 * uint64_t{height}))
+            fail(SPR_CHECK_RECORD_TRUNCATED, table, "line table of %u lines runs past the end of the bank", height);
+        markFixed(record, 4);
+        markChanged(record + 4, 4);
+        markFixed(table, 4 * uint64_t{height});
+
+        const uint64_t dataBase = table + 4 * uint64_t{height};
+        uint64_t expected = 0;  // where the line about to be read begins, from the data base
+        for (uint32_t i = 0; i < height; ++i) {
+            line_ = i;
+            const uint64_t at = table + 4 * uint64_t{i};
+            const uint32_t lineOffset = load32(b_, static_cast<size_t>(at));
+            if (lineOffset != expected) {
+                if (i == 0) fail(SPR_CHECK_LINE_OFFSET, at, "line offset 0x%X, where 0 is due", lineOffset);
+                fail(SPR_CHECK_LINE_OFFSET, at, "line offset 0x%X, but the line before ends at 0x%llX", lineOffset,
+                     ull(expected));
+            }
+            expected = checkLine(dataBase + lineOffset, width) - dataBase;
+        }
+        line_ = kNone;
+    }
+
+    // Decodes one line with bounds checks; returns where the next one begins.
+    uint64_t checkLine(uint64_t line, uint32_t width) {
+        const detail::CodeTable &codes = fourKinds_ ? detail::kCodes<true> : detail::kCodes<false>;
+        uint64_t control = line, pixels = 0;
+        if (twoStreams_) {
+            if (!fits(line, 4)) fail(SPR_CHECK_LINE_TRUNCATED, line, "line runs past the end of the bank");
+            markFixed(line, 4);
+            const uint32_t controlOffset = load32(b_, static_cast<size_t>(line));
+            control = line + controlOffset;
+            if (control >= size_)
+                fail(SPR_CHECK_CONTROL_OFFSET, line, "control offset 0x%X points past the end of the bank",
+                     controlOffset);
+            pixels = line + 4;
+        }
+        detail::Context context = detail::kAtStart;
+        uint64_t covered = 0;
+        for (;;) {
+            const uint64_t at = control;
+            if (at >= size_) fail(SPR_CHECK_LINE_TRUNCATED, at, "line runs past the end of the bank without ending");
+            charge(1, at);
+            markFixed(at, 1);
+            const detail::Code code = codes[context][b_[at]];
+            ++control;
+            if (code.type == RunType::End) return twoStreams_ ? pixels : control;
+            const uint32_t n = code.length + 1u;
+            covered += n;
+            if (covered > width)
+                fail(SPR_CHECK_RUN_PAST_WIDTH, at, "runs cover %llu pixels of a sprite %u wide", ull(covered), width);
+            switch (code.type) {
+            case RunType::Skip:
+                context = detail::kAfterSkip;
+                break;
+            case RunType::Copy:
+                context = detail::kAfterCopy;
+                if (twoStreams_) takePixels(pixels, n, at);
+                else takeData(control, n, at);
+                break;
+            case RunType::Blend:
+                context = detail::kAfterBlend;
+                if (twoStreams_) {
+                    takeData(control, n, at);
+                    for (uint64_t k = control - n; k < control; ++k) checkLevel(k, SPR_CHECK_ALPHA, "alpha");
+                    markFixed(control - n, n);
+                    takePixels(pixels, n, at);
+                } else {
+                    takeData(control, 2 * uint64_t{n}, at);
+                    for (uint64_t k = control - 2 * uint64_t{n}; k < control; k += 2) {
+                        checkLevel(k, SPR_CHECK_ALPHA, "alpha");
+                        markFixed(k, 1);
+                    }
+                }
+                break;
+            case RunType::Shade:
+                context = detail::kAfterShade;
+                if (levelBytes_) {
+                    takeData(control, 1, at);
+                    checkLevel(control - 1, SPR_CHECK_LEVEL, "level");
+                    markFixed(control - 1, 1);
+                }
+                break;
+            case RunType::End:
+                break;
+            }
+        }
+    }
+
+    // Steps a cursor over `bytes` bytes of run data that must lie in the bank.
+    void takeData(uint64_t &cursor, uint64_t bytes, uint64_t controlByte) {
+        if (!fits(cursor, bytes))
+            fail(SPR_CHECK_LINE_TRUNCATED, controlByte, "run data runs past the end of the bank");
+        cursor += bytes;
+    }
+
+    void takePixels(uint64_t &cursor, uint32_t n, uint64_t controlByte) {
+        const uint64_t bytes = uint64_t{n} * pixelBytes_;
+        if (!fits(cursor, bytes))
+            fail(SPR_CHECK_PIXEL_STREAM, controlByte, "pixel stream runs past the end of the bank");
+        if (changedPixels_) markChanged(cursor, bytes);
+        cursor += bytes;
+    }
+
+    void checkLevel(uint64_t at, int32_t code, const char *what) {
+        if (b_[at] > kMaxLevel) fail(code, at, "%s byte %u above 31", what, static_cast<unsigned>(b_[at]));
+    }
+
+    const uint8_t *b_;
+    uint64_t size_;
+    SprCheck &report_;
+    uint64_t work_ = 0, workLimit_;
+    uint32_t slot_ = kNone, member_ = kNone, line_ = kNone;
+
+    uint32_t flags_ = 0, count_ = 0;
+    uint64_t slots_ = 0;
+    bool spw_ = false, stored_ = false, fourKinds_ = false, levelBytes_ = false, twoStreams_ = false;
+    uint32_t pixelBytes_ = 1;
+
+    bool marking_ = false, changedPixels_ = false;
+    ByteSet fixed_, changed_;
+};
+
+void succeed(SprCheck &report) {
+    report.code = SPR_CHECK_OK;
+    report.offset = 0;
+    std::snprintf(report.message, sizeof report.message, "the bank is well formed");
+}
+
+int32_t validate(const void *bank, size_t size, const uint32_t *memberCounts, uint32_t groupCount,
+                 SprCheck *report) {
+    SprCheck local;
+    SprCheck &out = report ? *report : local;
+    out.slot = out.member = out.line = kNone;
+    out.message[0] = '\0';
+    if (!bank && size != 0) {
+        out.code = SPR_CHECK_NO_BANK;
+        out.offset = 0;
+        std::snprintf(out.message, sizeof out.message, "no bank: a null address with a size of %llu bytes",
+                      static_cast<unsigned long long>(size));
+        return out.code;
+    }
+    try {
+        Checker(static_cast<const uint8_t *>(bank), size, out).run(memberCounts, groupCount);
+        succeed(out);
+    } catch (const CheckFailed &) {
+    } catch (const std::bad_alloc &) {
+        out.code = SPR_CHECK_NO_MEMORY;
+        out.offset = 0;
+        out.slot = out.member = out.line = kNone;
+        std::snprintf(out.message, sizeof out.message, "no memory for the working tables of the check");
+    }
+    return out.code;
+}
+
+}  // namespace
+}  // namespace sprbank
+
+extern "C" SPRBANK_API int32_t SPRBANK_CALL SprBank_Validate(const void *bank, size_t size,
+                                                              SprCheck *report) noexcept {
+    return sprbank::validate(bank, size, nullptr, 0, report);
+}
+
+extern "C" SPRBANK_API int32_t SPRBANK_CALL SprBank_ValidateSpw(const void *bank, size_t size,
+                                                                 const uint32_t *memberCounts, uint32_t groupCount,
+                                                                 SprCheck *report) noexcept {
+    return sprbank::validate(bank, size, memberCounts, groupCount, report);
+}
