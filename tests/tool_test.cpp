@@ -130,10 +130,18 @@ TEST_F(Tool, UnusableInputExitsTwoWithAClearError) {
         return "'" + path(name) + "'";
     };
     const std::string header = cut("header.spr", 6), half = cut("half.spr", bytes.size() / 2);
+    // A whole bank with a flag bit no bank may carry: only the validator sees it.
+    std::vector<char> flagged = bytes;
+    flagged[1] = static_cast<char>(flagged[1] | 0x10);
+    std::ofstream(path("flagged.spr"), std::ios::binary).write(flagged.data(), static_cast<std::streamsize>(flagged.size()));
+    const std::string badFlags = "'" + path("flagged.spr") + "'";
     std::ofstream(path("not.png")) << "not a picture";
     std::ofstream(path("bad.json")) << "{\"sprites\": [{\"image\": \"missing.png\"}]}";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"validate " + header, "header.spr"},
+        {"validate " + badFlags, "SPR_CHECK_UNKNOWN_FLAGS"},
+        {"render " + badFlags + " 0 -o '" + path("x.png") + "'", "flagged.spr: invalid bank at byte 0"},
+        {"info " + badFlags, "SPR_CHECK_UNKNOWN_FLAGS"},
         {"info " + header, "header.spr"},
         {"info " + half, "half.spr"},
         {"render " + half + " 3 -o '" + path("x.png") + "'", "half.spr"},

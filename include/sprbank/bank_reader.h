@@ -55,6 +55,8 @@ public:
     // stored: a group's table is taken to end where the first of its records,
     // the next group table or the bank begins, whichever comes first.
     std::vector<std::optional<SpriteDesc>> group(uint32_t group) const;
+    // The number of entries group() takes group `group`'s table to hold.
+    uint32_t groupSize(uint32_t group) const;
 
     // The whole bank as a description; the bank writer lays it out again as
     // the same bytes when the bank came from it.

@@ -204,12 +204,12 @@ std::optional<SpriteDesc> BankReader::sprite(uint32_t number) const {
     return s;
 }
 
-std::vector<std::optional<SpriteDesc>> BankReader::group(uint32_t group) const {
+uint32_t BankReader::groupSize(uint32_t group) const {
     if (!info_.spw) fail("only SPW banks hold groups");
     if (group >= info_.count)
         fail("group " + std::to_string(group) + " out of range (" + std::to_string(info_.count) + " groups)");
     const uint32_t offset = load32(bytes_.data(), slotsAt_ + 4 * size_t{group});
-    if (offset == 0) return {};
+    if (offset == 0) return 0;
     const size_t table = slotsAt_ + offset;
     if (table >= info_.size) fail("group " + std::to_string(group) + ": table past the end of the bank");
     size_t limit = info_.size - table;
@@ -217,16 +217,22 @@ std::vector<std::optional<SpriteDesc>> BankReader::group(uint32_t group) const {
         const size_t other = slotsAt_ + load32(bytes_.data(), slotsAt_ + 4 * size_t{g});
         if (other > table) limit = std::min(limit, other - table);
     }
-    std::vector<size_t> entries;
-    for (size_t k = 0; 4 * (k + 1) <= limit; ++k) {
+    uint32_t entries = 0;
+    for (size_t k = 0; 4 * (k + 1) <= limit; ++k, ++entries) {
         const uint32_t e = load32(bytes_.data(), table + 4 * k);
         if (e != 0) limit = std::min<size_t>(limit, e);
-        entries.push_back(e);
     }
+    return entries;
+}
+
+std::vector<std::optional<SpriteDesc>> BankReader::group(uint32_t group) const {
+    const uint32_t size = groupSize(group);
+    const size_t table = slotsAt_ + load32(bytes_.data(), slotsAt_ + 4 * size_t{group});
     std::vector<std::optional<SpriteDesc>> members;
-    for (size_t k = 0; k < entries.size(); ++k) {
-        if (entries[k] == 0) members.emplace_back();
-        else members.push_back(readRecord(table + entries[k], "member", static_cast<uint32_t>(k)));
+    for (uint32_t k = 0; k < size; ++k) {
+        const uint32_t e = load32(bytes_.data(), table + 4 * size_t{k});
+        if (e == 0) members.emplace_back();
+        else members.push_back(readRecord(table + e, "member", k));
     }
     return members;
 }

@@ -1,19 +1,32 @@
-// Bank checking: the header must be there in full (flags, palette area,
-// slot count).
+// Bank checking before any command trusts a bank: the library's validator,
+// with the group sizes the bank reader infers for SPW banks.
 #include "check_bank.h"
 
 #include <sprbank.h>
+#include <sprbank/bank_reader.h>
+#include <sprbank/validate.h>
+
+#include <vector>
 
 namespace tool {
 
 std::optional<std::string> checkBank(std::span<const uint8_t> bank) {
-    if (bank.size() < 4) return "bank of " + std::to_string(bank.size()) + " bytes has no flags word";
-    const uint32_t flags = uint32_t{bank[0]} | uint32_t{bank[1]} << 8;
-    const size_t palette = ((flags & (SPR_FLAG_PALETTE16 | SPR_FLAG_PALETTE32)) ? 512u : 0u) +
-                           ((flags & SPR_FLAG_PALETTE32) ? 512u : 0u);
-    if (bank.size() < 8 + palette)
-        return "bank of " + std::to_string(bank.size()) + " bytes ends before its slot count";
-    return std::nullopt;
+    SprCheck report = sprbank::validateBank(bank);
+    if (report.code == SPR_CHECK_SPW_UNCHECKED) {
+        // SPW banks store no group sizes: check each group table as far as
+        // the reader takes it to reach.
+        std::vector<uint32_t> members;
+        try {
+            const sprbank::BankReader reader(bank);
+            for (uint32_t g = 0; g < reader.info().count; ++g) members.push_back(reader.groupSize(g));
+        } catch (const sprbank::BankError &e) {
+            return e.what();
+        }
+        report = sprbank::validateSpwBank(bank, members);
+    }
+    if (report.code == SPR_CHECK_OK) return std::nullopt;
+    return "invalid bank at byte " + std::to_string(report.offset) + ": " + report.message + " (" +
+           sprbank::checkCodeName(report.code) + ")";
 }
 
 }  // namespace tool
