@@ -71,6 +71,7 @@ extern "C" SPRBANK_API int32_t SPRBANK_CALL SprDll_Init(const char *processor, c
     st.blueLoss = config->blueLoss;
     Init_Tabtrs();
     Init_Tabajust();
+    st.kernels = &chooseKernels();
     st.alloc = alloc;
     return 0;
 }

@@ -2,6 +2,8 @@
 // allocator and the mixing tables built from them.
 #pragma once
 
+#include "core/kernels.h"
+
 #include <sprbank.h>
 
 #include <atomic>
@@ -68,6 +70,10 @@ struct LibraryState {
     // or shadow call; SprDll_Init leaves them alone, SprDll_Free forgets them.
     EffectTable TabEcl, TabOmb;
     SpinLock effectTablesLock;
+
+    // Run kernels, chosen by SprDll_Init for this processor; the scalar
+    // reference until then.
+    const Kernels *kernels = &kScalarKernels;
 };
 
 extern LibraryState gState;

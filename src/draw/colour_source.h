@@ -2,6 +2,7 @@
 // index byte, or the colour itself in the pixel stream.
 #pragma once
 
+#include "core/kernels.h"
 #include "core/load.h"
 #include "core/pixel.h"
 #include "draw/line_cursor.h"
@@ -24,6 +25,11 @@ template <Source S>
 inline uint32_t colour32(const uint8_t *p, const uint8_t *palette) {
     if constexpr (S == Source::Palette4) return load32(palette, 4 * static_cast<size_t>(*p));
     else return load32(p);
+}
+
+// The run kernels' name for where a format keeps its colours.
+constexpr ColourLayout layoutOf(Source s) {
+    return s == Source::Palette2 ? kIndex2 : s == Source::Palette4 ? kIndex4 : kDirect;
 }
 
 // Writer target depths.

@@ -159,15 +159,15 @@ public:
     // Decodes the next run and moves both cursors past its data. Returns the
     // run's type; RunType::End at the end-of-line code.
     RunType next(RunView<F> &run) {
-        const detail::Code c = detail::kCodes<F::kFourKinds>[context_][*control_++];
+        const detail::Code c = (*codes_)[*control_++];
         run.type = c.type;
         run.length = c.length + 1u;
         switch (c.type) {
         case RunType::Skip:
-            context_ = detail::kAfterSkip;
+            codes_ = &detail::kCodes<F::kFourKinds>[detail::kAfterSkip];
             break;
         case RunType::Copy:
-            context_ = detail::kAfterCopy;
+            codes_ = &detail::kCodes<F::kFourKinds>[detail::kAfterCopy];
             if constexpr (F::kTwoStreams) {
                 run.source = pixels_;
                 pixels_ += run.length * F::kPixelBytes;
@@ -177,7 +177,7 @@ public:
             }
             break;
         case RunType::Blend:
-            context_ = detail::kAfterBlend;
+            codes_ = &detail::kCodes<F::kFourKinds>[detail::kAfterBlend];
             run.alpha = control_;
             if constexpr (F::kTwoStreams) {
                 control_ += run.length;
@@ -189,7 +189,7 @@ public:
             }
             break;
         case RunType::Shade:
-            context_ = detail::kAfterShade;
+            codes_ = &detail::kCodes<F::kFourKinds>[detail::kAfterShade];
             if constexpr (F::kLevelBytes) {
                 if constexpr (kReadLevels) run.level = clampLevel(*control_);
                 ++control_;
@@ -214,7 +214,9 @@ public:
 private:
     const uint8_t *control_ = nullptr;
     const uint8_t *pixels_ = nullptr;
-    detail::Context context_ = detail::kAtStart;
+    // The code table of the current context (the kind of the previous run):
+    // a row address rather than a context number, one step less per run.
+    const std::array<detail::Code, 256> *codes_ = &detail::kCodes<F::kFourKinds>[detail::kAtStart];
 };
 
 }  // namespace sprbank

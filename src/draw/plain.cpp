@@ -15,7 +15,7 @@ int32_t noWorker(const uint8_t *, const SprSurface &, const uint8_t *, int32_t, 
 
 template <class T, class F>
 int32_t plainWorker(const uint8_t *record, const SprSurface &s, const uint8_t *palette, int32_t x, int32_t y) {
-    PlainWriter<T, F> writer{palette};
+    const PlainWriter<T, F> writer(palette);
     drawSprite<F>(writer, record, s, x, y);
     return 1;
 }

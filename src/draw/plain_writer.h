@@ -1,7 +1,11 @@
 // Plain drawing: what each run kind writes on a 16-bit or a 4-byte target.
+// Every run goes to one call of a run kernel; the kernels are picked once per
+// drawing call, so nothing is chosen per run or per pixel.
 #pragma once
 
-#include "core/pixel.h"
+#include "core/kernels.h"
+#include "core/short_runs.h"
+#include "core/state.h"
 #include "draw/colour_source.h"
 #include "draw/line_cursor.h"
 
@@ -17,25 +21,28 @@ template <class F>
 struct PlainWriter<Target16, F> {
     using Pixel = uint16_t;
     const uint8_t *palette;
-    uint32_t maskHalf = gState.MaskHalf;
+    Row16 copyRow, blendRow;
+    Shade16 shadeRow;
+    uint32_t maskHalf;
 
+    explicit PlainWriter(const uint8_t *pal, const Kernels &k = *gState.kernels)
+        : palette(pal), copyRow(k.copy16[layoutOf(F::kSource)]),
+          blendRow(k.blend16[gState.mode == 0 ? k565 : k555][layoutOf(F::kSource)]),
+          shadeRow(F::kLevelBytes ? k.shade16[gState.mode == 0 ? k565 : k555] : k.half16),
+          maskHalf(gState.MaskHalf) {}
+
+    // Short copies of stored colours are faster in place than through a call
+    // (measured on the 16-bit targets; 4-byte runs are longer in bytes).
     void copy(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        const uint8_t *src = run.source;
-        for (uint32_t k = 0; k < n; ++k, src += F::kCopyStride) d[k] = colour16<F::kSource>(src, palette);
-    }
-    void blend(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        const uint8_t *alpha = run.alpha;
-        const uint8_t *src = run.source;
-        for (uint32_t k = 0; k < n; ++k, alpha += F::kBlendAlphaStride, src += F::kBlendSourceStride)
-            d[k] = blend16(d[k], colour16<F::kSource>(src, palette), clampLevel(*alpha));
-    }
-    void shade(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        if constexpr (F::kLevelBytes) {
-            const uint32_t row = run.level << 8;
-            for (uint32_t k = 0; k < n; ++k) d[k] = att(row, d[k]);
-        } else {
-            for (uint32_t k = 0; k < n; ++k) d[k] = half16(d[k], maskHalf);
+        if constexpr (layoutOf(F::kSource) == kDirect && kBytesAreColours) {
+            const uint32_t bytes = n * static_cast<uint32_t>(sizeof(Pixel));
+            if (bytes <= kShortCopyBytes) return copyShort(reinterpret_cast<uint8_t *>(d), run.source, bytes);
         }
+        copyRow(d, nullptr, run.source, palette, n);
+    }
+    void blend(Pixel *d, const RunView<F> &run, uint32_t n) const { blendRow(d, run.alpha, run.source, palette, n); }
+    void shade(Pixel *d, const RunView<F> &run, uint32_t n) const {
+        shadeRow(d, F::kLevelBytes ? run.level : maskHalf, n);
     }
 };
 
@@ -44,24 +51,18 @@ template <class F>
 struct PlainWriter<Target32, F> {
     using Pixel = uint32_t;
     const uint8_t *palette;
-    uint32_t maskHalf = gState.MaskHalf;
+    Row32 copyRow, blendRow;
+    Shade32 shadeRow;
+    uint32_t maskHalf;
 
-    void copy(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        const uint8_t *src = run.source;
-        for (uint32_t k = 0; k < n; ++k, src += F::kCopyStride) d[k] = colour32<F::kSource>(src, palette);
-    }
-    void blend(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        const uint8_t *alpha = run.alpha;
-        const uint8_t *src = run.source;
-        for (uint32_t k = 0; k < n; ++k, alpha += F::kBlendAlphaStride, src += F::kBlendSourceStride)
-            d[k] = blend32(d[k], colour32<F::kSource>(src, palette), clampLevel(*alpha));
-    }
+    explicit PlainWriter(const uint8_t *pal, const Kernels &k = *gState.kernels)
+        : palette(pal), copyRow(k.copy32[layoutOf(F::kSource)]), blendRow(k.blend32[layoutOf(F::kSource)]),
+          shadeRow(F::kLevelBytes ? k.shade32 : k.half32), maskHalf(gState.MaskHalf) {}
+
+    void copy(Pixel *d, const RunView<F> &run, uint32_t n) const { copyRow(d, nullptr, run.source, palette, n); }
+    void blend(Pixel *d, const RunView<F> &run, uint32_t n) const { blendRow(d, run.alpha, run.source, palette, n); }
     void shade(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        if constexpr (F::kLevelBytes) {
-            for (uint32_t k = 0; k < n; ++k) d[k] = shade32(d[k], run.level);
-        } else {
-            for (uint32_t k = 0; k < n; ++k) d[k] = half32(d[k], maskHalf);
-        }
+        shadeRow(d, F::kLevelBytes ? run.level : maskHalf, n);
     }
 };
 

@@ -1,0 +1,109 @@
+// Run kernels alone, per table (scalar, SSE2, AVX2): runs of a fixed length and
+// runs of random lengths like a sprite's soft edges, in pixels per second.
+#include "core/kernels.h"
+#include "core/state.h"
+
+#include <sprbank.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace sprbank;
+
+constexpr uint32_t kPixels = 1 << 14;  // per iteration, in runs with gaps between them
+
+struct Runs {
+    std::vector<uint32_t> start, length;
+    uint32_t pixels = 0;
+};
+
+// Runs of `length` pixels, or of 2..22 pixels when length is 0, each followed
+// by a gap of 3 pixels.
+Runs makeRuns(uint32_t length) {
+    std::mt19937 rng(9);
+    Runs r;
+    for (uint32_t at = 0;;) {
+        const uint32_t n = length != 0 ? length : 2 + static_cast<uint32_t>(rng() % 21);
+        if (at + n > kPixels) break;
+        r.start.push_back(at);
+        r.length.push_back(n);
+        r.pixels += n;
+        at += n + 3;
+    }
+    return r;
+}
+
+enum class Op { Copy16Index2, Copy16Direct, Blend16Index2, Blend16Direct, Shade16, Copy32Index4, Blend32Index4,
+                Blend32Direct, Shade32 };
+
+template <class Pixel>
+void runRows(benchmark::State &state, const Kernels &k, Op op, const Runs &runs) {
+    std::mt19937 rng(10);
+    std::vector<Pixel> dst(kPixels + 64);
+    std::vector<uint8_t> data(4 * kPixels + 64), palette(1024);
+    for (auto &b : data) b = static_cast<uint8_t>(rng() & 31);
+    for (auto &b : palette) b = static_cast<uint8_t>(rng());
+    for (auto _ : state) {
+        for (size_t i = 0; i < runs.start.size(); ++i) {
+            const uint32_t s = runs.start[i], n = runs.length[i];
+            Pixel *d = dst.data() + s;
+            if constexpr (sizeof(Pixel) == 2) {
+                switch (op) {
+                case Op::Copy16Index2: k.copy16[kIndex2](d, nullptr, data.data() + s, palette.data(), n); break;
+                case Op::Copy16Direct: k.copy16[kDirect](d, nullptr, data.data() + 2 * s, nullptr, n); break;
+                case Op::Blend16Index2: k.blend16[k565][kIndex2](d, data.data() + 2 * s, data.data() + 2 * s + 1, palette.data(), n); break;
+                case Op::Blend16Direct: k.blend16[k565][kDirect](d, data.data() + s, data.data() + 2 * s, nullptr, n); break;
+                default: k.shade16[k565](d, 12, n); break;
+                }
+            } else {
+                switch (op) {
+                case Op::Copy32Index4: k.copy32[kIndex4](d, nullptr, data.data() + s, palette.data(), n); break;
+                case Op::Blend32Index4: k.blend32[kIndex4](d, data.data() + 2 * s, data.data() + 2 * s + 1, palette.data(), n); break;
+                case Op::Blend32Direct: k.blend32[kDirect](d, data.data() + s, data.data() + 4 * s, nullptr, n); break;
+                default: k.shade32(d, 12, n); break;
+                }
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["MP/s"] = benchmark::Counter(runs.pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+const bool kRegistered = [] {
+    const SprDisplayConfig cfg{0, 11, 3, 5, 2, 0, 3};
+    SprDll_Init("PentiumII", &cfg, nullptr);
+    struct Named {
+        const char *name;
+        Op op;
+        bool wide;
+    };
+    const Named ops[] = {
+        {"copy16Index2", Op::Copy16Index2, false}, {"copy16Direct", Op::Copy16Direct, false},
+        {"blend565Index2", Op::Blend16Index2, false}, {"blend565Direct", Op::Blend16Direct, false},
+        {"shade565", Op::Shade16, false}, {"copy32Index4", Op::Copy32Index4, true},
+        {"blend32Index4", Op::Blend32Index4, true}, {"blend32Direct", Op::Blend32Direct, true},
+        {"shade32", Op::Shade32, true},
+    };
+    for (const Kernels *k : {&scalarKernels(), sse2Kernels(), avx2Kernels()}) {
+        if (k == nullptr) continue;
+        for (const Named &o : ops)
+            for (uint32_t length : {4u, 16u, 64u, 0u}) {
+                const std::string n = std::string("kernels/") + k->name + "/" + o.name + "/" +
+                                      (length == 0 ? std::string("random2to22") : std::to_string(length));
+                const Runs runs = makeRuns(length);
+                if (o.wide)
+                    benchmark::RegisterBenchmark(n.c_str(), [=](benchmark::State &s) { runRows<uint32_t>(s, *k, o.op, runs); });
+                else
+                    benchmark::RegisterBenchmark(n.c_str(), [=](benchmark::State &s) { runRows<uint16_t>(s, *k, o.op, runs); });
+            }
+    }
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,81 @@
+// Run kernels: the pixel loops of whole runs (copy, blend, shade) for every
+// data layout and target depth, gathered in a table of row functions. Each has
+// a scalar reference and may have SIMD versions; one table is chosen at
+// initialisation and every table gives the same pixels to the bit.
+#pragma once
+
+#include <cstdint>
+
+namespace sprbank {
+
+// How the colours of a run are stored, which fixes every stride:
+// - kIndex2 / kIndex4: index bytes into 2-byte / 4-byte palette entries. A copy
+//   run's indices are consecutive; a blend run's are (alpha, index) pairs, so
+//   its alphas and indices both step by 2 and `colour` is `alpha` + 1.
+// - kDirect: colours in their own stream (2 bytes on 16-bit rows, 4 bytes on
+//   4-byte rows); a blend run's alphas are consecutive bytes.
+// 16-bit rows read the first two bytes of a 4-byte entry.
+enum ColourLayout : uint8_t { kIndex2, kIndex4, kDirect, kLayouts };
+
+// n pixels from dst on. alpha: the first alpha byte (blend rows only);
+// colour: the first index or colour; palette: the bank's palette area.
+using Row16 = void (*)(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                       uint32_t n);
+using Row32 = void (*)(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                       uint32_t n);
+// Shade rows: `arg` is the level (Att with one level on 16-bit rows, the
+// per-byte level shade on 4-byte rows) or the halving mask.
+using Shade16 = void (*)(uint16_t *dst, uint32_t arg, uint32_t n);
+using Shade32 = void (*)(uint32_t *dst, uint32_t arg, uint32_t n);
+
+// 16-bit layouts whose attenuation may be computed rather than read from the
+// tables: rows for the other layout would differ.
+enum Layout16 : uint8_t { k565, k555, kLayouts16 };
+
+struct Kernels {
+    const char *name;
+    // 16-bit targets. copy16: P. blend16: P + Att(a, D), alphas above 31 read
+    // as 31. shade16: Att(l, D). half16: Half(D).
+    Row16 copy16[kLayouts];
+    Row16 blend16[kLayouts16][kLayouts];
+    Shade16 shade16[kLayouts16];
+    Shade16 half16;
+    // 4-byte targets (kIndex2 entries are null). copy32: P. blend32: per byte
+    // (D * (32 - a) + P * a) >> 5. shade32: per byte (D * (31 - l)) >> 5.
+    // half32: Half(D) on the whole value.
+    Row32 copy32[kLayouts];
+    Row32 blend32[kLayouts];
+    Shade32 shade32;
+    Shade32 half32;
+};
+
+// The scalar reference, built on every platform.
+extern const Kernels kScalarKernels;
+inline const Kernels &scalarKernels() { return kScalarKernels; }
+// SIMD tables, or null where the build or the processor lacks them.
+const Kernels *sse2Kernels();
+const Kernels *avx2Kernels();
+
+// The best table the processor runs, unless SPRBANK_FORCE_SCALAR=1 is set in
+// the environment (so a whole test run can exercise the reference).
+const Kernels &chooseKernels();
+
+namespace scalar {
+// The reference rows, also used by the SIMD rows for their last few pixels.
+void copy16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+void copy16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+void copy16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+void blend16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+void blend16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+void blend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+void shade16(uint16_t *dst, uint32_t level, uint32_t n);
+void half16(uint16_t *dst, uint32_t mask, uint32_t n);
+void copy32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+void copy32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+void blend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+void blend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+void shade32(uint32_t *dst, uint32_t level, uint32_t n);
+void half32(uint32_t *dst, uint32_t mask, uint32_t n);
+}  // namespace scalar
+
+}  // namespace sprbank

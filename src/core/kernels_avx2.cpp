@@ -1,0 +1,84 @@
+// The AVX2 table: 32-byte vectors (16 pixels of 16 bits, 8 of 32), then the
+// narrower SSE widths for short runs. Compiled with -mavx2 and reached only
+// through the table, once the processor has been checked.
+#include "core/kernels.h"
+#include "core/kernels_x86.h"
+
+#include <immintrin.h>
+
+namespace sprbank {
+namespace {
+
+inline __m256i join(__m128i lo, __m128i hi) { return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1); }
+
+// Four 4-byte palette colours by inserts (SSE4.1 is part of AVX2).
+inline __m128i colours32(const uint8_t *palette, uint64_t bytes, int shift) {
+    __m128i v = _mm_cvtsi32_si128(entry32(palette, bytes, 0, shift));
+    v = _mm_insert_epi32(v, entry32(palette, bytes, 1, shift), 1);
+    v = _mm_insert_epi32(v, entry32(palette, bytes, 2, shift), 2);
+    v = _mm_insert_epi32(v, entry32(palette, bytes, 3, shift), 3);
+    return v;
+}
+
+struct Avx2 {
+    using V = __m256i;
+    static constexpr uint32_t kBytes = 32;
+    static V load(const void *p) { return _mm256_loadu_si256(static_cast<const V *>(p)); }
+    static void store(void *p, V v) { _mm256_storeu_si256(static_cast<V *>(p), v); }
+    static V zero() { return _mm256_setzero_si256(); }
+    static V set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+    static V set32(int v) { return _mm256_set1_epi32(v); }
+    static V and_(V a, V b) { return _mm256_and_si256(a, b); }
+    static V or_(V a, V b) { return _mm256_or_si256(a, b); }
+    static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    static V min16(V a, V b) { return _mm256_min_epi16(a, b); }
+    static V mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    template <int k>
+    static V srli16(V a) { return _mm256_srli_epi16(a, k); }
+    template <int k>
+    static V slli16(V a) { return _mm256_slli_epi16(a, k); }
+    template <int k>
+    static V srli32(V a) { return _mm256_srli_epi32(a, k); }
+    // Unpacks and packs work within each 128-bit half; used in pairs they
+    // give the bytes back in order.
+    static V unpacklo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+    static V unpackhi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+    static V packus16(V a, V b) { return _mm256_packus_epi16(a, b); }
+    static V widen8to16(const uint8_t *p) { return _mm256_cvtepu8_epi16(Sse2::load(p)); }
+    static V widen8to32(const uint8_t *p) { return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p))); }
+    static V widenPairs32(const uint8_t *p) { return _mm256_cvtepu16_epi32(Sse2::load(p)); }
+    template <uint32_t kEntryBytes>
+    SPRBANK_STEP static V lookup16(const uint8_t *palette, const uint8_t *index) {
+        return join(Sse2::lookup16<kEntryBytes>(palette, index), Sse2::lookup16<kEntryBytes>(palette, index + 8));
+    }
+    template <uint32_t kEntryBytes>
+    SPRBANK_STEP static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
+        return join(Sse2::lookupPairs16<kEntryBytes>(palette, pairs), Sse2::lookupPairs16<kEntryBytes>(palette, pairs + 16));
+    }
+    SPRBANK_STEP static V lookup32(const uint8_t *palette, const uint8_t *index) {
+        const uint64_t i = read64(index);
+        return join(colours32(palette, i, 8), colours32(palette, i >> 32, 8));
+    }
+    SPRBANK_STEP static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
+        return join(colours32(palette, read64(pairs) >> 8, 16), colours32(palette, read64(pairs + 8) >> 8, 16));
+    }
+    // Per byte (D * (32 - a) + P * a) >> 5 for eight pixels, a (0..31) in 32-bit
+    // lanes. Each pixel's bytes are paired with the source's and multiplied by
+    // the byte pair (32 - a, a); sums stay below 8161, so nothing saturates.
+    static V blend32(V d, V p, V a) {
+        const V w = _mm256_or_si256(_mm256_slli_epi32(a, 8), _mm256_sub_epi32(_mm256_set1_epi32(32), a));
+        const V w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+        const V lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(d, p), _mm256_unpacklo_epi32(w2, w2));
+        const V hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(d, p), _mm256_unpackhi_epi32(w2, w2));
+        return _mm256_packus_epi16(_mm256_srli_epi16(lo, 5), _mm256_srli_epi16(hi, 5));
+    }
+};
+
+constexpr Kernels kAvx2 = Rows<Widths<Avx2, Sse2, Sse2Half>>::table("avx2");
+
+}  // namespace
+
+const Kernels *avx2Kernels() { return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr; }
+
+}  // namespace sprbank
