@@ -182,7 +182,7 @@ private:
             fail(SPR_CHECK_TRUNCATED, 4, "palette of %llu bytes runs past the end of the bank", ull(paletteBytes));
         const uint64_t countAt = 4 + paletteBytes;
         if (!fits(countAt, 4)) fail(SPR_CHECK_TRUNCATED, countAt, "bank ends inside its slot count");
-        count_ = load32(b_, countAt);
+        count_ = load32(b_, static_cast<size_t>(countAt));
         slots_ = countAt + 4;
         if (!fits(slots_, 4 * uint64_t{count_}))
             fail(SPR_CHECK_SLOT_TABLE, slots_, "slot table of %u slots runs past the end of the bank", count_);

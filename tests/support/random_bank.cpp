@@ -123,18 +123,21 @@ std::vector<FormatCombo> plainWorkerCombos() {
 }
 
 std::string comboName(const FormatCombo &combo) {
-    std::string name;
+    // Built from C strings: assigning literals to a std::string here trips a
+    // false -Wrestrict in some g++ 12 builds (mingw-w64 at -O3).
+    const char *format = "Color32";
     switch (combo.format) {
-    case PixelFormat::Index8: name = combo.palette == PaletteKind::TwoByte ? "Index8Pal2" : "Index8Pal4"; break;
-    case PixelFormat::Color16: name = "Color16"; break;
-    case PixelFormat::Color32: name = "Color32"; break;
+    case PixelFormat::Index8: format = combo.palette == PaletteKind::TwoByte ? "Index8Pal2" : "Index8Pal4"; break;
+    case PixelFormat::Color16: format = "Color16"; break;
+    case PixelFormat::Color32: break;
     }
+    const char *encoding = "";
     switch (combo.encoding) {
-    case LineEncoding::Simple: return name + "Simple";
-    case LineEncoding::Alpha: return name + "Alpha";
-    case LineEncoding::Halving: return name + "Halving";
+    case LineEncoding::Simple: encoding = "Simple"; break;
+    case LineEncoding::Alpha: encoding = "Alpha"; break;
+    case LineEncoding::Halving: encoding = "Halving"; break;
     }
-    return name;
+    return std::string(format) + encoding;
 }
 
 }  // namespace sprtest

@@ -1,0 +1,39 @@
+# Installs the library into a scratch prefix and builds the C consumer against
+# it twice: with pkg-config and cc, and with CMake's find_package.
+set -euo pipefail
+dir=build/install
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPRBANK_WERROR=ON \
+    -DSPRBANK_BUILD_TESTS=OFF -DSPRBANK_BUILD_BENCH=OFF >/dev/null
+cmake --build "$dir" -j "${JOBS:-4}"
+cmake --install "$dir" --prefix "$prefix" >/dev/null
+(cd "$prefix" && find . -type f -o -type l | sort)
+
+# The shared library carries its soname; only the two public targets are exported.
+grep -q 'SONAME.*\[libsprbank\.so\.0\]' <<<"$(readelf -d "$prefix/lib/libsprbank.so")" ||
+    { echo "libsprbank.so has no soname libsprbank.so.0" >&2; exit 1; }
+targets=$(sed -nE 's/^add_library\(([^ ]+) .*IMPORTED.*/\1/p' "$prefix"/lib/cmake/sprbank/sprbankTargets.cmake | sort | tr '\n' ' ')
+[ "$targets" = "sprbank::sprbank sprbank::static " ] || { echo "exported targets: $targets" >&2; exit 1; }
+if grep -q 'sprbank_objects\|sprbank_warnings' "$prefix"/lib/cmake/sprbank/*.cmake; then
+    echo "internal targets leak into the package" >&2
+    exit 1
+fi
+
+# pkg-config: shared, then fully static (which needs Libs.private).
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+out=$dir/consumer-pc
+mkdir -p "$out"
+cc -std=c11 -Wall -Wextra -Wpedantic -Werror tests/consumer/consumer.c -o "$out/consumer_shared" \
+    $(pkg-config --cflags --libs sprbank) -Wl,-rpath,"$(pkg-config --variable=libdir sprbank)"
+cc -std=c11 -Wall -Wextra -Wpedantic -Werror -static tests/consumer/consumer.c -o "$out/consumer_static" \
+    $(pkg-config --cflags --static --libs sprbank)
+"$out/consumer_shared"
+"$out/consumer_static"
+
+# CMake package.
+rm -rf "$dir/consumer-cmake"
+cmake -S tests/consumer -B "$dir/consumer-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$dir/consumer-cmake" -j "${JOBS:-4}"
+"$dir/consumer-cmake/consumer_sprbank"
+"$dir/consumer-cmake/consumer_static"
