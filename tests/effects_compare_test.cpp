@@ -48,8 +48,7 @@ void EffectsCompare::matchesModel(EffectFamily family) {
                 SlotPick slot;
                 if (options.spw) slot.number = pick(rng, 0, static_cast<uint32_t>(bank.desc.groups.size()));
                 else slot = randomSlot(rng, bank.desc);
-                Placement at;
-                if (slot.sprite) at = randomPlacement(rng, *slot.sprite, shape, options.storedPositions);
+                const Placement at = randomPlacement(rng, slot, shape, options.storedPositions);
                 const EffectArgs args{argument(rng), argument(rng), argument(rng), argument(rng)};
                 const auto result = drawsLikeModel(shape, static_cast<uint32_t>(rng()), [&](SprSurface &s, bool useModel) {
                     return useModel ? callEffect(model, family, bank.bytes.data(), &s, at.x, at.y, slot.number, args)

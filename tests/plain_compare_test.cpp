@@ -20,8 +20,7 @@ TEST_P(PlainCompare, AffSprMatchesModel) {
             for (int d = 0; d < 40; ++d) {
                 const SurfaceShape shape = randomShape(rng, pixelSize());
                 const SlotPick slot = randomSlot(rng, bank.desc);
-                Placement at;
-                if (slot.sprite) at = randomPlacement(rng, *slot.sprite, shape, options.storedPositions);
+                const Placement at = randomPlacement(rng, slot, shape, options.storedPositions);
                 const auto result = drawsLikeModel(shape, static_cast<uint32_t>(rng()), [&](SprSurface &s, bool useModel) {
                     return useModel ? model.AFF_SPR(bank.bytes.data(), &s, at.x, at.y, slot.number)
                                     : AFF_SPR(bank.bytes.data(), &s, at.x, at.y, slot.number);

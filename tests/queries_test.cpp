@@ -312,8 +312,7 @@ TEST(Queries, ZoneIsWhatAffSprWrites) {
         for (int d = 0; d < 30; ++d) {
             const SurfaceShape shape = randomShape(rng, 2);
             const SlotPick slot = randomSlot(rng, bank.desc);
-            Placement at;
-            if (slot.sprite) at = randomPlacement(rng, *slot.sprite, shape, options.storedPositions);
+            const Placement at = randomPlacement(rng, slot, shape, options.storedPositions);
             TestSurface t(shape, static_cast<uint32_t>(rng()));
             t.fill(0);
             SprSurface s = t.view();

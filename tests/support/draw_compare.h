@@ -63,6 +63,13 @@ struct SlotPick {
 };
 SlotPick randomSlot(std::mt19937 &rng, const sprbank::BankDesc &desc);
 
+// A placement for the sprite a picked slot holds; an empty or missing slot
+// draws nothing, so it keeps the origin (and draws no random numbers).
+inline Placement randomPlacement(std::mt19937 &rng, const SlotPick &slot, const SurfaceShape &shape,
+                                 bool storedPositions) {
+    return slot.sprite ? randomPlacement(rng, *slot.sprite, shape, storedPositions) : Placement{};
+}
+
 // A random group and member of an SPW bank.
 struct MemberPick {
     uint32_t group = 0, member = 0;
