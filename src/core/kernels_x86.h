@@ -2,14 +2,16 @@
 // names its widest vector and gets the whole table. A row takes as many steps
 // of the widest vector as fit, then one last step that overlaps the one
 // before; rows shorter than a vector take the next narrower one (down to 8
-// bytes), and only the last few pixels go to the scalar reference.
+// bytes), and only the last few pixels go to the scalar reference. Copies of
+// stored colours up to 64 bytes take the short copy every table shares.
 //
 // Everything here has internal linkage: each SIMD file compiles its own copy
 // with its own instruction-set flags, and no copy reaches other files. Include
 // only from the kernels_<isa>.cpp files, and nothing from other library
-// headers but core/kernels.h.
+// headers but core/kernels.h and core/copy_bytes.h.
 #pragma once
 
+#include "core/copy_bytes.h"
 #include "core/kernels.h"
 
 #include <emmintrin.h>
@@ -189,7 +191,7 @@ template <class O, bool kRmw, class Pixel, class Step>
 SPRBANK_STEP void stepRow(Pixel *dst, uint32_t n, Step &step) {
     using V = typename O::V;
     constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel);
-    auto at = [&](uint32_t k) { return step.template operator()<O>(k, kRmw ? O::load(dst + k) : V{}); };
+    auto at = [&](uint32_t k) SPRBANK_ALWAYS_INLINE { return step.template operator()<O>(k, kRmw ? O::load(dst + k) : V{}); };
     if (n <= 2 * kLanes) {
         const V a = at(0), b = at(n - kLanes);
         O::store(dst, a);
@@ -262,45 +264,26 @@ inline typename O::V clamp32(typename O::V a) {
     return O::min16(a, O::set32(31));
 }
 
-// Copies `bytes` (even, at least 2) bytes. Up to four vectors' worth takes
-// four moves at offsets that overlap as much as the size needs, with no branch
-// on the size within that range: run lengths are too random to predict.
-// Longer copies loop, with a last move overlapping the one before; shorter
-// ones take two overlapping moves of the largest size that fits.
+// Copies `bytes` bytes, at least one vector's worth. Up to four vectors'
+// worth takes four moves at offsets that overlap as much as the size needs,
+// with no branch on the size within that range: run lengths are too random to
+// predict. Longer copies loop, with a last move overlapping the one before.
 template <class O>
 inline void copyBytes(uint8_t *d, const uint8_t *s, size_t bytes) {
     constexpr size_t kStep = O::kBytes;
-    if (bytes >= kStep) {
-        if (bytes <= 4 * kStep) {
-            const size_t a = bytes < 2 * kStep ? bytes - kStep : kStep;
-            const size_t b = bytes > 2 * kStep ? bytes - 2 * kStep : 0;
-            const auto v0 = O::load(s), v1 = O::load(s + a), v2 = O::load(s + b), v3 = O::load(s + bytes - kStep);
-            O::store(d, v0);
-            O::store(d + a, v1);
-            O::store(d + b, v2);
-            O::store(d + bytes - kStep, v3);
-            return;
-        }
-        size_t i = 0;
-        for (; i + kStep <= bytes; i += kStep) O::store(d + i, O::load(s + i));
-        if (i < bytes) O::store(d + bytes - kStep, O::load(s + bytes - kStep));
-    } else if (bytes >= 16) {
-        const __m128i a = Sse2::load(s), b = Sse2::load(s + bytes - 16);
-        Sse2::store(d, a);
-        Sse2::store(d + bytes - 16, b);
-    } else if (bytes >= 8) {
-        const uint64_t a = read64(s), b = read64(s + bytes - 8);
-        std::memcpy(d, &a, 8);
-        std::memcpy(d + bytes - 8, &b, 8);
-    } else if (bytes >= 4) {
-        uint32_t a, b;
-        std::memcpy(&a, s, 4);
-        std::memcpy(&b, s + bytes - 4, 4);
-        std::memcpy(d, &a, 4);
-        std::memcpy(d + bytes - 4, &b, 4);
-    } else {
-        std::memcpy(d, s, 2);
+    if (bytes <= 4 * kStep) {
+        const size_t a = bytes < 2 * kStep ? bytes - kStep : kStep;
+        const size_t b = bytes > 2 * kStep ? bytes - 2 * kStep : 0;
+        const auto v0 = O::load(s), v1 = O::load(s + a), v2 = O::load(s + b), v3 = O::load(s + bytes - kStep);
+        O::store(d, v0);
+        O::store(d + a, v1);
+        O::store(d + b, v2);
+        O::store(d + bytes - kStep, v3);
+        return;
     }
+    size_t i = 0;
+    for (; i + kStep <= bytes; i += kStep) O::store(d + i, O::load(s + i));
+    if (i < bytes) O::store(d + bytes - kStep, O::load(s + bytes - kStep));
 }
 
 template <class W>
@@ -316,11 +299,14 @@ struct Rows {
     static constexpr W kWidths{};
     using Widest = typename WidestOf<W>::Type;
 
+    // Short runs of colours take the short copy of every table, longer ones
+    // the widest vectors.
+    static void copyDirect(uint8_t *d, const uint8_t *s, size_t bytes) { copyColours(d, s, bytes, copyBytes<Widest>); }
     static void copy16Direct(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *, uint32_t n) {
-        copyBytes<Widest>(reinterpret_cast<uint8_t *>(dst), colour, 2 * static_cast<size_t>(n));
+        copyDirect(reinterpret_cast<uint8_t *>(dst), colour, 2 * static_cast<size_t>(n));
     }
     static void copy32Direct(uint32_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *, uint32_t n) {
-        copyBytes<Widest>(reinterpret_cast<uint8_t *>(dst), colour, 4 * static_cast<size_t>(n));
+        copyDirect(reinterpret_cast<uint8_t *>(dst), colour, 4 * static_cast<size_t>(n));
     }
 
     template <uint32_t kEntryBytes>
@@ -486,22 +472,24 @@ struct Rows {
     }
 
     static constexpr Kernels table(const char *name) {
-        return Kernels{
-            name,
-            {copy16Index<2>, copy16Index<4>, copy16Direct},
-            {{blend16Index<k565, 2>, blend16Index<k565, 4>, blend16Direct<k565>},
-             {blend16Index<k555, 2>, blend16Index<k555, 4>, blend16Direct<k555>}},
-            {shade16<k565>, shade16<k555>},
-            half16,
-            {nullptr, copy32Index4, copy32Direct},
-            {nullptr, blend32Index4, blend32Direct},
-            shade32,
-            half32,
-            {halfCopy16Index<2>, halfCopy16Index<4>, nullptr},
-            {{halfBlend16Index<k565, 2>, halfBlend16Index<k565, 4>, nullptr},
-             {halfBlend16Index<k555, 2>, halfBlend16Index<k555, 4>, nullptr}},
-            {nullptr, halfCopy32Index4, nullptr},
-            {nullptr, halfBlend32Index4, nullptr},
+        return {
+            .name = name,
+            .copy16 = {.index2 = copy16Index<2>, .index4 = copy16Index<4>, .direct = copy16Direct},
+            .blend16 = {.rgb565 = {.index2 = blend16Index<k565, 2>, .index4 = blend16Index<k565, 4>,
+                                   .direct = blend16Direct<k565>},
+                        .rgb555 = {.index2 = blend16Index<k555, 2>, .index4 = blend16Index<k555, 4>,
+                                   .direct = blend16Direct<k555>}},
+            .shade16 = {.rgb565 = shade16<k565>, .rgb555 = shade16<k555>},
+            .half16 = half16,
+            .copy32 = {.index4 = copy32Index4, .direct = copy32Direct},
+            .blend32 = {.index4 = blend32Index4, .direct = blend32Direct},
+            .shade32 = shade32,
+            .half32 = half32,
+            .halfCopy16 = {.index2 = halfCopy16Index<2>, .index4 = halfCopy16Index<4>},
+            .halfBlend16 = {.rgb565 = {.index2 = halfBlend16Index<k565, 2>, .index4 = halfBlend16Index<k565, 4>},
+                            .rgb555 = {.index2 = halfBlend16Index<k555, 2>, .index4 = halfBlend16Index<k555, 4>}},
+            .halfCopy32 = {.index4 = halfCopy32Index4},
+            .halfBlend32 = {.index4 = halfBlend32Index4},
         };
     }
 };
