@@ -50,13 +50,13 @@ inline uint64_t read64(const uint8_t *p) {
 // the first alpha byte has been shifted out).
 
 template <uint32_t kEntryBytes>
-inline short entry16(const uint8_t *palette, uint64_t bytes, int k, int shift) {
+SPRBANK_STEP short entry16(const uint8_t *palette, uint64_t bytes, int k, int shift) {
     return static_cast<short>(read16(palette + kEntryBytes * ((bytes >> (k * shift)) & 0xFF)));
 }
 
 // Four 16-bit colours in the low half; eight with a second group of indices.
 template <uint32_t kEntryBytes>
-inline __m128i colours16(const uint8_t *palette, uint64_t a, int shift) {
+SPRBANK_STEP __m128i colours16(const uint8_t *palette, uint64_t a, int shift) {
     __m128i v = _mm_cvtsi32_si128(static_cast<uint16_t>(entry16<kEntryBytes>(palette, a, 0, shift)));
     v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, a, 1, shift), 1);
     v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, a, 2, shift), 2);
@@ -64,7 +64,7 @@ inline __m128i colours16(const uint8_t *palette, uint64_t a, int shift) {
     return v;
 }
 template <uint32_t kEntryBytes>
-inline __m128i colours16(const uint8_t *palette, uint64_t a, uint64_t b, int shift) {
+SPRBANK_STEP __m128i colours16(const uint8_t *palette, uint64_t a, uint64_t b, int shift) {
     __m128i v = colours16<kEntryBytes>(palette, a, shift);
     v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, b, 0, shift), 4);
     v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, b, 1, shift), 5);
@@ -73,7 +73,7 @@ inline __m128i colours16(const uint8_t *palette, uint64_t a, uint64_t b, int shi
     return v;
 }
 
-inline int entry32(const uint8_t *palette, uint64_t bytes, int k, int shift) {
+SPRBANK_STEP int entry32(const uint8_t *palette, uint64_t bytes, int k, int shift) {
     return read32(palette + 4 * ((bytes >> (k * shift)) & 0xFF));
 }
 
@@ -112,27 +112,27 @@ struct Sse2 {
     // (alpha, index) pairs widened to one 32-bit lane each.
     static V widenPairs32(const uint8_t *p) { return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const V *>(p)), zero()); }
     template <uint32_t kEntryBytes>
-    static V lookup16(const uint8_t *palette, const uint8_t *index) {
+    SPRBANK_STEP static V lookup16(const uint8_t *palette, const uint8_t *index) {
         const uint64_t i = read64(index);
         return colours16<kEntryBytes>(palette, i, i >> 32, 8);
     }
     template <uint32_t kEntryBytes>
-    static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
+    SPRBANK_STEP static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
         return colours16<kEntryBytes>(palette, read64(pairs) >> 8, read64(pairs + 8) >> 8, 16);
     }
-    static V lookup32(const uint8_t *palette, const uint8_t *index) {
+    SPRBANK_STEP static V lookup32(const uint8_t *palette, const uint8_t *index) {
         const auto i = static_cast<uint32_t>(read32(index));
         return _mm_setr_epi32(entry32(palette, i, 0, 8), entry32(palette, i, 1, 8), entry32(palette, i, 2, 8),
                               entry32(palette, i, 3, 8));
     }
-    static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
+    SPRBANK_STEP static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
         const uint64_t i = read64(pairs) >> 8;
         return _mm_setr_epi32(entry32(palette, i, 0, 16), entry32(palette, i, 1, 16), entry32(palette, i, 2, 16),
                               entry32(palette, i, 3, 16));
     }
     // Per byte (D * (32 - a) + P * a) >> 5, a (0..31) in 32-bit lanes; the sums
     // stay below 8161, so 16-bit lanes hold them.
-    static V blend32(V d, V p, V a32) {
+    SPRBANK_STEP static V blend32(V d, V p, V a32) {
         const V a2 = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
         const V keep2 = _mm_sub_epi16(_mm_set1_epi16(32), a2);
         const V aLo = _mm_unpacklo_epi32(a2, a2), aHi = _mm_unpackhi_epi32(a2, a2);
@@ -157,18 +157,18 @@ struct Sse2Half : Sse2 {
     }
     static V widenPairs32(const uint8_t *p) { return _mm_unpacklo_epi16(_mm_cvtsi32_si128(read32(p)), zero()); }
     template <uint32_t kEntryBytes>
-    static V lookup16(const uint8_t *palette, const uint8_t *index) {
+    SPRBANK_STEP static V lookup16(const uint8_t *palette, const uint8_t *index) {
         return colours16<kEntryBytes>(palette, static_cast<uint32_t>(read32(index)), 8);
     }
     template <uint32_t kEntryBytes>
-    static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
+    SPRBANK_STEP static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
         return colours16<kEntryBytes>(palette, read64(pairs) >> 8, 16);
     }
-    static V lookup32(const uint8_t *palette, const uint8_t *index) {
+    SPRBANK_STEP static V lookup32(const uint8_t *palette, const uint8_t *index) {
         const uint64_t i = read16(index);
         return _mm_setr_epi32(entry32(palette, i, 0, 8), entry32(palette, i, 1, 8), 0, 0);
     }
-    static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
+    SPRBANK_STEP static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
         const uint64_t i = static_cast<uint32_t>(read32(pairs)) >> 8;
         return _mm_setr_epi32(entry32(palette, i, 0, 16), entry32(palette, i, 1, 16), 0, 0);
     }
@@ -253,14 +253,14 @@ SPRBANK_STEP typename O::V att16(typename O::V x, typename O::V f) {
 
 // 31 - min(a, 31) for alphas of 0..255 in 16-bit lanes.
 template <class O>
-inline typename O::V factorOf(typename O::V a) {
+SPRBANK_STEP typename O::V factorOf(typename O::V a) {
     return O::sub16(O::set16(31), O::min16(a, O::set16(31)));
 }
 
 // min(a, 31) for values of 0..255 in 32-bit lanes (their upper halves are 0,
 // so a 16-bit minimum does).
 template <class O>
-inline typename O::V clamp32(typename O::V a) {
+SPRBANK_STEP typename O::V clamp32(typename O::V a) {
     return O::min16(a, O::set32(31));
 }
 
