@@ -87,7 +87,7 @@ void useMode(Target mode) {
     case Target::Bgra32: cfg = {2, 16, 0, 8, 0, 0, 0}; break;
     }
     SprDll_Free();
-    if (SprDll_Init("PentiumII", &cfg, nullptr) != 0) throw InputError("the library refused its configuration");
+    if (SprDll_Init("PentiumII", &cfg, nullptr) != SPR_INIT_OK) throw InputError("the library refused its configuration");
     current = mode;
 }
 
