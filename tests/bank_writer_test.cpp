@@ -11,6 +11,7 @@
 
 #include "sprbank/bank_writer.h"
 #include "support/random_bank.h"
+#include "support/seeded_random.h"
 #include "support/sprites.h"
 
 namespace {
@@ -441,7 +442,7 @@ TEST(BankWriter, RefusesInconsistentDescriptions) {
 // The generated descriptions are what the writer accepts, and they exercise
 // what they promise: every kind, splitting lengths, empty lines and slots.
 TEST(RandomBank, BuildsEveryCombination) {
-    std::mt19937 rng(1234);
+    sprtest::SeededRandom rng(1234);
     bool longRun = false, emptyLine = false, emptySlot = false, kinds[4] = {};
     for (const sprtest::FormatCombo &c : sprtest::plainWorkerCombos()) {
         SCOPED_TRACE(sprtest::comboName(c));

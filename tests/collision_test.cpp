@@ -195,8 +195,8 @@ TEST(Collision, HotSpotAndStoredPosition) {
 }
 
 // A point near the sprite's rectangle (or anywhere, now and then).
-SprPoint pointNear(std::mt19937 &rng, const SpriteDesc *sprite, int64_t left, int64_t top) {
-    auto between = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+SprPoint pointNear(sprtest::Random &rng, const SpriteDesc *sprite, int64_t left, int64_t top) {
+    auto between = [&](int64_t lo, int64_t hi) { return rng.between(lo, hi); };
     if (!sprite || between(0, 19) == 0)
         return {static_cast<int32_t>(between(-300, 300)), static_cast<int32_t>(between(-300, 300))};
     const int64_t x = left + between(-2, sprite->width + 1), y = top + between(-2, sprite->height + 1);
@@ -211,7 +211,7 @@ TEST(Collision, MatchesDecodedPixelsInEveryMode) {
     int hits = 0, misses = 0;
     for (int mode = 0; mode < 4; ++mode) {
         ASSERT_EQ(initMode(mode), 0);
-        std::mt19937 rng(600);  // the same banks and points in every mode
+        sprtest::SeededRandom rng(600);  // the same banks and points in every mode
         for (const FormatCombo &combo : plainWorkerCombos()) {
             for (int b = 0; b < 24; ++b) {
                 RandomBankOptions options;

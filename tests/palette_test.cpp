@@ -3,6 +3,7 @@
 // wrong kind unchanged.
 #include "support/library.h"
 #include "support/reference.h"
+#include "support/seeded_random.h"
 
 #include "core/load.h"
 
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <vector>
 
 using namespace sprtest;
@@ -53,9 +53,9 @@ Bytes convertedBank(const std::vector<uint16_t> &working, const std::vector<uint
     return paletteBank(PaletteKind::FourByte, fourByteEntries(entries), SPR_FLAG_PAL_CONVERTED);
 }
 
-std::vector<uint16_t> randomColours(std::mt19937 &rng) {
+std::vector<uint16_t> randomColours(sprtest::Random &rng) {
     std::vector<uint16_t> c(256);
-    for (uint16_t &v : c) v = static_cast<uint16_t>(rng());
+    for (uint16_t &v : c) v = static_cast<uint16_t>(rng.bits());
     return c;
 }
 
@@ -94,7 +94,7 @@ TEST(Palette, Convpal16Values) {
 
 TEST(Palette, Convpal16OnlyConvertsOnce) {
     ASSERT_EQ(initMode(0), 0);
-    std::mt19937 rng(7);
+    sprtest::SeededRandom rng(7);
     Bytes converted = paletteBank(PaletteKind::FourByte, fourByteEntries(std::vector<uint32_t>(256, 0x00102030)));
     SPR_CONVPAL16(converted.data());
     const Bytes banks[] = {converted, paletteBank(PaletteKind::TwoByte, twoByteEntries(randomColours(rng))),
@@ -152,7 +152,7 @@ TEST(Palette, RepalValues) {
         {1, 0x7FFF, 31, 0, 0, 0x7800},
         {1, 0x1882, 0, 64, 0, 0x00A0},
     };
-    std::mt19937 rng(8);
+    sprtest::SeededRandom rng(8);
     for (const Case &c : cases) {
         ASSERT_EQ(initMode(c.mode), 0);
         const std::vector<uint16_t> colours(256, c.colour);
@@ -185,7 +185,7 @@ TEST(Palette, RepalTintsTheLastEntries) {
 
 TEST(Palette, SourcesOfTintAndShadow) {
     ASSERT_EQ(initMode(0), 0);
-    std::mt19937 rng(9);
+    sprtest::SeededRandom rng(9);
     const std::vector<uint16_t> white(256, 0xFFFF), black(256, 0);
 
     // A caller's palette has the bank palette's step.
@@ -233,7 +233,7 @@ TEST(Palette, SourcesOfTintAndShadow) {
 }
 
 TEST(Palette, OmbrepalEveryLevel) {
-    std::mt19937 rng(10);
+    sprtest::SeededRandom rng(10);
     for (int mode : {0, 1}) {
         ASSERT_EQ(initMode(mode), 0);
         auto colours = randomColours(rng);
@@ -265,10 +265,10 @@ TEST(Palette, OmbrepalEveryLevel) {
 
 TEST(Palette, SaveAndRestore) {
     ASSERT_EQ(initMode(0), 0);
-    std::mt19937 rng(11);
+    sprtest::SeededRandom rng(11);
     // 2-byte and unconverted 4-byte palettes come back exactly; the buffer past the palette is not written.
     Bytes raw(1024);
-    for (uint8_t &v : raw) v = static_cast<uint8_t>(rng());
+    for (uint8_t &v : raw) v = static_cast<uint8_t>(rng.bits());
     const Bytes plain[] = {paletteBank(PaletteKind::TwoByte, Bytes(raw.begin(), raw.begin() + 512)),
                            paletteBank(PaletteKind::FourByte, raw)};
     for (const Bytes &original : plain) {

@@ -233,7 +233,7 @@ TEST(Queries, SpwZoneOfMissingMembers) {
 constexpr uint16_t kInk = 0x5555;
 
 // A random bank whose sprites are opaque over their whole rectangle.
-TestBank opaqueBank(std::mt19937 &rng, const RandomBankOptions &options) {
+TestBank opaqueBank(sprtest::Random &rng, const RandomBankOptions &options) {
     TestBank bank;
     bank.desc = randomBank(rng, PixelFormat::Color16, PaletteKind::None, LineEncoding::Simple, options);
     const auto fill = [](std::optional<SpriteDesc> &s) {
@@ -303,7 +303,7 @@ bool fits16(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 TEST(Queries, ZoneIsWhatAffSprWrites) {
     ASSERT_EQ(initMode(0), 0);
     const ref::Model model(refConfig(0));
-    std::mt19937 rng(31);
+    sprtest::SeededRandom rng(31);
     int compared = 0;
     for (int b = 0; b < 200; ++b) {
         RandomBankOptions options;
@@ -313,7 +313,7 @@ TEST(Queries, ZoneIsWhatAffSprWrites) {
             const SurfaceShape shape = randomShape(rng, 2);
             const SlotPick slot = randomSlot(rng, bank.desc);
             const Placement at = randomPlacement(rng, slot, shape, options.storedPositions);
-            TestSurface t(shape, static_cast<uint32_t>(rng()));
+            TestSurface t(shape, rng.bits());
             t.fill(0);
             SprSurface s = t.view();
             SprZone zone = untouchedZone(), want = untouchedZone();
@@ -340,7 +340,7 @@ TEST(Queries, ZoneIsWhatAffSprWrites) {
 TEST(Queries, ZoneIsWhatAffSpwWrites) {
     ASSERT_EQ(initMode(0), 0);
     const ref::Model model(refConfig(0));
-    std::mt19937 rng(32);
+    sprtest::SeededRandom rng(32);
     for (int b = 0; b < 100; ++b) {
         RandomBankOptions options;
         options.spw = true;
@@ -349,7 +349,7 @@ TEST(Queries, ZoneIsWhatAffSpwWrites) {
             // Members sit at (0, 0): move the buffer's clip rectangle across them instead.
             SurfaceShape shape = randomShape(rng, 2);
             const MemberPick pick = randomMember(rng, bank.desc);
-            TestSurface t(shape, static_cast<uint32_t>(rng()));
+            TestSurface t(shape, rng.bits());
             t.fill(0);
             SprSurface s = t.view();
             SprZone zone = untouchedZone(), want = untouchedZone();

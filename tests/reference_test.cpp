@@ -1,6 +1,7 @@
 // Sanity of the reference model against worked values and closed forms, with
 // tiny banks built by hand, and of the guard-fenced test surfaces.
 #include "support/reference.h"
+#include "support/seeded_random.h"
 #include "support/test_surface.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -252,8 +252,8 @@ std::vector<uint8_t> rampPalette(uint32_t flags) {
 }
 
 // Random lines of the encoding's run kinds, never ending on a skip run.
-Line randomLine(std::mt19937 &rng, uint32_t width, Encoding enc, PixelFormat fmt) {
-    auto pick = [&rng](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
+Line randomLine(sprtest::Random &rng, uint32_t width, Encoding enc, PixelFormat fmt) {
+    auto pick = [&rng](uint32_t lo, uint32_t hi) { return rng.between(lo, hi); };
     const uint32_t valueMask = fmt == PixelFormat::Index8 ? 0xFFu : fmt == PixelFormat::Color16 ? 0xFFFFu : 0xFFFFFFFFu;
     Line line;
     uint32_t col = 0;
@@ -263,7 +263,7 @@ Line randomLine(std::mt19937 &rng, uint32_t width, Encoding enc, PixelFormat fmt
                                            : static_cast<PixelKind>(pick(1, 4));
         run.n = pick(1, std::min<uint32_t>(width - col, pick(0, 3) == 0 ? 300 : 6));
         if (run.kind == PixelKind::Copy || run.kind == PixelKind::Blend)
-            for (uint32_t k = 0; k < run.n; ++k) run.values.push_back(static_cast<uint32_t>(rng()) & valueMask);
+            for (uint32_t k = 0; k < run.n; ++k) run.values.push_back(rng.bits() & valueMask);
         if (run.kind == PixelKind::Blend)
             for (uint32_t k = 0; k < run.n; ++k) run.alphas.push_back(static_cast<uint8_t>(pick(0, 31)));
         if (run.kind == PixelKind::Shade && enc == Encoding::Alpha) run.level = static_cast<uint8_t>(pick(0, 31));
@@ -274,8 +274,8 @@ Line randomLine(std::mt19937 &rng, uint32_t width, Encoding enc, PixelFormat fmt
     return line;
 }
 
-Sprite randomSprite(std::mt19937 &rng, Encoding enc, PixelFormat fmt, uint32_t maxWidth = 14) {
-    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+Sprite randomSprite(sprtest::Random &rng, Encoding enc, PixelFormat fmt, uint32_t maxWidth = 14) {
+    auto pick = [&rng](int lo, int hi) { return rng.between(lo, hi); };
     Sprite s;
     s.width = static_cast<uint16_t>(pick(1, static_cast<int>(maxWidth)));
     s.height = static_cast<uint16_t>(pick(1, 10));
@@ -285,9 +285,9 @@ Sprite randomSprite(std::mt19937 &rng, Encoding enc, PixelFormat fmt, uint32_t m
     return s;
 }
 
-std::vector<uint8_t> randomPalette(std::mt19937 &rng) {
+std::vector<uint8_t> randomPalette(sprtest::Random &rng) {
     std::vector<uint8_t> p(1024);
-    for (uint8_t &b : p) b = static_cast<uint8_t>(rng());
+    for (uint8_t &b : p) b = static_cast<uint8_t>(rng.bits());
     return p;
 }
 
@@ -503,7 +503,7 @@ TEST(ReferenceDecoder, WorkedLines) {
 // Lines built from the code tables (long runs split, every context reached)
 // decode to their runs, in every encoding and pixel layout.
 TEST(ReferenceDecoder, RandomLinesDecodeToTheirRuns) {
-    std::mt19937 rng(20240601);
+    sprtest::SeededRandom rng(20240601);
     const uint32_t flagsOf[] = {0x0068, 0x0078, 0x0278, 0x00A0, 0x00B0, 0x02B0, 0x0120, 0x0130, 0x0330};
     for (int round = 0; round < 120; ++round) {
         for (const uint32_t flags : flagsOf) {
@@ -739,7 +739,7 @@ int32_t callAt(Family f, const ref::Model &m, const void *bank, const SprSurface
 // a random clip rectangle equals, inside it, the same sprite drawn unclipped,
 // and leaves everything else as it was.
 TEST(ReferenceModel, ClippedDrawingIsUnclippedDrawingCut) {
-    std::mt19937 rng(77);
+    sprtest::SeededRandom rng(77);
     const FamilySetup setups[] = {{0x0068, kSpr},   {0x0078, kSpr},   {0x0278, kSpr},  {0x00B0, kSpr},
                                   {0x0130, kSpr},   {0x0074, kTrs50}, {0x0278, kTrs},  {0x0078, kAlpha},
                                   {0x02B0, kEcl},   {0x0330, kOmb},   {0x0078, kZoom}, {0x0268, kZoom}};
@@ -750,14 +750,14 @@ TEST(ReferenceModel, ClippedDrawingIsUnclippedDrawingCut) {
                 const Sprite s = randomSprite(rng, ref::encodingOf(setup.flags), formatOfFlags(setup.flags));
                 const std::vector<uint8_t> bank = buildBank(BankDesc{setup.flags, randomPalette(rng), {s}, {}});
                 sprtest::SurfaceShape shape = sprtest::randomShape(rng, mode == 2 ? 4 : 2, 32);
-                const sprtest::TestSurface original(shape, static_cast<uint32_t>(rng()));
+                const sprtest::TestSurface original(shape, rng.bits());
                 sprtest::TestSurface whole = original, cut = original;
                 // whole: the same buffer with the clip rectangle opened to all of it
                 sprtest::TestSurface reference(wholeShape(shape.bufWidth, shape.bufHeight, shape.pixelSize), 0);
                 for (uint32_t r = 0; r < shape.bufHeight; ++r)
                     for (uint32_t c = 0; c < shape.bufWidth; ++c) reference.setPixel(r, c, original.pixel(r, c));
-                const auto x = static_cast<int32_t>(rng() % 48) - 8, y = static_cast<int32_t>(rng() % 40) - 8;
-                const auto zw = static_cast<uint32_t>(1 + rng() % 30), zh = static_cast<uint32_t>(1 + rng() % 20);
+                const auto x = static_cast<int32_t>(rng.bits() % 48) - 8, y = static_cast<int32_t>(rng.bits() % 40) - 8;
+                const auto zw = static_cast<uint32_t>(1 + rng.bits() % 30), zh = static_cast<uint32_t>(1 + rng.bits() % 20);
                 SprSurface wholeView = reference.view(), cutView = cut.view();
                 const int32_t r1 = callAt(setup.family, model, bank.data(), &wholeView, x, y, zw, zh);
                 const int32_t r2 = callAt(setup.family, model, bank.data(), &cutView, x, y, zw, zh);
@@ -907,7 +907,7 @@ TEST(ReferenceZoom, ColumnMappingAndHotSpot) {
 
 // Zooming to the sprite's own size is plain drawing, on every depth it serves.
 TEST(ReferenceZoom, OwnSizeDrawsAsPlain) {
-    std::mt19937 rng(99);
+    sprtest::SeededRandom rng(99);
     for (int round = 0; round < 200; ++round) {
         for (const uint32_t flags : {0x0064u, 0x0078u, 0x0274u, 0x00B0u, 0x02A0u}) {
             for (const uint8_t mode : {uint8_t{0}, uint8_t{1}, uint8_t{3}}) {
@@ -917,7 +917,7 @@ TEST(ReferenceZoom, OwnSizeDrawsAsPlain) {
                 const sprtest::SurfaceShape shape = sprtest::randomShape(rng, mode == 3 ? 4 : 2, 24);
                 sprtest::TestSurface plainSurface(shape, static_cast<uint32_t>(round)), zoomSurface = plainSurface;
                 SprSurface a = plainSurface.view(), b = zoomSurface.view();
-                const auto x = static_cast<int32_t>(rng() % 30) - 4, y = static_cast<int32_t>(rng() % 30) - 4;
+                const auto x = static_cast<int32_t>(rng.bits() % 30) - 4, y = static_cast<int32_t>(rng.bits() % 30) - 4;
                 model.AFF_SPR(bank.data(), &a, x, y, 0);
                 model.AFF_SPRZOOM(bank.data(), &b, x, y, s.width, s.height, 0);
                 ASSERT_TRUE(sameContents(plainSurface, zoomSurface)) << "flags " << flags << " mode " << int{mode};
@@ -1047,7 +1047,7 @@ TEST(TestSurface, ComparisonNamesTheFirstDifference) {
 }
 
 TEST(TestSurface, RandomShapesKeepTheClipInsideTheBuffer) {
-    std::mt19937 rng(5);
+    sprtest::SeededRandom rng(5);
     int empty = 0, whole = 0;
     for (int i = 0; i < 2000; ++i) {
         const sprtest::SurfaceShape s = sprtest::randomShape(rng, 4, 20);

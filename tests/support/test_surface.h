@@ -3,12 +3,13 @@
 // comparison that names the first differing pixel.
 #pragma once
 
+#include "support/random.h"
+
 #include <sprbank.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ struct SurfaceShape {
 
 // A random buffer size up to maxSide on each side and a random clip rectangle
 // inside it: mostly proper sub-rectangles, sometimes the whole buffer or empty.
-SurfaceShape randomShape(std::mt19937 &rng, uint32_t pixelSize, uint32_t maxSide = 48);
+SurfaceShape randomShape(Random &rng, uint32_t pixelSize, uint32_t maxSide = 48);
 
 class TestSurface {
 public:
