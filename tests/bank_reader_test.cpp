@@ -7,6 +7,7 @@
 #include "sprbank/bank_reader.h"
 #include "support/random_bank.h"
 #include "support/seeded_random.h"
+#include "support/sprites.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(BankReader, EveryTruncationIsRefused) {
         desc.format = c.format;
         desc.palette = c.palette;
         desc.encoding = c.encoding;
-        desc.paletteBytes.assign(c.palette == PaletteKind::TwoByte ? 512 : c.palette == PaletteKind::FourByte ? 1024 : 0, 1);
+        desc.paletteBytes.assign(sprtest::paletteSize(c.palette), 1);
         desc.sprites.emplace_back(sprtest::randomSprite(rng, c.format, c.encoding, 9, 4));
         desc.sprites.emplace_back(sprtest::randomSprite(rng, c.format, c.encoding, 3, 2));
         const Bytes bank = buildBank(desc);

@@ -20,6 +20,7 @@ using namespace sprbank;
 using Bytes = std::vector<uint8_t>;
 
 using sprtest::blend;
+using sprtest::paletteSize;
 using sprtest::copy;
 using sprtest::shade;
 using sprtest::skip;
@@ -55,10 +56,6 @@ uint32_t le32(const Bytes &b, size_t at) {
     return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
 }
 uint16_t le16(const Bytes &b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-
-size_t paletteSize(PaletteKind kind) {
-    return kind == PaletteKind::TwoByte ? 512 : kind == PaletteKind::FourByte ? 1024 : 0;
-}
 
 uint32_t coverage(const Line &line) {
     uint32_t n = 0;

@@ -2,7 +2,7 @@
 // clip rectangles and arguments, in every mode, for the bank formats each
 // family serves and those it refuses.
 #include "support/draw_compare.h"
-#include "support/effect_calls.h"
+#include "support/family_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,10 @@ uint32_t argument(Random &rng) {
 // Per display mode (the shared fixture's parameter), one test per family.
 class EffectsCompare : public ModeCompare {
 protected:
-    void matchesModel(EffectFamily family);
+    void matchesModel(Family family);
 };
 
-void EffectsCompare::matchesModel(EffectFamily family) {
+void EffectsCompare::matchesModel(Family family) {
     SprDll_Free();  // lightening and shadow tables are built from the configuration current at first use
     SeededRandom rng = modeRng(3000u + 10u * static_cast<uint32_t>(family));
     // Every plain format: the family serves some and refuses the rest.
@@ -63,11 +63,11 @@ void EffectsCompare::matchesModel(EffectFamily family) {
     }
 }
 
-TEST_P(EffectsCompare, Trs50MatchesModel) { matchesModel(EffectFamily::Trs50); }
-TEST_P(EffectsCompare, TrsMatchesModel) { matchesModel(EffectFamily::Trs); }
-TEST_P(EffectsCompare, AlphaMatchesModel) { matchesModel(EffectFamily::Alpha); }
-TEST_P(EffectsCompare, EclMatchesModel) { matchesModel(EffectFamily::Ecl); }
-TEST_P(EffectsCompare, OmbMatchesModel) { matchesModel(EffectFamily::Omb); }
+TEST_P(EffectsCompare, Trs50MatchesModel) { matchesModel(Family::Trs50); }
+TEST_P(EffectsCompare, TrsMatchesModel) { matchesModel(Family::Trs); }
+TEST_P(EffectsCompare, AlphaMatchesModel) { matchesModel(Family::Alpha); }
+TEST_P(EffectsCompare, EclMatchesModel) { matchesModel(Family::Ecl); }
+TEST_P(EffectsCompare, OmbMatchesModel) { matchesModel(Family::Omb); }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EffectsCompare, ::testing::Values(0, 1, 2, 3));
 

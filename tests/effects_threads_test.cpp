@@ -8,7 +8,7 @@
 
 #include "core/state.h"
 #include "support/draw_compare.h"
-#include "support/effect_calls.h"
+#include "support/family_calls.h"
 #include "support/library.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ struct SharedBlocks {
 };
 
 struct Draw {
-    EffectFamily family;
+    Family family;
     uint32_t number;
     Placement at;
     EffectArgs args;
@@ -65,14 +65,13 @@ Job makeJob(sprtest::Random &rng, int index) {
     job.shape.bufWidth = job.shape.bufHeight = 64;
     job.shape.clipBottom = job.shape.clipRight = 64;
     for (int i = 0; i < 300; ++i) {
-        Draw d{kEffectFamilies[rng.bits() % 5], 0, {}, {}};
+        Draw d{kEffectFamilies[rng.below(std::size(kEffectFamilies))], 0, {}, {}};
         // The first call of each thread needs a table, so the builds race.
-        if (i == 0) d.family = index % 2 == 0 ? EffectFamily::Ecl : EffectFamily::Omb;
+        if (i == 0) d.family = index % 2 == 0 ? Family::Ecl : Family::Omb;
         const SlotPick slot = randomSlot(rng, job.bank.desc);
         d.number = slot.number;
         if (slot.sprite) d.at = randomPlacement(rng, *slot.sprite, job.shape, false);
-        d.args = {static_cast<uint32_t>(rng.bits() % 32), static_cast<uint32_t>(rng.bits() % 32),
-                  static_cast<uint32_t>(rng.bits() % 32), static_cast<uint32_t>(rng.bits() % 32)};
+        d.args = {rng.between(0u, 31u), rng.between(0u, 31u), rng.between(0u, 31u), rng.between(0u, 31u)};
         job.draws.push_back(d);
     }
     return job;
@@ -84,7 +83,7 @@ TEST(EffectThreads, ConcurrentCallsMatchSequentialOnes) {
     for (int round = 0; round < 10; ++round) {
         SprDll_Free();
         SharedBlocks::calls = 0;
-        ASSERT_EQ(initMode(0, &SharedBlocks::alloc), 0);
+        ASSERT_EQ(initMode(0, &SharedBlocks::alloc), SPR_INIT_OK);
         std::vector<Job> jobs;
         std::vector<TestSurface> parallel, sequential;
         for (int t = 0; t < kThreads; ++t) {

@@ -82,7 +82,7 @@ std::vector<uint8_t> bankOf(const EncodedSprites &enc, const EncodeOptions &o) {
     std::vector<uint8_t> bank = buildBank(desc);
     // A 4-byte palette made for a 16-bit target is converted as a host would.
     if (o.palette == PaletteKind::FourByte && o.target != Target::Bgra32) {
-        EXPECT_EQ(sprtest::initMode(modeOf(o.target)), 0);
+        EXPECT_EQ(sprtest::initMode(modeOf(o.target)), SPR_INIT_OK);
         SPR_CONVPAL16(bank.data());
     }
     return bank;
@@ -98,14 +98,14 @@ struct Measure {
 
 Measure measure(const std::vector<uint8_t> &bank, uint32_t number, const Image &img, Target t, const Rgb &bg,
                 const std::array<double, 3> &tol) {
-    EXPECT_EQ(sprtest::initMode(modeOf(t)), 0);
+    EXPECT_EQ(sprtest::initMode(modeOf(t)), SPR_INIT_OK);
     const uint32_t fill = pixelOf(t, bg);
     const bool wide = t == Target::Bgra32;
     std::vector<uint16_t> px16(wide ? 0 : size_t{img.width} * img.height, static_cast<uint16_t>(fill));
     std::vector<uint32_t> px32(wide ? size_t{img.width} * img.height : 0, fill);
     SprSurface s{wide ? static_cast<void *>(px32.data()) : px16.data(), img.width, 0,
                  static_cast<int32_t>(img.height), 0, static_cast<int32_t>(img.width)};
-    EXPECT_EQ(AFF_SPR(bank.data(), &s, 0, 0, number), 1);
+    EXPECT_EQ(AFF_SPR(bank.data(), &s, 0, 0, number), SPR_RESULT_DONE);
     const std::array<double, 3> d = channels8(t, fill);
     Measure m;
     for (uint32_t y = 0; y < img.height; ++y)
@@ -220,7 +220,7 @@ namespace {
 
 // Draws sprite 0 of a bank over `bg` and returns the surface's pixels.
 std::vector<uint32_t> drawn(const std::vector<uint8_t> &bank, uint32_t w, uint32_t h, Target t, const Rgb &bg) {
-    EXPECT_EQ(sprtest::initMode(modeOf(t)), 0);
+    EXPECT_EQ(sprtest::initMode(modeOf(t)), SPR_INIT_OK);
     std::vector<uint32_t> out(size_t{w} * h);
     const uint32_t fill = pixelOf(t, bg);
     std::vector<uint16_t> px16(out.size(), static_cast<uint16_t>(fill));

@@ -77,7 +77,7 @@ TEST_P(SimdKernels, AttenuationMatchesTablesForEveryLevelAndPixel) {
     const auto colours = randomBytes(rng, 2 * 65536);
     std::vector<uint8_t> alphas(65536), pairs(2 * 65536);
     for (int mode : {0, 1}) {
-        ASSERT_EQ(sprtest::initMode(mode), 0);
+        ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
         const Layout16 layout = mode == 0 ? k565 : k555;
         for (uint32_t v : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u,
                            20u, 21u, 22u, 23u, 24u, 25u, 26u, 27u, 28u, 29u, 30u, 31u, 32u, 100u, 255u}) {
@@ -123,7 +123,7 @@ struct RunData {
     RunData(sprtest::Random &rng, Source src, uint32_t n) {
         alpha = randomBytes(rng, src.alphaBytes * n);
         for (size_t i = 0; i < alpha.size(); i += src.alphaBytes)
-            if (rng.bits() % 4 != 0) alpha[i] &= 31;
+            if (!rng.oneIn(4)) alpha[i] &= 31;
         if (src.alphaBytes == 2) {
             alphaPtr = alpha.data();
             colourPtr = alphaPtr + 1;
@@ -179,14 +179,14 @@ TEST_P(SimdKernels, RowsMatchScalarOnRandomRuns) {
     sprtest::SeededRandom rng(2);
     const auto palette = randomBytes(rng, 1024);  // 4-byte entries, or 2-byte ones and more
     for (int mode : {0, 1, 2}) {
-        ASSERT_EQ(sprtest::initMode(mode), 0);
+        ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
         const uint32_t maskHalf = gState.MaskHalf;
         // The tables hold the mode's own 16-bit layout; 16-bit rows run in modes
         // 0 and 1, 4-byte rows in mode 2.
         const Layout16 layout = mode == 0 ? k565 : k555;
         for (uint32_t n = 1; n <= 300; ++n) {
             const uint32_t offset = n % 4;
-            const uint32_t level = static_cast<uint32_t>(rng.bits() % 40);  // a few above 31
+            const uint32_t level = rng.between(0u, 39u);  // a few above 31
             if (mode != 2) {
                 checkRows<uint16_t, AnyRow<uint16_t>>(
                     k, rng, n, offset, palette,
@@ -235,14 +235,14 @@ TEST_P(SimdKernels, DrawingsMatchScalar) {
             std::vector<uint32_t> frame(kW * kH);
             for (auto &p : frame) p = rng.bits();
             std::vector<uint32_t> want = frame;
-            ASSERT_EQ(sprtest::initMode(mode), 0);
+            ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
             const int32_t pitch = wide ? kW : 2 * kW;
             SprSurface sw{want.data(), static_cast<uint32_t>(pitch), 4, kH - 4, 8, pitch - 8};
             SprSurface sg{frame.data(), static_cast<uint32_t>(pitch), 4, kH - 4, 8, pitch - 8};
             for (uint32_t i = 0; i < 24; ++i) {
-                const int32_t x = static_cast<int32_t>(rng.bits() % static_cast<uint32_t>(pitch + 40)) - 20;
-                const int32_t y = static_cast<int32_t>(rng.bits() % 60) - 10;
-                const uint32_t number = count == 0 ? 0 : static_cast<uint32_t>(rng.bits() % count);
+                const int32_t x = rng.between(-20, pitch + 19);
+                const int32_t y = rng.between(-10, 49);
+                const uint32_t number = count == 0 ? 0 : static_cast<uint32_t>(rng.below(count));
                 gState.kernels = &scalarKernels();
                 AFF_SPR(bank.data(), &sw, x, y, number);
                 AFF_SPRTRS50(bank.data(), &sw, x + 7, y + 3, number);
@@ -261,7 +261,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SimdKernels);
 // The table SprDll_Init picks: the reference when asked for it, else the best
 // one this processor runs.
 TEST(Kernels, InitialisationPicksTheBestTable) {
-    ASSERT_EQ(sprtest::initMode(0), 0);
+    ASSERT_EQ(sprtest::initMode(0), SPR_INIT_OK);
     const char *forced = std::getenv("SPRBANK_FORCE_SCALAR");
     const auto simd = simdTables();
     if ((forced != nullptr && std::strcmp(forced, "1") == 0) || simd.empty())

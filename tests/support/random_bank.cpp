@@ -1,6 +1,8 @@
 // Random sprite and bank descriptions for the test suites.
 #include "support/random_bank.h"
 
+#include "support/sprites.h"
+
 #include <algorithm>
 
 namespace sprtest {
@@ -92,8 +94,7 @@ sprbank::BankDesc randomBank(Random &rng, PixelFormat format, PaletteKind palett
     bank.encoding = encoding;
     bank.storedPositions = options.storedPositions;
     bank.spw = options.spw;
-    const size_t paletteSize = palette == PaletteKind::TwoByte ? 512 : palette == PaletteKind::FourByte ? 1024 : 0;
-    for (size_t i = 0; i < paletteSize; ++i) bank.paletteBytes.push_back(static_cast<uint8_t>(pick(rng, 0, 0xFF)));
+    for (size_t i = 0; i < paletteSize(palette); ++i) bank.paletteBytes.push_back(static_cast<uint8_t>(pick(rng, 0, 0xFF)));
 
     if (!options.spw) {
         bank.sprites.resize(pick(rng, 2, 7));

@@ -43,6 +43,12 @@ TestSurface::TestSurface(const SurfaceShape &shape, uint32_t seed)
     for (uint8_t &b : bytes_) b = static_cast<uint8_t>(rng.bits());
 }
 
+TestSurface TestSurface::filledWith(const SurfaceShape &shape, uint32_t value) {
+    TestSurface t(shape, 0);
+    t.fill(value);
+    return t;
+}
+
 SprSurface TestSurface::view() {
     SprSurface s{};
     s.pixels = bytes_.data() + size_t{kGuardPixels} * shape_.pixelSize;
@@ -73,6 +79,13 @@ void TestSurface::setPixel(uint32_t row, uint32_t col, uint32_t value) {
 void TestSurface::fill(uint32_t value) {
     for (uint32_t r = 0; r < shape_.bufHeight; ++r)
         for (uint32_t c = 0; c < shape_.bufWidth; ++c) setPixel(r, c, value);
+}
+
+size_t TestSurface::countOtherThan(uint32_t value) const {
+    size_t n = 0;
+    for (uint32_t r = 0; r < shape_.bufHeight; ++r)
+        for (uint32_t c = 0; c < shape_.bufWidth; ++c) n += pixel(r, c) != value;
+    return n;
 }
 
 std::string TestSurface::where(size_t index) const {
