@@ -103,6 +103,7 @@ struct HostBlocks {
         if (failing || handedOut == kBlocks) return nullptr;
         return blocks[handedOut++];
     }
+    static const uint32_t *table(int i) { return reinterpret_cast<const uint32_t *>(blocks[i]); }
     static void reset() {
         calls = handedOut = 0;
         failing = false;
@@ -149,16 +150,17 @@ TEST_F(EffectTableLifecycle, HostAllocatorCalledOncePerTableAndAgainAfterFree) {
     EXPECT_EQ(shadow(px), SPR_RESULT_DONE);
     EXPECT_EQ(HostBlocks::calls, 2);
     EXPECT_EQ(HostBlocks::sizes, (std::vector<uint32_t>{0x18000, 0x18000}));
-    EXPECT_EQ(gState.TabEcl.ready.load(), reinterpret_cast<const uint32_t *>(HostBlocks::blocks[0]));
-    EXPECT_EQ(gState.TabOmb.ready.load(), reinterpret_cast<const uint32_t *>(HostBlocks::blocks[1]));
-    // Host blocks are forgotten, not released (releasing a static block would crash).
+    // The tables live in the host's blocks, the lightening table in the first.
+    EXPECT_EQ(eff(HostBlocks::table(0), 31 << 8, 31 << 8, 31 << 8, 0x0000), 0xFFDF);
+    EXPECT_EQ(eff(HostBlocks::table(1), 31 << 8, 31 << 8, 31 << 8, 0xFFFF), 0x0020);
+    // Host blocks are forgotten, not released (releasing a static block would
+    // crash): the next call asks for a new one.
     SprDll_Free();
-    EXPECT_EQ(gState.TabEcl.ready.load(), nullptr);
-    EXPECT_EQ(gState.TabOmb.ready.load(), nullptr);
     px = 0;
     EXPECT_EQ(light(px), SPR_RESULT_DONE);
     EXPECT_EQ(px, 0xFFDF);
     EXPECT_EQ(HostBlocks::calls, 3);
+    EXPECT_EQ(eff(HostBlocks::table(2), 31 << 8, 31 << 8, 31 << 8, 0x0000), 0xFFDF);
 }
 
 TEST_F(EffectTableLifecycle, FailedAllocationAnswers7AndTheNextCallRetries) {
@@ -170,7 +172,6 @@ TEST_F(EffectTableLifecycle, FailedAllocationAnswers7AndTheNextCallRetries) {
     EXPECT_EQ(shadow(px), SPR_RESULT_NO_TABLE);
     EXPECT_EQ(px, 0x1234);
     EXPECT_EQ(HostBlocks::calls, 3);
-    EXPECT_EQ(gState.TabEcl.ready.load(), nullptr);
 
     HostBlocks::failing = false;
     EXPECT_EQ(light(px), SPR_RESULT_DONE);
@@ -200,27 +201,36 @@ TEST_F(EffectTableLifecycle, WideModesNeverAllocate) {
         }
     }
     EXPECT_EQ(HostBlocks::calls, 0);
-    EXPECT_EQ(gState.TabEcl.ready.load(), nullptr);
-    EXPECT_EQ(gState.TabOmb.ready.load(), nullptr);
+    // No table was built: the first 16-bit calls ask for both.
+    ASSERT_EQ(sprtest::initMode(0, &HostBlocks::alloc), SPR_INIT_OK);
+    HostBlocks::failing = false;
+    uint16_t px = 0;
+    EXPECT_EQ(light(px), SPR_RESULT_DONE);
+    EXPECT_EQ(shadow(px), SPR_RESULT_DONE);
+    EXPECT_EQ(HostBlocks::calls, 2);
 }
 
+// Tables from the C heap: kept across a later SprDll_Init, forgotten by
+// SprDll_Free and built again, from the configuration of that moment, by the
+// next call. (A block forgotten without being released would show as a leak
+// under the sanitizer build.)
 TEST_F(EffectTableLifecycle, HeapTablesAreReleasedAndBuiltAgain) {
     ASSERT_EQ(sprtest::initMode(0), SPR_INIT_OK);
     uint16_t px = 0;
     EXPECT_EQ(light(px), SPR_RESULT_DONE);
     EXPECT_EQ(shadow(px), SPR_RESULT_DONE);
     EXPECT_EQ(px, 0x0020);
-    EXPECT_NE(gState.TabEcl.heapBlock, nullptr);
-    EXPECT_EQ(gState.TabEcl.ready.load(), gState.TabEcl.heapBlock);
-    EXPECT_EQ(gState.TabOmb.ready.load(), gState.TabOmb.heapBlock);
-    SprDll_Free();
-    EXPECT_EQ(gState.TabEcl.heapBlock, nullptr);
-    EXPECT_EQ(gState.TabOmb.ready.load(), nullptr);
+    ASSERT_EQ(sprtest::initMode(1), SPR_INIT_OK);
     px = 0;
     EXPECT_EQ(light(px), SPR_RESULT_DONE);
-    EXPECT_EQ(px, 0xFFDF);
-    EXPECT_NE(gState.TabEcl.ready.load(), nullptr);
-    EXPECT_EQ(gState.TabOmb.ready.load(), nullptr);
+    EXPECT_EQ(px, 0xFFDF);  // still the 5-6-5 table
+    SprDll_Free();
+    px = 0;
+    EXPECT_EQ(light(px), SPR_RESULT_DONE);
+    EXPECT_EQ(px, 0x7FFF);  // built again, for 5-5-5
+    px = 0x7FFF;
+    EXPECT_EQ(shadow(px), SPR_RESULT_DONE);
+    EXPECT_EQ(px, 0x0000);
 }
 
 // A table is built from the configuration current at its first use; a later
