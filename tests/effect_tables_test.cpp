@@ -3,9 +3,10 @@
 // C heap, failure, release, rebuilding).
 #include "core/effect_pixel.h"
 #include "core/effect_tables.h"
-#include "support/draw_compare.h"
+#include "support/reference.h"
 #include "support/library.h"
 #include "support/sprites.h"
+#include "support/test_surface.h"
 
 #include <sprbank.h>
 #include <sprbank/bank_writer.h>
@@ -120,19 +121,24 @@ protected:
     }
     void TearDown() override { SprDll_Free(); }
 
-    // Lightens or shadows the one pixel by 31, 31, 31; returns the call's result.
+    // Lightens or shadows the pixel px (of its own size) by 31, 31, 31;
+    // returns the call's result.
     template <class Pixel>
     int32_t light(Pixel &px, uint32_t number = 0) const {
-        const SprSurface s{&px, 1, 0, 1, 0, 1};
-        return AFF_SPRECL(bank_.data(), &s, 0, 0, number, 31, 31, 31);
+        return onePixel(px, [&](SprSurface &s) { return AFF_SPRECL(bank_.data(), &s, 0, 0, number, 31, 31, 31); });
     }
     template <class Pixel>
     int32_t shadow(Pixel &px, uint32_t number = 0) const {
-        const SprSurface s{&px, 1, 0, 1, 0, 1};
-        return AFF_SPROMB(bank_.data(), &s, 0, 0, number, 31, 31, 31);
+        return onePixel(px, [&](SprSurface &s) { return AFF_SPROMB(bank_.data(), &s, 0, 0, number, 31, 31, 31); });
     }
 
 private:
+    template <class Pixel, class Call>
+    static int32_t onePixel(Pixel &px, Call call) {
+        int32_t result = 0;
+        px = static_cast<Pixel>(sprtest::drawOnOnePixel(sizeof(Pixel), px, [&](SprSurface &s) { result = call(s); }));
+        return result;
+    }
     static std::vector<uint8_t> buildOneCopyPixel() {
         return buildBank(sprtest::onePixelBank(PixelFormat::Index8, LineEncoding::Alpha, RunKind::Copy, 0));
     }
