@@ -119,15 +119,15 @@ SPRBANK_API void SPRBANK_CALL SprDll_Free(void) SPRBANK_NOEXCEPT;
 
 /* ---- Results of the drawing and collision calls ---------------------------- */
 
-/* The drawing families answer with the few values below, whose meaning each
- * call's comment gives, or with the sprite number (the group for AFF_SPW and
- * SPW_COLLISION) itself when it is not below the bank's count, or for some
- * families on an SPW bank or an empty slot. So number 1 out of range answers
- * as SPR_RESULT_DONE does: a host that needs to tell them apart compares the
- * number with GET_NBSPR first. */
+/* The drawing and collision calls below answer with these values (each
+ * call's comment says when) or with the sprite number itself (the group for
+ * AFF_SPW and SPW_COLLISION): always when it is not below the bank's count,
+ * and in some families for an SPW bank or an empty slot. So number 1 out of
+ * range answers as SPR_RESULT_DONE (or SPR_RESULT_HIT) does: a host that must
+ * tell them apart compares the number with GET_NBSPR first. */
 #define SPR_RESULT_DONE       1 /* drawn, also when nothing is visible; most families: the slot is empty */
 #define SPR_RESULT_NOT_SERVED 0 /* the call does not draw this bank (kind or format); AFF_SPW: empty member */
-#define SPR_RESULT_NO_TABLE   7 /* AFF_SPRECL, AFF_SPROMB: the lightening or shadow table could not be had */
+#define SPR_RESULT_NO_TABLE   7 /* AFF_SPRECL, AFF_SPROMB: the lightening or shadow table could not be allocated */
 /* The collision tests: */
 #define SPR_RESULT_HIT        1 /* the point lies on a copy or blend pixel */
 #define SPR_RESULT_NO_HIT     0 /* it does not, or the test has no worker for the bank */

@@ -65,7 +65,7 @@ Job makeJob(sprtest::Random &rng, int index) {
     job.shape.bufWidth = job.shape.bufHeight = 64;
     job.shape.clipBottom = job.shape.clipRight = 64;
     for (int i = 0; i < 300; ++i) {
-        Draw d{kEffectFamilies[rng.below(std::size(kEffectFamilies))], 0, {}, {}};
+        Draw d{kEffectFamilies[static_cast<size_t>(rng.below(std::size(kEffectFamilies)))], 0, {}, {}};
         // The first call of each thread needs a table, so the builds race.
         if (i == 0) d.family = index % 2 == 0 ? Family::Ecl : Family::Omb;
         const SlotPick slot = randomSlot(rng, job.bank.desc);
