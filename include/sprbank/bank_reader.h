@@ -79,7 +79,8 @@ private:
 
 // Checks a bank with the library's validator (see SprBank_Validate). SPW
 // banks store no member counts: each group is checked as far as groupSize()
-// takes its table to reach.
-SprCheck checkBank(std::span<const uint8_t> bank);
+// takes its table to reach. memberCounts, when given, receives the member
+// count of each group that was checked (empty for other banks).
+SprCheck checkBank(std::span<const uint8_t> bank, std::vector<uint32_t> *memberCounts = nullptr);
 
 }  // namespace sprbank

@@ -5,10 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <sprbank.h>
+
 #include "sprbank/image.h"
 #include "sprbank/image_encoder.h"
 
 namespace sprbank {
+
+// The display configuration of a mode: mode 0 with the 5-6-5 channels,
+// mode 1 with 5-5-5, mode 2 for 4-byte pixels.
+SprDisplayConfig displayConfig(Target mode);
 
 // The pixel of `mode` nearest to an 8-bit colour: each channel rounded to
 // the mode's width (5-6-5, 5-5-5, or 8 bits in B, G, R byte order).

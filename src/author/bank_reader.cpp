@@ -266,7 +266,8 @@ EncodeOptions BankReader::options(Target target) const {
     return o;
 }
 
-SprCheck checkBank(std::span<const uint8_t> bank) {
+SprCheck checkBank(std::span<const uint8_t> bank, std::vector<uint32_t> *memberCounts) {
+    if (memberCounts) memberCounts->clear();
     SprCheck report = validateBank(bank);
     if (report.code != SPR_CHECK_SPW_UNCHECKED) return report;
     std::vector<uint32_t> members;
@@ -278,7 +279,9 @@ SprCheck checkBank(std::span<const uint8_t> bank) {
         std::snprintf(report.message, sizeof report.message, "%s", e.what());
         return report;
     }
-    return validateSpwBank(bank, members);
+    report = validateSpwBank(bank, members);
+    if (memberCounts) *memberCounts = std::move(members);
+    return report;
 }
 
 }  // namespace sprbank

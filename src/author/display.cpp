@@ -18,6 +18,15 @@ Channels channelsOf(Target mode) {
 
 }  // namespace
 
+SprDisplayConfig displayConfig(Target mode) {
+    switch (mode) {
+    case Target::Rgb565: return {0, 11, 3, 5, 2, 0, 3};
+    case Target::Rgb555: return {1, 10, 3, 5, 3, 0, 3};
+    case Target::Bgra32: break;
+    }
+    return {2, 16, 0, 8, 0, 0, 0};
+}
+
 uint32_t displayPixel(Target mode, uint8_t red, uint8_t green, uint8_t blue) {
     const Channels c = channelsOf(mode);
     const uint8_t v[3] = {red, green, blue};

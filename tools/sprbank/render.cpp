@@ -71,12 +71,7 @@ Effect parseEffect(const std::string &word) {
 void useMode(Target mode) {
     static std::optional<Target> current;
     if (current == mode) return;
-    SprDisplayConfig cfg{};
-    switch (mode) {
-    case Target::Rgb565: cfg = {0, 11, 3, 5, 2, 0, 3}; break;
-    case Target::Rgb555: cfg = {1, 10, 3, 5, 3, 0, 3}; break;
-    case Target::Bgra32: cfg = {2, 16, 0, 8, 0, 0, 0}; break;
-    }
+    const SprDisplayConfig cfg = sprbank::displayConfig(mode);
     SprDll_Free();
     if (SprDll_Init("PentiumII", &cfg, nullptr) != 0) throw InputError("the library refused its configuration");
     current = mode;
