@@ -38,7 +38,7 @@ from ._sprbank import STORED_POSITION, Bank, init, mode, new_frame, to_rgba
 
 __all__ = [
     "Bank", "BankError", "DrawError", "InputError", "ModeError", "STORED_POSITION",
-    "build", "build_manifest", "init", "mode", "new_frame", "sample_bank", "to_rgba",
+    "MODES", "build", "build_manifest", "init", "mode", "new_frame", "sample_bank", "to_rgba",
 ]
 
 MODES = ("565", "555", "32")

@@ -10,6 +10,9 @@
 #include <sprbank/validate.h>
 
 #include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <filesystem>
 
 #include <cstdio>
 #include <fstream>
@@ -101,11 +104,11 @@ std::vector<uint8_t> bytesOf(const py::object &data) {
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-std::vector<uint8_t> readBank(const std::string &path) {
+std::vector<uint8_t> readBank(const std::filesystem::path &path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileError(path + ": cannot open");
+    if (!in) throw FileError(path.string() + ": cannot open");
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw FileError(path + ": read error");
+    if (in.bad()) throw FileError(path.string() + ": read error");
     return bytes;
 }
 
@@ -257,7 +260,7 @@ void bindBank(py::module_ &m) {
           py::arg("data"), py::kw_only(), py::arg("members") = py::none());
     c.def_static(
         "open",
-        [](const std::string &path, const std::optional<std::vector<uint32_t>> &members) {
+        [](const std::filesystem::path &path, const std::optional<std::vector<uint32_t>> &members) {
             return new Bank(readBank(path), members);
         },
         py::arg("path"), py::kw_only(), py::arg("members") = py::none());
@@ -272,11 +275,11 @@ void bindBank(py::module_ &m) {
     });
     c.def(
         "save",
-        [](const Bank &b, const std::string &path) {
+        [](const Bank &b, const std::filesystem::path &path) {
             b.shared([&](const uint8_t *p) {
                 std::ofstream out(path, std::ios::binary);
                 out.write(reinterpret_cast<const char *>(p), static_cast<std::streamsize>(b.bytes_.size()));
-                if (!out) throw FileError(path + ": cannot write");
+                if (!out) throw FileError(path.string() + ": cannot write");
                 return 0;
             });
         },
