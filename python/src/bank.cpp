@@ -336,21 +336,38 @@ void bindBank(py::module_ &m) {
         },
         py::arg("group"), py::arg("member"), py::kw_only(), py::arg("clip"));
 
-    // Drawing: the fixed families.
-    c.def(
-        "draw",
-        [](const Bank &b, const py::array &frame, int32_t x, int32_t y, uint32_t number, const py::object &clip) {
-            return drawSprite(b, frame, number, clip, "AFF_SPR", false,
-                              [&](const uint8_t *p, const SprSurface *s) { return AFF_SPR(p, s, x, y, number); });
-        },
-        py::arg("frame"), py::arg("x"), py::arg("y"), py::arg("number"), py::kw_only(), py::arg("clip") = py::none());
-    c.def(
-        "draw_trs50",
-        [](const Bank &b, const py::array &frame, int32_t x, int32_t y, uint32_t number, const py::object &clip) {
-            return drawSprite(b, frame, number, clip, "AFF_SPRTRS50", false,
-                              [&](const uint8_t *p, const SprSurface *s) { return AFF_SPRTRS50(p, s, x, y, number); });
-        },
-        py::arg("frame"), py::arg("x"), py::arg("y"), py::arg("number"), py::kw_only(), py::arg("clip") = py::none());
+    // Drawing: the fixed families. Those with the same arguments share one definition.
+    struct Family {
+        const char *method, *call, *doc;
+        decltype(&AFF_SPR) plain;
+        decltype(&AFF_SPRECL) tinted;
+    };
+    for (const Family f : {Family{"draw", "AFF_SPR", "Draws sprite `number` with its hot spot at (x, y) (AFF_SPR).", &AFF_SPR, nullptr},
+                           Family{"draw_trs50", "AFF_SPRTRS50", "Draws at 50% transparency (AFF_SPRTRS50).", &AFF_SPRTRS50, nullptr},
+                           Family{"draw_alpha", "AFF_SPRALPHA", "Darkens the frame by the sprite's alpha (AFF_SPRALPHA).", &AFF_SPRALPHA, nullptr}})
+        c.def(
+            f.method,
+            [f](const Bank &b, const py::array &frame, int32_t x, int32_t y, uint32_t number, const py::object &clip) {
+                return drawSprite(b, frame, number, clip, f.call, false,
+                                  [&](const uint8_t *p, const SprSurface *s) { return f.plain(p, s, x, y, number); });
+            },
+            f.doc, py::arg("frame"), py::arg("x"), py::arg("y"), py::arg("number"), py::kw_only(),
+            py::arg("clip") = py::none());
+    for (const Family f : {Family{"draw_light", "AFF_SPRECL", "Lightens under the sprite by red, green, blue 0..31 (AFF_SPRECL).", nullptr, &AFF_SPRECL},
+                           Family{"draw_shadow", "AFF_SPROMB", "Darkens under the sprite by red, green, blue 0..31 (AFF_SPROMB).", nullptr, &AFF_SPROMB}})
+        c.def(
+            f.method,
+            [f](const Bank &b, const py::array &frame, int32_t x, int32_t y, uint32_t number, uint32_t red,
+                uint32_t green, uint32_t blue, const py::object &clip) {
+                level(red, "red");
+                level(green, "green");
+                level(blue, "blue");
+                return drawSprite(b, frame, number, clip, f.call, true, [&](const uint8_t *p, const SprSurface *s) {
+                    return f.tinted(p, s, x, y, number, red, green, blue);
+                });
+            },
+            f.doc, py::arg("frame"), py::arg("x"), py::arg("y"), py::arg("number"), py::arg("red"), py::arg("green"),
+            py::arg("blue"), py::kw_only(), py::arg("clip") = py::none());
     c.def(
         "draw_trs",
         [](const Bank &b, const py::array &frame, int32_t x, int32_t y, uint32_t number, uint32_t opacity,
@@ -362,39 +379,6 @@ void bindBank(py::module_ &m) {
         },
         py::arg("frame"), py::arg("x"), py::arg("y"), py::arg("number"), py::arg("opacity"), py::kw_only(),
         py::arg("clip") = py::none());
-    c.def(
-        "draw_alpha",
-        [](const Bank &b, const py::array &frame, int32_t x, int32_t y, uint32_t number, const py::object &clip) {
-            return drawSprite(b, frame, number, clip, "AFF_SPRALPHA", false,
-                              [&](const uint8_t *p, const SprSurface *s) { return AFF_SPRALPHA(p, s, x, y, number); });
-        },
-        py::arg("frame"), py::arg("x"), py::arg("y"), py::arg("number"), py::kw_only(), py::arg("clip") = py::none());
-    c.def(
-        "draw_light",
-        [](const Bank &b, const py::array &frame, int32_t x, int32_t y, uint32_t number, uint32_t red, uint32_t green,
-           uint32_t blue, const py::object &clip) {
-            level(red, "red");
-            level(green, "green");
-            level(blue, "blue");
-            return drawSprite(b, frame, number, clip, "AFF_SPRECL", true, [&](const uint8_t *p, const SprSurface *s) {
-                return AFF_SPRECL(p, s, x, y, number, red, green, blue);
-            });
-        },
-        py::arg("frame"), py::arg("x"), py::arg("y"), py::arg("number"), py::arg("red"), py::arg("green"),
-        py::arg("blue"), py::kw_only(), py::arg("clip") = py::none());
-    c.def(
-        "draw_shadow",
-        [](const Bank &b, const py::array &frame, int32_t x, int32_t y, uint32_t number, uint32_t red, uint32_t green,
-           uint32_t blue, const py::object &clip) {
-            level(red, "red");
-            level(green, "green");
-            level(blue, "blue");
-            return drawSprite(b, frame, number, clip, "AFF_SPROMB", true, [&](const uint8_t *p, const SprSurface *s) {
-                return AFF_SPROMB(p, s, x, y, number, red, green, blue);
-            });
-        },
-        py::arg("frame"), py::arg("x"), py::arg("y"), py::arg("number"), py::arg("red"), py::arg("green"),
-        py::arg("blue"), py::kw_only(), py::arg("clip") = py::none());
     c.def(
         "draw_zoom",
         [](const Bank &b, const py::array &frame, int32_t x, int32_t y, uint32_t number, int32_t width, int32_t height,
