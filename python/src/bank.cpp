@@ -35,6 +35,8 @@ public:
         if (members && spw()) members_ = *members;
     }
 
+    // The accessors and checks below read the bank: callers hold its lock
+    // (the constructor excepted), since the palette calls rewrite the flags.
     uint32_t flags() const {
         return uint32_t{bytes_[kFlagsOffset]} | uint32_t{bytes_[1]} << 8 | uint32_t{bytes_[2]} << 16 |
                uint32_t{bytes_[3]} << 24;
@@ -146,9 +148,9 @@ bool drawn(const Drawn &d, bool emptySlot, const char *call, bool tables) {
 template <class Call>
 bool drawSprite(const Bank &bank, const py::array &frame, uint32_t number, const py::object &clip, const char *name,
                 bool tables, Call &&call) {
-    bank.checkNumber(number, name);
     bool emptySlot = false;
     const Drawn r = draw(bank, frame, clip, [&](const uint8_t *b, const SprSurface *s) {
+        bank.checkNumber(number, name);
         emptySlot = bank.empty(b, number);
         return call(b, s);
     });
@@ -222,14 +224,19 @@ py::dict info(const Bank &bank) {
 
 // ---- Palettes ----------------------------------------------------------------
 
-// A source or saved palette: exactly the palette's size.
-std::optional<std::vector<uint8_t>> paletteBuffer(const Bank &bank, const py::object &data, const char *what) {
+// A source or saved palette, to be checked against the palette's size by
+// checkBuffer under the bank's lock.
+std::optional<std::vector<uint8_t>> paletteBuffer(const py::object &data) {
     if (data.is_none()) return std::nullopt;
-    std::vector<uint8_t> bytes = bytesOf(data);
-    if (bytes.size() != bank.paletteBytes())
-        throw py::value_error(std::string(what) + " of " + std::to_string(bytes.size()) + " bytes for a palette of " +
-                              std::to_string(bank.paletteBytes()));
-    return bytes;
+    return bytesOf(data);
+}
+
+const uint8_t *checkBuffer(const Bank &bank, const std::optional<std::vector<uint8_t>> &buffer, const char *what) {
+    if (!buffer) return nullptr;
+    if (buffer->size() != bank.paletteBytes())
+        throw py::value_error(std::string(what) + " of " + std::to_string(buffer->size()) +
+                              " bytes for a palette of " + std::to_string(bank.paletteBytes()));
+    return buffer->data();
 }
 
 void requirePalette(const Bank &bank, uint32_t flags, const char *what) {
@@ -265,9 +272,11 @@ void bindBank(py::module_ &m) {
         },
         py::arg("path"), py::kw_only(), py::arg("members") = py::none());
     c.def("__len__", &Bank::count);
-    c.def_property_readonly("flags", &Bank::flags);
-    c.def_property_readonly("spw", &Bank::spw);
-    c.def("members", &Bank::members, py::arg("group"));
+    c.def_property_readonly("flags", [](const Bank &b) { return b.shared([&](const uint8_t *) { return b.flags(); }); });
+    c.def_property_readonly("spw", [](const Bank &b) { return b.shared([&](const uint8_t *) { return b.spw(); }); });
+    c.def(
+        "members", [](const Bank &b, uint32_t group) { return b.shared([&](const uint8_t *) { return b.members(group); }); },
+        py::arg("group"));
     c.def("info", &info);
     c.def("to_bytes", [](const Bank &b) {
         const auto bytes = b.shared([&](const uint8_t *) { return b.bytes_; });
@@ -285,53 +294,52 @@ void bindBank(py::module_ &m) {
         },
         py::arg("path"));
     c.def("copy", [](const Bank &b) {
-        const auto bytes = b.shared([&](const uint8_t *) { return b.bytes_; });
-        return new Bank(bytes, b.spw() ? std::optional(b.members_) : std::nullopt);
+        const auto [bytes, spw] = b.shared([&](const uint8_t *) { return std::pair(b.bytes_, b.spw()); });
+        return new Bank(bytes, spw ? std::optional(b.members_) : std::nullopt);
     });
 
     // Queries.
     c.def(
         "sprite_size",
         [](const Bank &b, uint32_t number) {
-            b.checkNumber(number, "sprite_size");
             SprSize s{};
-            b.shared([&](const uint8_t *p) { return GET_SPRT(p, number, &s), 0; });
+            b.shared([&](const uint8_t *p) { return b.checkNumber(number, "sprite_size"), GET_SPRT(p, number, &s), 0; });
             return py::make_tuple(s.width, s.height);
         },
         py::arg("number"));
     c.def(
         "hot_spot",
         [](const Bank &b, uint32_t number) -> py::object {
-            b.checkNumber(number, "hot_spot");
             SprOffset o{};
-            const bool empty = b.shared([&](const uint8_t *p) { return GET_SPROFF(p, number, &o), b.empty(p, number); });
+            const bool empty = b.shared([&](const uint8_t *p) {
+                b.checkNumber(number, "hot_spot");
+                GET_SPROFF(p, number, &o);
+                return b.empty(p, number);
+            });
             return empty ? py::object(py::none()) : py::object(py::make_tuple(o.hotX, o.hotY));
         },
         py::arg("number"));
     c.def(
         "set_hot_spot",
         [](Bank &b, uint32_t number, int16_t x, int16_t y) {
-            b.checkNumber(number, "set_hot_spot");
-            b.exclusive([&](uint8_t *p) { return MOD_SPROFF(p, x, y, number), 0; });
+            b.exclusive([&](uint8_t *p) { return b.checkNumber(number, "set_hot_spot"), MOD_SPROFF(p, x, y, number), 0; });
         },
         py::arg("number"), py::arg("x"), py::arg("y"));
     c.def(
         "zone",
         [](const Bank &b, int32_t x, int32_t y, uint32_t number, const std::tuple<int32_t, int32_t, int32_t, int32_t> &clip) {
-            b.checkNumber(number, "zone");
             const SprSurface s = clipSurface(clip);
             SprZone z{};
-            b.shared([&](const uint8_t *p) { return GET_SPRZ(p, &s, x, y, number, &z), 0; });
+            b.shared([&](const uint8_t *p) { return b.checkNumber(number, "zone"), GET_SPRZ(p, &s, x, y, number, &z), 0; });
             return zoneTuple(z);
         },
         py::arg("x"), py::arg("y"), py::arg("number"), py::kw_only(), py::arg("clip"));
     c.def(
         "member_zone",
         [](const Bank &b, uint32_t group, uint32_t member, const std::tuple<int32_t, int32_t, int32_t, int32_t> &clip) {
-            b.checkMember(group, member);
             const SprSurface s = clipSurface(clip);
             SprZone z{};
-            b.shared([&](const uint8_t *p) { return GET_SPWZ(p, &s, group, member, &z), 0; });
+            b.shared([&](const uint8_t *p) { return b.checkMember(group, member), GET_SPWZ(p, &s, group, member, &z), 0; });
             return zoneTuple(z);
         },
         py::arg("group"), py::arg("member"), py::kw_only(), py::arg("clip"));
@@ -395,9 +403,9 @@ void bindBank(py::module_ &m) {
     c.def(
         "draw_member",
         [](const Bank &b, const py::array &frame, uint32_t group, uint32_t member, const py::object &clip) {
-            b.checkMember(group, member);
             // 1 drawn; 0 an empty member or a format the mode has no worker for.
             return draw(b, frame, clip, [&](const uint8_t *p, const SprSurface *s) {
+                       b.checkMember(group, member);
                        return AFF_SPW(p, s, group, member);
                    }).result == 1;
         },
@@ -407,37 +415,45 @@ void bindBank(py::module_ &m) {
     c.def(
         "hit",
         [](const Bank &b, const Point &point, int32_t x, int32_t y, uint32_t number) {
-            b.checkNumber(number, "SPR_COLLISION");
             const SprPoint pt{std::get<0>(point), std::get<1>(point)};
             // An empty slot answers with the number: no hit.
-            return b.shared([&](const uint8_t *p) { return !b.empty(p, number) && SPR_COLLISION(p, &pt, x, y, number) == 1; });
+            return b.shared([&](const uint8_t *p) {
+                b.checkNumber(number, "SPR_COLLISION");
+                return !b.empty(p, number) && SPR_COLLISION(p, &pt, x, y, number) == 1;
+            });
         },
         py::arg("point"), py::arg("x"), py::arg("y"), py::arg("number"));
     c.def(
         "member_hit",
         [](const Bank &b, const Point &point, uint32_t group, uint32_t member) {
-            b.checkMember(group, member);
             const SprPoint pt{std::get<0>(point), std::get<1>(point)};
-            return b.shared([&](const uint8_t *p) { return SPW_COLLISION(p, &pt, group, member) == 1; });
+            return b.shared([&](const uint8_t *p) {
+                b.checkMember(group, member);
+                return SPW_COLLISION(p, &pt, group, member) == 1;
+            });
         },
         py::arg("point"), py::arg("group"), py::arg("member"));
 
     // Palettes and conversion.
     c.def("convert_palette16", [](Bank &b) {
-        requirePalette(b, SPR_FLAG_PALETTE32, "convert_palette16 converts a 4-byte palette");
-        if (b.flags() & SPR_FLAG_PAL_CONVERTED) throw py::value_error("the palette is already converted");
-        changePalette(b, [](uint8_t *p) { SPR_CONVPAL16(p); });
+        changePalette(b, [&](uint8_t *p) {
+            requirePalette(b, SPR_FLAG_PALETTE32, "convert_palette16 converts a 4-byte palette");
+            if (b.flags() & SPR_FLAG_PAL_CONVERTED) throw py::value_error("the palette is already converted");
+            SPR_CONVPAL16(p);
+        });
     });
     c.def("convert_palette555", [](Bank &b) {
-        requirePalette(b, SPR_FLAG_PALETTE16, "convert_palette555 converts a 2-byte palette");
-        changePalette(b, [](uint8_t *p) { SPR_CONVPAL32(p); });
+        changePalette(b, [&](uint8_t *p) {
+            requirePalette(b, SPR_FLAG_PALETTE16, "convert_palette555 converts a 2-byte palette");
+            SPR_CONVPAL32(p);
+        });
     });
     c.def(
         "tint_palette",
         [](Bank &b, uint32_t count, uint8_t red, uint8_t green, uint8_t blue, const py::object &source) {
             if (count < 1 || count > 256) throw py::value_error("tint count " + std::to_string(count) + " is not 1..256");
-            const auto src = paletteBuffer(b, source, "source");
-            changePalette(b, [&](uint8_t *p) { SPR_REPAL(p, src ? src->data() : nullptr, count, red, green, blue); });
+            const auto src = paletteBuffer(source);
+            changePalette(b, [&](uint8_t *p) { SPR_REPAL(p, checkBuffer(b, src, "source"), count, red, green, blue); });
         },
         py::arg("count"), py::arg("red"), py::arg("green"), py::arg("blue"), py::kw_only(),
         py::arg("source") = py::none());
@@ -445,26 +461,28 @@ void bindBank(py::module_ &m) {
         "darken_palette",
         [](Bank &b, uint32_t amount, const py::object &source) {
             level(amount, "darkening level");
-            const auto src = paletteBuffer(b, source, "source");
-            changePalette(b, [&](uint8_t *p) { SPR_OMBREPAL(p, amount, src ? src->data() : nullptr); });
+            const auto src = paletteBuffer(source);
+            changePalette(b, [&](uint8_t *p) { SPR_OMBREPAL(p, amount, checkBuffer(b, src, "source")); });
         },
         py::arg("level"), py::kw_only(), py::arg("source") = py::none());
     c.def("save_palette", [](const Bank &b) {
-        std::vector<uint8_t> save(b.paletteBytes());
-        b.shared([&](const uint8_t *p) { return SPR_SAVPAL(p, save.data()), 0; });
+        std::vector<uint8_t> save;
+        b.shared([&](const uint8_t *p) { return save.resize(b.paletteBytes()), SPR_SAVPAL(p, save.data()), 0; });
         return py::bytes(reinterpret_cast<const char *>(save.data()), save.size());
     });
     c.def(
         "restore_palette",
         [](Bank &b, const py::object &saved) {
-            const auto src = paletteBuffer(b, saved, "saved palette");
-            b.exclusive([&](uint8_t *p) { return SPR_RESTOPAL(p, src ? src->data() : nullptr), 0; });
+            const auto src = paletteBuffer(saved);
+            b.exclusive([&](uint8_t *p) { return SPR_RESTOPAL(p, checkBuffer(b, src, "saved palette")), 0; });
         },
         py::arg("saved") = py::none());
     c.def("convert_555_to_565", [](Bank &b) {
-        if (b.spw() || !(b.flags() & SPR_FLAG_COLOR16))
-            throw py::value_error("convert_555_to_565 converts one-level banks of 16-bit colours");
-        b.exclusive([](uint8_t *p) { return CONV_SPR32_64(p), 0; });
+        b.exclusive([&](uint8_t *p) {
+            if (b.spw() || !(b.flags() & SPR_FLAG_COLOR16))
+                throw py::value_error("convert_555_to_565 converts one-level banks of 16-bit colours");
+            return CONV_SPR32_64(p), 0;
+        });
     });
 }
 

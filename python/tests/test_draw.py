@@ -53,6 +53,11 @@ def test_spw_members_draw_what_the_c_library_draws(tool, tmp_path):
     np.testing.assert_array_equal(sprbank.to_rgba(frame, "565"), png(tmp_path / "m.png"))
     with pytest.raises(IndexError, match="member 2 out of range"):
         bank.draw_member(frame, 1, 2)
+    left, top, width, height = bank.member_zone(1, 1, clip=(0, 0, 60, 40))
+    drawn = np.argwhere(frame != 0)
+    assert width and height and (drawn.min(0) >= (top, left)).all() and (drawn.max(0) < (top + height, left + width)).all()
+    y, x = drawn[len(drawn) // 2]
+    assert bank.member_hit((int(x), int(y)), 1, 1) and not bank.member_hit((left + width, top), 1, 1)
 
 
 def reference(mode, method="draw", number=2, args=(), clip=None):
