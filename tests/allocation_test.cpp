@@ -7,6 +7,7 @@
 #include "support/draw_compare.h"
 #include "support/library.h"
 #include "support/random_bank.h"
+#include "support/seeded_random.h"
 
 #include <sprbank.h>
 #include <sprbank/bank_writer.h>
@@ -18,7 +19,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -168,7 +168,7 @@ TEST(Allocation, CountersSeeMalloc) {
         std::free(gSink);
         own = counting.mallocs();
     }
-    ASSERT_EQ(sprtest::initMode(0), 0);
+    ASSERT_EQ(sprtest::initMode(0), SPR_INIT_OK);
     SprDll_Free();
     std::vector<uint16_t> pixels(64);
     const SprSurface s{pixels.data(), 8, 0, 8, 0, 8};
@@ -189,7 +189,7 @@ struct Banks {
     std::vector<sprtest::TestBank> plain, spw;
 };
 
-Banks makeBanks(std::mt19937 &rng) {
+Banks makeBanks(sprtest::Random &rng) {
     Banks banks;
     for (const auto &combo : sprtest::plainWorkerCombos())
         for (int variant = 0; variant < 3; ++variant) {
@@ -245,11 +245,11 @@ void callEverything(const Banks &banks, const SprSurface &s) {
 }
 
 TEST(Allocation, DrawingNeverAllocates) {
-    std::mt19937 rng(13);
+    sprtest::SeededRandom rng(13);
     const Banks banks = makeBanks(rng);
     std::vector<uint32_t> pixels(96 * 40);
     for (int mode = 0; mode < 4; ++mode) {
-        ASSERT_EQ(sprtest::initMode(mode), 0);
+        ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
         const int32_t pitch = mode < 2 ? 2 * 96 : 96;
         const SprSurface s{pixels.data(), static_cast<uint32_t>(pitch), 2, 38, 3, pitch - 5};
         callEverything(banks, s);  // builds what is built on first use

@@ -9,6 +9,7 @@
 #include "support/library.h"
 #include "support/page_fence.h"
 #include "support/random_bank.h"
+#include "support/seeded_random.h"
 
 #include <sprbank.h>
 #include <sprbank/bank_writer.h>
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -54,16 +54,16 @@ private:
 };
 
 // Random bytes standing for line data and a palette area.
-std::vector<uint8_t> randomBytes(std::mt19937 &rng, size_t n) {
+std::vector<uint8_t> randomBytes(sprtest::Random &rng, size_t n) {
     std::vector<uint8_t> v(n);
-    for (auto &b : v) b = static_cast<uint8_t>(rng());
+    for (auto &b : v) b = static_cast<uint8_t>(rng.bits());
     return v;
 }
 
 // Alpha and level bytes: mostly 0..31, a quarter anything (read as 31).
-uint8_t randomAlpha(std::mt19937 &rng) {
-    const auto b = static_cast<uint8_t>(rng());
-    return rng() % 4 != 0 ? static_cast<uint8_t>(b & 31) : b;
+uint8_t randomAlpha(sprtest::Random &rng) {
+    const auto b = static_cast<uint8_t>(rng.bits());
+    return rng.oneIn(4) ? b : static_cast<uint8_t>(b & 31);
 }
 
 // ---- the rows ---------------------------------------------------------------------
@@ -166,7 +166,7 @@ void forEveryRow(Each16 each16, Each32 each32) {
     int mode = -1;
     auto enter = [&](int m) {
         if (m != mode) {
-            ASSERT_EQ(sprtest::initMode(m), 0);
+            ASSERT_EQ(sprtest::initMode(m), SPR_INIT_OK);
         }
         mode = m;
     };
@@ -182,8 +182,8 @@ void forEveryRow(Each16 each16, Each32 each32) {
 
 // The level or the mode's halving mask, whichever the row takes.
 template <class Pixel>
-uint32_t argOf(const RowCase<Pixel> &row, std::mt19937 &rng) {
-    return row.takesLevel ? static_cast<uint32_t>(rng() % 40) : gState.MaskHalf;  // levels above 31 read as 31
+uint32_t argOf(const RowCase<Pixel> &row, sprtest::Random &rng) {
+    return row.takesLevel ? rng.between(0u, 39u) : gState.MaskHalf;  // levels above 31 read as 31
 }
 
 class SimdKernels : public testing::TestWithParam<const Kernels *> {};
@@ -195,14 +195,14 @@ class SimdKernels : public testing::TestWithParam<const Kernels *> {};
 TEST_P(SimdKernels, AttenuationMatchesTablesForEveryLevelAndPixel) {
     const Kernels &k = *GetParam();
     const Kernels &ref = scalarKernels();
-    std::mt19937 rng(1);
+    sprtest::SeededRandom rng(1);
     std::vector<uint16_t> all(65536);
     for (uint32_t x = 0; x < 65536; ++x) all[x] = static_cast<uint16_t>(x);
     const auto palette = randomBytes(rng, 1024 + 4);
     const auto colours = randomBytes(rng, 2 * 65536);
     std::vector<uint8_t> alphas(65536), pairs(2 * 65536);
     for (int mode : {0, 1}) {
-        ASSERT_EQ(sprtest::initMode(mode), 0);
+        ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
         const Layout16 layout = mode == 0 ? k565 : k555;
         for (uint32_t v : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u,
                            20u, 21u, 22u, 23u, 24u, 25u, 26u, 27u, 28u, 29u, 30u, 31u, 32u, 100u, 255u}) {
@@ -239,10 +239,10 @@ TEST_P(SimdKernels, AttenuationMatchesTablesForEveryLevelAndPixel) {
 struct RunData {
     std::vector<uint8_t> alpha, colour;
     Streams streams;
-    RunData(std::mt19937 &rng, const Shape &shape, const std::vector<uint8_t> &palette, uint32_t n)
+    RunData(sprtest::Random &rng, const Shape &shape, const std::vector<uint8_t> &palette, uint32_t n)
         : alpha(shape.alphaBytes * size_t{n}), colour(randomBytes(rng, shape.colourBytes * size_t{n})) {
         for (size_t i = 0; i < alpha.size(); ++i)
-            alpha[i] = i % shape.alphaBytes == 0 ? randomAlpha(rng) : static_cast<uint8_t>(rng());
+            alpha[i] = i % shape.alphaBytes == 0 ? randomAlpha(rng) : static_cast<uint8_t>(rng.bits());
         streams.alpha = alpha.data();
         streams.colour = shape.alphaBytes == 2 ? alpha.data() + 1 : colour.data();
         streams.palette = palette.data();
@@ -253,13 +253,13 @@ struct RunData {
 // n pixels from `offset` inside guard pixels; compares every pixel, guards
 // included.
 template <class Pixel>
-void expectSameOnRandomRun(const Kernels &k, const RowCase<Pixel> &row, std::mt19937 &rng,
+void expectSameOnRandomRun(const Kernels &k, const RowCase<Pixel> &row, sprtest::Random &rng,
                            const std::vector<uint8_t> &palette, uint32_t n, uint32_t offset) {
     constexpr uint32_t kGuard = 40;
     const RunData data(rng, row.shape, palette, n);
     const uint32_t arg = argOf(row, rng);
     std::vector<Pixel> want(n + 2 * kGuard + offset);
-    for (auto &p : want) p = static_cast<Pixel>(rng());
+    for (auto &p : want) p = static_cast<Pixel>(rng.bits());
     std::vector<Pixel> got = want;
     row.run(scalarKernels(), want.data() + kGuard + offset, data.streams, arg, n);
     row.run(k, got.data() + kGuard + offset, data.streams, arg, n);
@@ -275,7 +275,7 @@ void expectSameOnRandomRun(const Kernels &k, const RowCase<Pixel> &row, std::mt1
 // misalignments of the destination.
 TEST_P(SimdKernels, RowsMatchScalarOnRandomRuns) {
     const Kernels &k = *GetParam();
-    std::mt19937 rng(2);
+    sprtest::SeededRandom rng(2);
     const auto palette = randomBytes(rng, 1024);  // 4-byte entries, or 2-byte ones and more
     auto check = [&](const auto &row) {
         for (uint32_t n = 1; n <= 300; ++n) expectSameOnRandomRun(k, row, rng, palette, n, n % 4);
@@ -304,10 +304,10 @@ constexpr uint32_t kAround = 16;
 struct Fences {
     sprtest::PageFence alpha{2 * kLongestFenced + kOffsets}, colour{4 * kLongestFenced + kOffsets},
         palette{1024}, dst{4 * (kLongestFenced + 2 * kAround) + kOffsets};
-    explicit Fences(std::mt19937 &rng) {
+    explicit Fences(sprtest::Random &rng) {
         for (uint8_t *p = alpha.begin(); p != alpha.end(); ++p) *p = randomAlpha(rng);
         for (auto *f : {&colour, &palette})
-            for (uint8_t *p = f->begin(); p != f->end(); ++p) *p = static_cast<uint8_t>(rng());
+            for (uint8_t *p = f->begin(); p != f->end(); ++p) *p = static_cast<uint8_t>(rng.bits());
     }
 };
 
@@ -316,7 +316,7 @@ struct Fences {
 // at the same distance from the start of its area (rounded down to whole
 // pixels), or ending at its end. The palette always ends at its area's end.
 template <class Pixel>
-void expectSameFenced(const Kernels &k, const RowCase<Pixel> &row, Fences &f, std::mt19937 &rng, uint32_t n,
+void expectSameFenced(const Kernels &k, const RowCase<Pixel> &row, Fences &f, sprtest::Random &rng, uint32_t n,
                       uint32_t at) {
     const bool atEnd = at == kOffsets;
     auto place = [&](const sprtest::PageFence &area, size_t bytes, uint32_t offset) {
@@ -333,7 +333,7 @@ void expectSameFenced(const Kernels &k, const RowCase<Pixel> &row, Fences &f, st
     Pixel *dst = atEnd ? last - n : first + kAround + dstOffset;
     Pixel *from = dst - kAround;
     Pixel *to = atEnd ? last : dst + n + kAround;
-    for (Pixel *p = from; p != to; ++p) *p = static_cast<Pixel>(rng());
+    for (Pixel *p = from; p != to; ++p) *p = static_cast<Pixel>(rng.bits());
     std::vector<Pixel> want(from, to);
     const uint32_t arg = argOf(row, rng);
     row.run(scalarKernels(), want.data() + kAround, s, arg, n);
@@ -355,7 +355,7 @@ class AllKernels : public testing::TestWithParam<const Kernels *> {};
 // outside its run's data faults. The reference is fenced too.
 TEST_P(AllKernels, RowsStayInsideTheirRunsAtEveryAlignment) {
     const Kernels &k = *GetParam();
-    std::mt19937 rng(4);
+    sprtest::SeededRandom rng(4);
     Fences fences(rng);
     auto check = [&](const auto &row) {
         for (uint32_t n : fencedLengths())
@@ -371,7 +371,7 @@ TEST_P(AllKernels, RowsStayInsideTheirRunsAtEveryAlignment) {
 // scalar one.
 TEST_P(SimdKernels, DrawingsMatchScalar) {
     const Kernels &simd = *GetParam();
-    std::mt19937 rng(3);
+    sprtest::SeededRandom rng(3);
     for (const auto &combo : sprtest::plainWorkerCombos()) {
         for (int mode : {0, 1, 2}) {
             const bool wide = mode == 2;
@@ -384,19 +384,19 @@ TEST_P(SimdKernels, DrawingsMatchScalar) {
             const uint32_t count = GET_NBSPR(bank.data());
             constexpr int32_t kW = 160, kH = 48;
             std::vector<uint32_t> frame(kW * kH);
-            for (auto &p : frame) p = static_cast<uint32_t>(rng());
+            for (auto &p : frame) p = rng.bits();
             std::vector<uint32_t> want = frame;
-            ASSERT_EQ(sprtest::initMode(mode), 0);
+            ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
             const int32_t pitch = wide ? kW : 2 * kW;
             SprSurface sw{want.data(), static_cast<uint32_t>(pitch), 4, kH - 4, 8, pitch - 8};
             SprSurface sg{frame.data(), static_cast<uint32_t>(pitch), 4, kH - 4, 8, pitch - 8};
             for (uint32_t i = 0; i < 24; ++i) {
-                const int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(pitch + 40)) - 20;
-                const int32_t y = static_cast<int32_t>(rng() % 60) - 10;
-                const uint32_t number = count == 0 ? 0 : static_cast<uint32_t>(rng() % count);
-                const auto zw = static_cast<int32_t>(1 + rng() % 400), zh = static_cast<int32_t>(1 + rng() % 40);
-                const uint32_t level = static_cast<uint32_t>(rng() % 32), r = static_cast<uint32_t>(rng() % 32),
-                               g = static_cast<uint32_t>(rng() % 32), b = static_cast<uint32_t>(rng() % 32);
+                const int32_t x = rng.between(-20, pitch + 19);
+                const int32_t y = rng.between(-10, 49);
+                const uint32_t number = count == 0 ? 0 : static_cast<uint32_t>(rng.below(count));
+                const int32_t zw = rng.between(1, 400), zh = rng.between(1, 40);
+                const uint32_t level = rng.between(0u, 31u), r = rng.between(0u, 31u), g = rng.between(0u, 31u),
+                               b = rng.between(0u, 31u);
                 const sprtest::MemberPick member = sprtest::randomMember(rng, spwDesc);
                 auto drawAll = [&](const SprSurface &s) {
                     AFF_SPR(bank.data(), &s, x, y, number);
@@ -470,7 +470,7 @@ TEST(Kernels, TablesAreTurnedOffByName) {
 // one this processor runs that SPRBANK_DISABLE leaves on (CI runs the suite
 // with AVX2 turned off, so that the SSE2 rows draw everything).
 TEST(Kernels, InitialisationPicksTheBestTableLeftOn) {
-    ASSERT_EQ(sprtest::initMode(0), 0);
+    ASSERT_EQ(sprtest::initMode(0), SPR_INIT_OK);
     const char *forced = std::getenv("SPRBANK_FORCE_SCALAR");
     if (forced != nullptr && std::strcmp(forced, "1") == 0)
         EXPECT_EQ(gState.kernels, &scalarKernels());
