@@ -12,10 +12,10 @@
 //                     [--filter TEXT] [--save-banks DIR | --load-banks DIR]
 //
 // Prints one line per workload and bank format it measures (those whose
-// "<workload>/key<key>" contains TEXT): the name, the best rate of the
-// repetitions in megapixels per second, and checksums of the bank and of the
-// frame after one pass of drawing, which match wherever the library draws the
-// same pixels.
+// "<workload>/key<key>" contains TEXT): the name, the best rate in megapixels
+// per second (each repetition measures every row for --min-time seconds),
+// and checksums of the bank and of the frame after one pass of drawing, which
+// match wherever the library draws the same pixels.
 #include "../workload_banks.h"
 
 #include <chrono>
@@ -151,20 +151,28 @@ struct Row {
     double best = 0;
 };
 
-// Megapixels per second of passes drawn for at least minTime seconds.
+// Megapixels per second drawn over at least minTime seconds, in batches of
+// passes lasting 5 ms or more: the best batch counts, so that a moment of
+// other work on the machine costs a batch rather than the measurement.
 double measure(Scene &scene, double minTime) {
     using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
     scene.select();
     scene.drawAll();
     const Clock::time_point start = Clock::now();
-    double elapsed = 0;
-    long passes = 0;
+    double best = 0;
     do {
-        scene.drawAll();
-        ++passes;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (elapsed < minTime);
-    return static_cast<double>(passes) * scene.megapixels() / elapsed;
+        const Clock::time_point batch = Clock::now();
+        long passes = 0;
+        double elapsed = 0;
+        do {
+            scene.drawAll();
+            ++passes;
+            elapsed = since(batch);
+        } while (elapsed < 0.005);
+        best = std::max(best, static_cast<double>(passes) * scene.megapixels() / elapsed);
+    } while (since(start) < minTime);
+    return best;
 }
 
 }  // namespace
