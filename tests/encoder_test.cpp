@@ -392,6 +392,38 @@ TEST(EncoderDecode, DecodedSpritesCompositeLikeTheOriginal) {
     }
 }
 
+// Sprites read back encode to the same runs again, with and without shadow
+// runs: colour formats and exact palettes as they are, quantized palettes
+// (the icons have far more than 256 colours) with the palette given back.
+TEST(EncoderDecode, ReadBackEncodesToTheSameRuns) {
+    const std::vector<Image> images = icons();
+    const auto same = [](const SpriteDesc &a, const SpriteDesc &b) {
+        if (a.lines.size() != b.lines.size()) return false;
+        for (size_t y = 0; y < a.lines.size(); ++y) {
+            if (a.lines[y].size() != b.lines[y].size()) return false;
+            for (size_t r = 0; r < a.lines[y].size(); ++r) {
+                const sprbank::Run &p = a.lines[y][r], &q = b.lines[y][r];
+                if (p.kind != q.kind || p.length != q.length || p.pixels != q.pixels || p.alphas != q.alphas ||
+                    (p.kind == RunKind::Shade && p.level != q.level))
+                    return false;
+            }
+        }
+        return true;
+    };
+    for (const Combo &c : blendCombos())
+        for (bool shadow : {false, true}) {
+            EncodeOptions o = optionsOf(c);
+            o.shadow = shadow;
+            const EncodedSprites enc = encodeImages(images, o);
+            std::vector<Image> back;
+            for (const SpriteDesc &s : enc.sprites) back.push_back(decodeSprite(s, o, enc.paletteBytes));
+            const EncodedSprites again = encodeImages(back, o, {}, paletteColours(enc.paletteBytes, o));
+            EXPECT_EQ(again.paletteBytes, enc.paletteBytes) << nameOf(c) << " shadow " << shadow;
+            for (size_t i = 0; i < images.size(); ++i)
+                EXPECT_TRUE(same(again.sprites[i], enc.sprites[i])) << nameOf(c) << " shadow " << shadow << " " << kIcons[i];
+        }
+}
+
 // Opaque and fully transparent pixels of a 4-byte colour bank come back as
 // they went in.
 TEST(EncoderDecode, OpaquePixelsRoundTripExactly) {

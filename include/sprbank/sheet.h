@@ -3,6 +3,7 @@
 // (or group and member of a two-level bank).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,6 +34,9 @@ struct SheetSprite {
 
 struct SheetDesc {
     EncodeOptions options;
+    // The palette to use for an indexed format (see encodeImages); empty: one
+    // made for the sprites.
+    std::vector<std::array<uint8_t, 3>> paletteColours;
     bool storedPositions = false;
     bool spw = false;
     std::vector<Image> images;

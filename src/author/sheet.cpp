@@ -35,7 +35,7 @@ BankDesc sheetBank(const SheetDesc &sheet, const ForEach &forEach) {
         const Image &img = sheet.images[s.image];
         cut.push_back(s.cell ? cutCell(img, *s.cell) : img);
     }
-    EncodedSprites enc = encodeImages(cut, sheet.options, forEach);
+    EncodedSprites enc = encodeImages(cut, sheet.options, forEach, sheet.paletteColours);
 
     BankDesc desc = emptyBank(sheet.options);
     desc.paletteBytes = std::move(enc.paletteBytes);
