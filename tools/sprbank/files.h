@@ -1,4 +1,4 @@
-// Files in and out: whole files as bytes, PNG images as RGBA.
+// Files in and out: whole files as bytes or text, PNG images as RGBA.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,12 @@
 
 namespace tool {
 
-// Both throw InputError naming the file when it cannot be read or written.
+// Each throws InputError naming the file and the system's reason when it
+// cannot be read or written ("x.png: cannot open (No such file or directory)").
 std::vector<uint8_t> readFile(const std::string &path);
 void writeFile(const std::string &path, const std::vector<uint8_t> &bytes);
+std::string readText(const std::string &path);
+void writeText(const std::string &path, const std::string &text);
 
 // PNG of any colour type, read as 8-bit RGBA with straight alpha.
 sprbank::Image readPng(const std::string &path);

@@ -2,6 +2,7 @@
 // and sprite sheets (see docs/manifest.md).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +16,11 @@ namespace tool {
 struct Manifest {
     PartialOptions options;  // what the manifest says; the command line may override it
     sprbank::SheetDesc sheet;  // images loaded, options not yet resolved
+    bool paletteConverted = false;  // the built bank's palette converted by SPR_CONVPAL16
 };
+
+// "#rrggbb" as R, G, B; nullopt when the text is not of that form.
+std::optional<std::array<uint8_t, 3>> parseHexColour(const std::string &text);
 
 // Reads the manifest and every image it names (paths relative to the
 // manifest's folder). Throws InputError saying which entry is wrong.
@@ -29,8 +34,14 @@ struct ManifestEntry {
     std::optional<uint32_t> slot, group, member;
 };
 
+// What a written manifest says about the whole bank.
+struct ManifestHead {
+    sprbank::EncodeOptions options;
+    bool storedPositions = false, spw = false, paletteConverted = false;
+    std::vector<std::array<uint8_t, 3>> paletteColours;  // written when not empty
+};
+
 // Writes a manifest that builds the listed images back into a bank.
-void writeManifest(const std::string &path, const sprbank::EncodeOptions &options, bool storedPositions, bool spw,
-                   const std::vector<ManifestEntry> &entries);
+void writeManifest(const std::string &path, const ManifestHead &head, const std::vector<ManifestEntry> &entries);
 
 }  // namespace tool
