@@ -6,6 +6,11 @@
  * 32-bit integers. The library keeps no pointer to a bank, surface or output
  * record after a call returns.
  *
+ * Which bank formats each call draws in each display mode, what it returns
+ * when it draws nothing, when a bank needs SPR_CONVPAL16, and how modes 2
+ * and 3 and the two processor names relate: docs/formats.md. A bank file is
+ * the bank image itself, read whole; it needs no alignment.
+ *
  * Threads: after SprDll_Init has returned, the drawing calls of every family
  * (AFF_SPR, AFF_SPW, AFF_SPRTRS50, AFF_SPRTRS, AFF_SPRALPHA, AFF_SPRECL,
  * AFF_SPROMB, AFF_SPRZOOM) may run on several threads at once as long as each
