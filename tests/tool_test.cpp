@@ -369,6 +369,7 @@ TEST_F(Tool, MessagesSayWhatIsWrong) {
         {"extract one.spr a/b", 2, "a/b: cannot create it, its parent folder a does not exist"},
         {"build " + icon("foot-48.png") + " -o y.spr", 0, "y.spr: 1 sprite, "},
         {"extract one.spr made", 0, "one.spr: 1 sprite extracted to made"},
+        {"info one.spr", 0, "slots: 1 (1 sprite, 0 empty)"},
         {"build " + allIcons() + "-o z.spr", 0, "z.spr: 4 sprites, "},
     };
     ASSERT_EQ(run("build " + icon("foot-48.png") + " -o one.spr").status, 0);
