@@ -4,8 +4,6 @@
 // alpha composite, and extract then build giving back the same bank bytes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>

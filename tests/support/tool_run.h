@@ -2,6 +2,9 @@
 // own: output to files (or stderr on a pseudo-terminal), exit status back.
 #pragma once
 
+// Only where the tool is built (a host build): the pseudo-terminal is POSIX.
+#ifdef SPRBANK_TOOL
+
 #include <gtest/gtest.h>
 
 #include <pty.h>
@@ -16,8 +19,6 @@
 #include <string>
 
 #include "support/png_image.h"
-
-#ifdef SPRBANK_TOOL
 
 namespace sprtest {
 
