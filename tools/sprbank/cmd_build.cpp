@@ -9,22 +9,14 @@
 
 namespace tool {
 
-std::vector<uint8_t> makeBank(const sprbank::SheetDesc &sheet, bool paletteConverted, unsigned jobs) {
-    const sprbank::EncodeOptions &o = sheet.options;
-    if (paletteConverted && (o.palette != sprbank::PaletteKind::FourByte || o.target == sprbank::Target::Bgra32))
-        throw UsageError("a converted palette (SPR_CONVPAL16) is a 4-byte palette made for target 565 or 555");
+std::vector<uint8_t> makeBank(const sprbank::SheetDesc &sheet, unsigned jobs) {
     sprbank::BankDesc desc;
     try {
         desc = sprbank::sheetBank(sheet, parallelForEach(jobs));
     } catch (const std::invalid_argument &e) {
         throw InputError(e.what());
     }
-    std::vector<uint8_t> bank = sprbank::buildBank(desc);
-    if (paletteConverted) {
-        useMode(o.target);
-        SPR_CONVPAL16(bank.data());
-    }
-    return bank;
+    return sprbank::buildBank(desc);
 }
 
 int runBuild(const BuildArgs &args) {
@@ -33,13 +25,11 @@ int runBuild(const BuildArgs &args) {
 
     sprbank::SheetDesc sheet;
     PartialOptions options = args.options;
-    bool paletteConverted = false;
     if (!args.manifest.empty()) {
         if (!args.hot.empty()) throw UsageError("--hot is for image files; a manifest gives each sprite's hot spot");
         Manifest m = readManifest(args.manifest);
         sheet = std::move(m.sheet);
         options = m.options.overriddenBy(args.options);
-        paletteConverted = m.paletteConverted;
         sheet.storedPositions = sheet.storedPositions || args.storedPositions;
     } else {
         const bool centre = args.hot == "center";
@@ -63,7 +53,7 @@ int runBuild(const BuildArgs &args) {
         sheet.storedPositions = args.storedPositions;
     }
     sheet.options = options.resolve();
-    const std::vector<uint8_t> bank = makeBank(sheet, paletteConverted, args.jobs);
+    const std::vector<uint8_t> bank = makeBank(sheet, args.jobs);
     writeFile(args.output, bank);
     std::printf("%s: %s, %s (%s, palette %s, %s lines, for %s)\n", args.output.c_str(),
                 plural(sheet.sprites.size(), "sprite").c_str(), plural(bank.size(), "byte").c_str(),

@@ -84,13 +84,13 @@ std::vector<uint8_t> reencode(const LoadedBank &bank, const ConvertArgs &args) {
     head.paletteConverted = false;
     try {
         head.options = own.overriddenBy(args.options).resolve();
-    } catch (const UsageError &) {
+    } catch (const sprbank::OptionError &) {
         PartialOptions kept;
         kept.encoding = own.encoding;
         kept.shadow = own.shadow;
         head.options = kept.overriddenBy(args.options).resolve();
     }
-    const std::vector<uint8_t> out = makeBank(sheetOf(head, back.entries, back.images), false, args.jobs);
+    const std::vector<uint8_t> out = makeBank(sheetOf(head, back.entries, back.images), args.jobs);
     const sprbank::EncodeOptions &o = head.options;
     std::printf("re-encoded from %s colours to %s, palette %s, %s lines, for %s\n", targetName(from).c_str(),
                 formatName(o.format).c_str(), paletteName(o.palette).c_str(), encodingName(o.encoding).c_str(),

@@ -47,11 +47,11 @@ int runExtract(const std::string &path, const std::string &dir, const std::strin
 
     // The manifest builds this bank again: checked by building it here. An
     // indexed bank whose palette is not just its colours in order keeps it.
-    auto again = makeBank(sheetOf(back.head, back.entries, back.images), back.head.paletteConverted);
+    auto again = makeBank(sheetOf(back.head, back.entries, back.images));
     if (again != bank.bytes && info.format == sprbank::PixelFormat::Index8) {
         back.head.paletteColours =
             sprbank::paletteColours(bank.reader.palette(), back.head.options, info.paletteConverted);
-        again = makeBank(sheetOf(back.head, back.entries, back.images), back.head.paletteConverted);
+        again = makeBank(sheetOf(back.head, back.entries, back.images));
     }
     const std::string manifest = (fs::path(dir) / "manifest.json").string();
     writeManifest(manifest, back.head, back.entries);

@@ -25,9 +25,8 @@ struct BuildArgs {
 int runBuild(const BuildArgs &args);
 
 // Encodes a sheet (options resolved) on `jobs` threads (0: every core) and
-// lays out the bank; with paletteConverted the 4-byte palette is then
-// converted by SPR_CONVPAL16 for the sheet's 16-bit target.
-std::vector<uint8_t> makeBank(const sprbank::SheetDesc &sheet, bool paletteConverted, unsigned jobs = 0);
+// lays out the bank.
+std::vector<uint8_t> makeBank(const sprbank::SheetDesc &sheet, unsigned jobs = 0);
 
 int runInfo(const std::string &bank, bool json);
 int runValidate(const std::string &bank);

@@ -79,6 +79,7 @@ sprbank::SheetDesc sheetOf(const ManifestHead &head, const std::vector<ManifestE
     sheet.storedPositions = head.storedPositions;
     sheet.spw = head.spw;
     sheet.paletteColours = head.paletteColours;
+    sheet.paletteConverted = head.paletteConverted;
     sheet.images = std::move(images);
     for (size_t i = 0; i < entries.size(); ++i) {
         const ManifestEntry &e = entries[i];
