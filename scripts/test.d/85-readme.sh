@@ -88,5 +88,6 @@ script=$scratch/readme.sh
     echo "echo \"README: $n commands covered\""
 } >"$script"
 
+# Builds that the commands start keep to the jobs CI allows.
 cd "$scratch/repo"
-HOME=$scratch/home bash "$script"
+HOME=$scratch/home CMAKE_BUILD_PARALLEL_LEVEL=${JOBS:-4} bash "$script"
