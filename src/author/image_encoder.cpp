@@ -451,7 +451,7 @@ template <class Accept>
 std::array<uint8_t, 4> preimage(const PixelEncoder &encoder, RunKind kind, uint8_t code, const Channels &colour,
                                 const std::array<uint8_t, 4> &guess, Accept accept) {
     if (accept(encoder.choose(guess.data())) || kind == RunKind::Skip || kind == RunKind::Copy) return guess;
-    for (int step = 1; step < 2 * 256; ++step) {
+    for (int step = 0; step < 2 * 256; ++step) {
         // guess, guess + 1, guess - 1, guess + 2, ...
         const int a8 = guess[3] + (step % 2 ? (step + 1) / 2 : -(step / 2));
         if (a8 < 1 || a8 > 254) continue;
