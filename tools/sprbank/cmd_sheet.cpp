@@ -103,10 +103,10 @@ int runSheet(const SheetArgs &args) {
         for (const Item &item : items) {
             tiles.push_back(drawTile(prepared, mode, item.call, item.sprite, background));
             const Tile &t = tiles.back();
-            const Item &it = item;
-            const std::string size = std::to_string(it.sprite.width) + "x" + std::to_string(it.sprite.height);
-            const std::string hot = "hot " + std::to_string(it.sprite.hotX) + "," + std::to_string(it.sprite.hotY);
-            cellW = std::max({cellW, static_cast<int>(t.image.width) * scale, textWidth(it.number), textWidth(size),
+            const sprbank::SpriteDesc &s = item.sprite;
+            const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+            const std::string hot = "hot " + std::to_string(s.hotX) + "," + std::to_string(s.hotY);
+            cellW = std::max({cellW, static_cast<int>(t.image.width) * scale, textWidth(item.number), textWidth(size),
                               textWidth(hot)});
             cellH = std::max(cellH, static_cast<int>(t.image.height) * scale);
             bar.step();

@@ -45,7 +45,7 @@ struct ProbeResult {
 // amounts 16), a 4-byte palette converted for 16-bit modes as `render` does.
 ProbeResult probe(const BankFormat &format, uint8_t displayMode, Family family);
 
-// The display modes (of `modes`) in which the family draws the format.
+// The display modes, 0 to 3, in which the family draws the format.
 std::vector<uint8_t> modesThatDraw(const BankFormat &format, Family family);
 
 // The Markdown tables of every format, family and mode group (modes 0 and 1,
