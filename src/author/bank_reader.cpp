@@ -33,7 +33,7 @@ Line readLine(const uint8_t *line, const uint8_t *end, uint32_t width, const Pla
     uint32_t covered = 0;
     for (;;) {
         if (cursor.control() >= end) bad("control codes run past the end of the bank");
-        if (!cursor.next(run)) break;
+        if (cursor.next(run) == kEndOfLine) break;
         covered += run.length;
         if (covered > width) bad("runs cover more than the sprite's width of " + std::to_string(width));
         Run r;

@@ -8,7 +8,6 @@
 #include <sprbank.h>
 
 #include <cstdint>
-#include <optional>
 
 namespace sprbank {
 
@@ -17,7 +16,8 @@ inline constexpr int32_t kStoredPositionX = INT32_MIN;
 // Bytes of palette area implied by the flags: 512 under flag 0x0004 or
 // 0x0008, 512 more under 0x0008.
 constexpr uint32_t paletteBytesOf(uint32_t flags) {
-    return ((flags & (SPR_FLAG_PALETTE16 | SPR_FLAG_PALETTE32)) ? 512u : 0u) + ((flags & SPR_FLAG_PALETTE32) ? 512u : 0u);
+    const uint32_t first = (flags & (SPR_FLAG_PALETTE16 | SPR_FLAG_PALETTE32)) ? 512u : 0u;
+    return first + ((flags & SPR_FLAG_PALETTE32) ? 512u : 0u);
 }
 
 class BankView {
@@ -131,21 +131,6 @@ inline bool findSprite(const BankView &bank, uint32_t number, int32_t x, int32_t
     }
     found = slotSprite(bank, offset, x, y);
     return true;
-}
-
-// For families that test the pixel flags themselves, in their own order,
-// rather than read the key's colours: the key leaves out flag 0x0040, and
-// 0x0100 hides 0x0080 in it. The first test whose flag the bank carries names
-// the colours; the encoding is the key's. None when neither flag is set.
-struct PixelTest {
-    uint32_t flag;
-    Source source;
-};
-
-inline std::optional<FormatKey> keyByPixelTests(const BankView &bank, PixelTest first, PixelTest second) {
-    if (bank.has(first.flag)) return bank.keyParts().withSource(first.source);
-    if (bank.has(second.flag)) return bank.keyParts().withSource(second.source);
-    return std::nullopt;
 }
 
 // The order of tests of one family's member lookup in an SPW bank.

@@ -21,7 +21,7 @@ void convertRecord(uint8_t *bank, const BankView &view, const uint8_t *record) {
     for (uint32_t row = 0; row < r.height(); ++row) {
         LineCursor<F, false> cursor(line);
         RunView<F> run;
-        while (cursor.next(run)) {
+        while (cursor.next(run) != kEndOfLine) {
             if (run.kind != RunKind::Copy && run.kind != RunKind::Blend) continue;
             // The cursor reads the bank; the pixels are written through the host's own pointer.
             uint8_t *pixels = bank + (run.source - view.base());

@@ -114,6 +114,22 @@ struct FormatKey {
     friend constexpr bool operator==(const FormatKey &, const FormatKey &) = default;
 };
 
+// For families that test the pixel flags themselves, in their own order,
+// rather than read the key's colours: the key leaves out flag 0x0040, and
+// 0x0100 hides 0x0080 in it. The first test whose flag is set names the
+// colours; the encoding is the key's. None when neither flag is set.
+struct PixelTest {
+    uint32_t flag;
+    Source source;
+};
+
+template <PixelTest kFirst, PixelTest kSecond>
+constexpr std::optional<FormatKey> keyByPixelTests(uint32_t flags) {
+    if (flags & kFirst.flag) return FormatKey::ofFlags(flags).withSource(kFirst.source);
+    if (flags & kSecond.flag) return FormatKey::ofFlags(flags).withSource(kSecond.source);
+    return std::nullopt;
+}
+
 constexpr uint32_t formatKeyOf(uint32_t flags) { return FormatKey::ofFlags(flags).value(); }
 constexpr LineEncoding lineEncodingOf(uint32_t flags) { return FormatKey::ofFlags(flags).lines(); }
 

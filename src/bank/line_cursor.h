@@ -46,18 +46,18 @@ public:
         }
     }
 
-    // Decodes the next run and moves both cursors past its data. Returns
-    // false at the end-of-line code.
-    bool next(RunView<F> &run) {
+    // Decodes the next run and moves both cursors past its data. Returns what
+    // the control code names: the run's kind as symbolOf numbers it, or
+    // kEndOfLine (run then holds nothing of use).
+    uint32_t next(RunView<F> &run) {
         const ControlByte c = (*codes_)[*control_++];
-        if (c.endsLine()) return false;
         run.kind = c.kind();
         run.length = c.count + 1u;
-        switch (run.kind) {
-        case RunKind::Skip:
+        switch (c.symbol) {
+        case symbolOf(RunKind::Skip):
             codes_ = &kCodes[contextAfter(RunKind::Skip)];
             break;
-        case RunKind::Copy:
+        case symbolOf(RunKind::Copy):
             codes_ = &kCodes[contextAfter(RunKind::Copy)];
             if constexpr (F::kTwoStreams) {
                 run.source = pixels_;
@@ -67,7 +67,7 @@ public:
                 control_ += run.length;
             }
             break;
-        case RunKind::Blend:
+        case symbolOf(RunKind::Blend):
             codes_ = &kCodes[contextAfter(RunKind::Blend)];
             run.alpha = control_;
             if constexpr (F::kTwoStreams) {
@@ -79,15 +79,17 @@ public:
                 control_ += 2 * run.length;
             }
             break;
-        case RunKind::Shade:
+        case symbolOf(RunKind::Shade):
             codes_ = &kCodes[contextAfter(RunKind::Shade)];
             if constexpr (F::kLevelBytes) {
                 if constexpr (kReadLevels) run.level = clampLevel(*control_);
                 ++control_;
             }
             break;
+        case kEndOfLine:
+            break;
         }
-        return true;
+        return c.symbol;
     }
 
     // The next control byte; readers that check a bank's bounds look here

@@ -110,8 +110,10 @@ constexpr DecodeTable decodeTableOf(const CodeTable &codes) {
     for (uint32_t c = 0; c < kContexts; ++c)
         for (uint32_t b = 0; b < 256; ++b)
             for (uint32_t s = 0; s < kSymbols; ++s)
-                if (codes[c][s].matches(b))
-                    t[c][b] = {static_cast<uint8_t>(s), static_cast<uint8_t>(s == kEndOfLine ? 0 : b >> codes[c][s].bits)};
+                if (codes[c][s].matches(b)) {
+                    const uint32_t count = s == kEndOfLine ? 0 : b >> codes[c][s].bits;
+                    t[c][b] = {static_cast<uint8_t>(s), static_cast<uint8_t>(count)};
+                }
     return t;
 }
 

@@ -4,7 +4,6 @@
 #include "bank/line_cursor.h"
 #include "bank/worker_table.h"
 
-#include <optional>
 
 namespace sprbank {
 namespace {
@@ -23,7 +22,7 @@ int32_t hitTest(const uint8_t *record, const SprPoint &point, int32_t x, int32_t
     LineCursor<F, false> cursor(r.line(static_cast<uint32_t>(row)));
     RunView<F> run;
     int64_t runEnd = 0;
-    while (cursor.next(run)) {
+    while (cursor.next(run) != kEndOfLine) {
         runEnd += run.length;
         if (column < runEnd) return run.kind == RunKind::Copy || run.kind == RunKind::Blend ? 1 : 0;
     }
@@ -48,10 +47,12 @@ constexpr bool collides(FormatKey, Source source) {
 constexpr auto kHitTests = makeWorkerTable<MakeHitTest, collides>();
 
 // Indices first, then 16-bit colours.
+constexpr KeyRule kCollisionKey =
+    keyByPixelTests<PixelTest{SPR_FLAG_INDEXED, Source::Palette2}, PixelTest{SPR_FLAG_COLOR16, Source::Colour16}>;
+
 int32_t testPoint(const BankView &bank, const SprPoint &point, const FoundSprite &sprite) {
-    const std::optional<FormatKey> key =
-        keyByPixelTests(bank, {SPR_FLAG_INDEXED, Source::Palette2}, {SPR_FLAG_COLOR16, Source::Colour16});
-    return key ? kHitTests[key->value()](sprite.record, point, sprite.x, sprite.y) : 0;
+    const uint32_t key = kKeysByFlags<kCollisionKey>[bank.flags() & kKeyFlags];
+    return kHitTests[key](sprite.record, point, sprite.x, sprite.y);
 }
 
 }  // namespace

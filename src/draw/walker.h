@@ -98,7 +98,7 @@ inline void drawRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, ui
     };
     if constexpr (kLeft) {
         for (;;) {
-            if (!cursor.next(run)) return;
+            if (cursor.next(run) == kEndOfLine) return;
             if (run.length <= hidden) {
                 hidden -= run.length;
                 if (hidden == 0) break;
@@ -109,7 +109,7 @@ inline void drawRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, ui
             break;
         }
     }
-    while (cursor.next(run))
+    while (cursor.next(run) != kEndOfLine)
         if (!put(run)) return;
 }
 

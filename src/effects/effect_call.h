@@ -13,7 +13,6 @@
 #include <sprbank.h>
 
 #include <cstdint>
-#include <optional>
 
 namespace sprbank {
 
@@ -46,8 +45,8 @@ inline constexpr auto kEffectWorkers = makeWorkerTable<MakeEffect<M>, &Family::t
 // such bank on this depth.
 template <class Family, class T, class M>
 int32_t drawServed(const BankView &bank, const M &mix, const FoundSprite &sprite, const SprSurface &s) {
-    const std::optional<FormatKey> key = Family::template keyOf<T>(bank);
-    return key ? kEffectWorkers<Family, T, M>[key->value()](mix, sprite, s) : 0;
+    const uint32_t key = kKeysByFlags<&Family::template keyOf<T>>[bank.flags() & kKeyFlags];
+    return kEffectWorkers<Family, T, M>[key](mix, sprite, s);
 }
 
 // makeMix(bank, Target16{}) or makeMix(bank, Target32{}) by the mode makes

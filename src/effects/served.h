@@ -1,6 +1,6 @@
 // The banks each effect family serves: its lookup, the rule that fills its
 // worker tables (by format key, as plain drawing and zoom fill theirs) and the
-// key a bank's flags give it.
+// key the family reads from a bank's flags.
 #pragma once
 
 #include "bank/bank_view.h"
@@ -29,9 +29,9 @@ struct IndexedFourKinds {
     // palette bits beside a higher one. So the flags must be just those the
     // key names.
     template <class T>
-    static std::optional<FormatKey> keyOf(const BankView &bank) {
-        const FormatKey key = bank.keyParts();
-        if ((bank.flags() & kKeyFlags) != key.flags()) return std::nullopt;
+    static constexpr std::optional<FormatKey> keyOf(uint32_t flags) {
+        const FormatKey key = FormatKey::ofFlags(flags);
+        if ((flags & kKeyFlags) != key.flags()) return std::nullopt;
         return key;
     }
 };
@@ -56,8 +56,9 @@ struct AlphaLines {
     // The index data is stepped over, never looked up: any palette kind reads
     // as 4-byte entries.
     template <class T>
-    static std::optional<FormatKey> keyOf(const BankView &bank) {
-        return keyByPixelTests(bank, {SPR_FLAG_INDEXED, Source::Palette4}, {kColourFlag<T>, kColours<T>});
+    static constexpr std::optional<FormatKey> keyOf(uint32_t flags) {
+        return keyByPixelTests<PixelTest{SPR_FLAG_INDEXED, Source::Palette4}, PixelTest{kColourFlag<T>, kColours<T>}>(
+            flags);
     }
 };
 

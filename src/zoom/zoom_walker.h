@@ -119,7 +119,7 @@ inline void sampleRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, 
         accumulator = static_cast<uint32_t>(next << 16);
         return true;
     };
-    while (cursor.next(run)) {
+    while (cursor.next(run) != kEndOfLine) {
         if (offset >= run.length) {
             offset -= run.length;
             continue;
