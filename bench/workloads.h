@@ -4,6 +4,8 @@
 // the places every library draws them at.
 #pragma once
 
+#include "key_format.h"
+
 #include <sprbank.h>
 #include <sprbank/bank_writer.h>
 
@@ -106,10 +108,7 @@ inline Picture softSprite() {
 inline std::vector<uint8_t> bankFor(const Picture &pic, uint32_t key, bool wide) {
     using namespace sprbank;
     BankDesc d;
-    const uint32_t part = key / 12, rest = key % 12;
-    d.encoding = part == 2 ? LineEncoding::Simple : part == 3 ? LineEncoding::Alpha : LineEncoding::Halving;
-    d.format = rest == 4 ? PixelFormat::Color16 : rest == 8 ? PixelFormat::Color32 : PixelFormat::Index8;
-    d.palette = rest == 2 ? PaletteKind::TwoByte : rest == 3 ? PaletteKind::FourByte : PaletteKind::None;
+    sprbench::setFormat(d, key);
     auto colourOf = [&](uint8_t index) -> uint32_t {
         const uint32_t rgb = pic.rgb[index];
         return wide ? rgb : to565(rgb);
