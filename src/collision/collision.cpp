@@ -4,7 +4,6 @@
 #include "bank/line_cursor.h"
 #include "bank/worker_table.h"
 
-
 namespace sprbank {
 namespace {
 
