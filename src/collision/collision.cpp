@@ -15,20 +15,21 @@ template <class F>
 int32_t hitTest(const uint8_t *record, const SprPoint &point, int32_t x, int32_t y) {
     const RecordView r{record};
     const int64_t row = int64_t{point.y} - (int64_t{y} - r.hotY());
-    if (row < 0 || row >= r.height()) return 0;
+    if (row < 0 || row >= r.height()) return SPR_RESULT_NO_HIT;
     const int64_t column = int64_t{point.x} - (int64_t{x} - r.hotX());
-    if (column < 0 || column >= r.width()) return 0;
+    if (column < 0 || column >= r.width()) return SPR_RESULT_NO_HIT;
     LineCursor<F, false> cursor(r.line(static_cast<uint32_t>(row)));
     RunView<F> run;
     int64_t runEnd = 0;
     while (cursor.next(run) != kEndOfLine) {
         runEnd += run.length;
-        if (column < runEnd) return run.kind == RunKind::Copy || run.kind == RunKind::Blend ? 1 : 0;
+        if (column < runEnd)
+            return run.kind == RunKind::Copy || run.kind == RunKind::Blend ? SPR_RESULT_HIT : SPR_RESULT_NO_HIT;
     }
-    return 0;
+    return SPR_RESULT_NO_HIT;
 }
 
-int32_t noHitTest(const uint8_t *, const SprPoint &, int32_t, int32_t) { return 0; }
+int32_t noHitTest(const uint8_t *, const SprPoint &, int32_t, int32_t) { return SPR_RESULT_NO_HIT; }
 
 struct MakeHitTest {
     static constexpr CollisionWorker none = &noHitTest;

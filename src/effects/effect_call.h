@@ -21,14 +21,14 @@ using EffectWorker = int32_t (*)(const M &mix, const FoundSprite &sprite, const 
 
 template <class M>
 int32_t noEffectWorker(const M &, const FoundSprite &, const SprSurface &) {
-    return 0;
+    return SPR_RESULT_NOT_SERVED;
 }
 
 template <class M, class F>
 int32_t effectWorker(const M &mix, const FoundSprite &sprite, const SprSurface &s) {
     EffectWriter<M, F> writer{mix};
     drawSprite<F>(writer, sprite.record, s, sprite.x, sprite.y);
-    return 1;
+    return SPR_RESULT_DONE;
 }
 
 template <class M>
@@ -41,8 +41,8 @@ struct MakeEffect {
 template <class Family, class T, class M>
 inline constexpr auto kEffectWorkers = makeWorkerTable<MakeEffect<M>, &Family::template accepts<T>>();
 
-// Draws with the worker for the bank's format; 0 when the family serves no
-// such bank on this depth.
+// Draws with the worker for the bank's format; SPR_RESULT_NOT_SERVED when the
+// family serves no such bank on this depth.
 template <class Family, class T, class M>
 int32_t drawServed(const BankView &bank, const M &mix, const FoundSprite &sprite, const SprSurface &s) {
     const uint32_t key = kKeysByFlags<&Family::template keyOf<T>>[bank.flags() & kKeyFlags];
@@ -50,8 +50,8 @@ int32_t drawServed(const BankView &bank, const M &mix, const FoundSprite &sprite
 }
 
 // makeMix(bank, Target16{}) or makeMix(bank, Target32{}) by the mode makes
-// the mix. Returns the lookup's early result, 0 for a bank the family does
-// not serve, else 1.
+// the mix. Returns the lookup's early result, SPR_RESULT_NOT_SERVED for a bank
+// the family does not serve, else SPR_RESULT_DONE.
 template <class Family, class MakeMix>
 int32_t effectCall(const void *bank, const SprSurface &s, int32_t x, int32_t y, uint32_t number, MakeMix makeMix) {
     const BankView view(bank);
