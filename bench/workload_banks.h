@@ -7,6 +7,8 @@
 // build their workloads from here, so both draw the same banks.
 #pragma once
 
+#include "key_format.h"
+
 #include <sprbank.h>
 #include <sprbank/bank_writer.h>
 #include <sprbank/image.h>
@@ -205,12 +207,8 @@ inline const std::vector<sprbank::Image> &paintedSprites() {
 // A bank description with the line encoding, pixel format and palette kind
 // of plain format key `key` (those this benchmark uses).
 inline sprbank::BankDesc bankDescFor(uint32_t key) {
-    using namespace sprbank;
-    BankDesc d;
-    const uint32_t part = key / 12, rest = key % 12;
-    d.encoding = part == 2 ? LineEncoding::Simple : part == 3 ? LineEncoding::Alpha : LineEncoding::Halving;
-    d.format = rest == 4 ? PixelFormat::Color16 : rest == 8 ? PixelFormat::Color32 : PixelFormat::Index8;
-    d.palette = rest == 2 ? PaletteKind::TwoByte : rest == 3 ? PaletteKind::FourByte : PaletteKind::None;
+    sprbank::BankDesc d;
+    sprbench::setFormat(d, key);
     return d;
 }
 
