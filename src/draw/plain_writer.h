@@ -6,7 +6,7 @@
 #include "core/kernels.h"
 #include "core/state.h"
 #include "draw/colour_source.h"
-#include "draw/line_cursor.h"
+#include "bank/line_cursor.h"
 
 #include <cstdint>
 
