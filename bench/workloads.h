@@ -7,7 +7,9 @@
 #include <sprbank.h>
 #include <sprbank/bank_writer.h>
 
+#ifndef SPRBANK_WORKLOADS_WITHOUT_BENCHMARK
 #include <benchmark/benchmark.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -176,11 +178,13 @@ struct Frame {
     int pitchBytes() const { return kFrameWidth * bytesPerPixel; }
 };
 
+#ifndef SPRBANK_WORKLOADS_WITHOUT_BENCHMARK
 // Megapixels of drawn rectangle per second, `size` pixels square, eight a run.
 inline void reportRate(benchmark::State &state, int size) {
     const double pixels = double(size) * size * kSpritesPerIteration;
     state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
+#endif
 
 // A workload: which sprite, onto which depth, drawn at what size.
 struct Workload {

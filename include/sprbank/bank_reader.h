@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sprbank.h>
+
 #include "sprbank/bank_writer.h"
 #include "sprbank/image_encoder.h"
 
@@ -74,5 +76,13 @@ private:
     BankInfo info_;
     size_t slotsAt_ = 0;
 };
+
+// The validator's verdict on a bank of either kind. SPW banks store no group
+// sizes: their groups are checked as far as BankReader::group() takes them to
+// reach (SprBank_ValidateSpw with groupSize() of every group); other banks as
+// SprBank_Validate checks them. memberCounts, when given, receives the counts
+// the groups were checked with (empty for other banks): the drawing calls may
+// be given members below them.
+SprCheck validateReadable(std::span<const uint8_t> bank, std::vector<uint32_t> *memberCounts = nullptr);
 
 }  // namespace sprbank

@@ -8,6 +8,7 @@
 #include "draw/line_cursor.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace sprbank {
@@ -261,6 +262,23 @@ EncodeOptions BankReader::options(Target target) const {
     o.encoding = info_.encoding;
     o.target = target;
     return o;
+}
+
+SprCheck validateReadable(std::span<const uint8_t> bank, std::vector<uint32_t> *memberCounts) {
+    if (memberCounts) memberCounts->clear();
+    SprCheck report{};
+    if (SprBank_Validate(bank.data(), bank.size(), &report) != SPR_CHECK_SPW_UNCHECKED) return report;
+    std::vector<uint32_t> members;
+    try {
+        const BankReader reader(bank);
+        for (uint32_t g = 0; g < reader.info().count; ++g) members.push_back(reader.groupSize(g));
+    } catch (const BankError &e) {
+        std::snprintf(report.message, sizeof report.message, "%s", e.what());
+        return report;
+    }
+    SprBank_ValidateSpw(bank.data(), bank.size(), members.data(), static_cast<uint32_t>(members.size()), &report);
+    if (memberCounts && report.code == SPR_CHECK_OK) *memberCounts = std::move(members);
+    return report;
 }
 
 }  // namespace sprbank

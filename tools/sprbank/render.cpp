@@ -3,6 +3,8 @@
 
 #include "errors.h"
 
+#include <sprbank/display_pixels.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -11,16 +13,6 @@ namespace tool {
 using sprbank::Target;
 
 namespace {
-
-struct Channels {
-    int shift[3], bits[3];  // red, green, blue
-};
-
-Channels channelsOf(Target mode) {
-    if (mode == Target::Rgb565) return {{11, 5, 0}, {5, 6, 5}};
-    if (mode == Target::Rgb555) return {{10, 5, 0}, {5, 5, 5}};
-    return {{16, 8, 0}, {8, 8, 8}};
-}
 
 uint32_t level(const std::string &w, const std::string &whole) {
     size_t used = 0;
@@ -115,16 +107,7 @@ Frame::Frame(Target mode, uint32_t width, uint32_t height) : mode_(mode), width_
     else pixels16_.assign(n, 0);
 }
 
-uint32_t Frame::pixelOf(uint8_t r, uint8_t g, uint8_t b) const {
-    const Channels c = channelsOf(mode_);
-    const uint8_t v[3] = {r, g, b};
-    uint32_t p = 0;
-    for (int i = 0; i < 3; ++i) {
-        const uint32_t max = (1u << c.bits[i]) - 1;
-        p |= (v[i] * max + 127) / 255 << c.shift[i];
-    }
-    return p;
-}
+uint32_t Frame::pixelOf(uint8_t r, uint8_t g, uint8_t b) const { return sprbank::displayPixel(mode_, r, g, b); }
 
 void Frame::fill(uint8_t r, uint8_t g, uint8_t b) {
     const uint32_t p = pixelOf(r, g, b);
@@ -172,17 +155,9 @@ int32_t Frame::draw(const std::vector<uint8_t> &bank, const DrawCall &call, cons
 }
 
 sprbank::Image Frame::image() const {
-    const Channels c = channelsOf(mode_);
     sprbank::Image out(width_, height_);
-    for (size_t i = 0; i < size_t{width_} * height_; ++i) {
-        const uint32_t p = mode_ == Target::Bgra32 ? pixels32_[i] : pixels16_[i];
-        uint8_t *d = out.rgba.data() + 4 * i;
-        for (int k = 0; k < 3; ++k) {
-            const uint32_t max = (1u << c.bits[k]) - 1;
-            d[k] = static_cast<uint8_t>((((p >> c.shift[k]) & max) * 255 + max / 2) / max);
-        }
-        d[3] = 255;
-    }
+    const void *pixels = mode_ == Target::Bgra32 ? static_cast<const void *>(pixels32_.data()) : pixels16_.data();
+    sprbank::displayToRgba(mode_, pixels, size_t{width_} * height_, out.rgba.data());
     return out;
 }
 
