@@ -160,7 +160,8 @@ function renderPreview() {
   canvas.getContext('2d').putImageData(frame.toImageData(), 0, 0);
   frame.free();
   state.placed = { x, y, width: canvas.width, height: canvas.height, zoomed: Boolean(options.zoom) };
-  Object.assign(canvas.dataset, { x, y, serial: ++state.serial });
+  const zoom = options.zoom ? `${options.zoom.width}x${options.zoom.height}` : '';
+  Object.assign(canvas.dataset, { x, y, zoom, mode: state.mode, serial: ++state.serial });
   const call = isSpw() ? 'AFF_SPW' : options.zoom ? 'AFF_SPRZOOM' : kCallNames[options.effect];
   const [cls, text] = describeResult(code, call, e);
   const size = options.zoom ? ` at ${options.zoom.width}×${options.zoom.height}` : '';
