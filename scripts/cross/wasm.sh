@@ -13,5 +13,6 @@ if [ "$major" -lt 18 ]; then
     echo "$node is Node $major: the module and its tests need Node 18 or later" >&2
     exit 1
 fi
+# (emcmake announces the command it runs on standard error.)
 emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPRBANK_WERROR=ON \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$node" -DSPRBANK_NODE="$node" "$@" >/dev/null
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$node" -DSPRBANK_NODE="$node" "$@" >/dev/null 2> >(grep -v '^configure: ' >&2)
