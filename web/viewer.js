@@ -2,7 +2,7 @@
 // images, shows every sprite, what the bank holds, and a preview drawn by the
 // library in any display mode with any family. Bundled with lib.js, png.js
 // and the library's loader (createSprbankCore) into the page's one script.
-import { BankError, instantiate } from './lib.js';
+import { instantiate } from './lib.js';
 import { PngError, decodePng } from './png.js';
 
 const $ = (id) => document.getElementById(id);
@@ -363,8 +363,8 @@ function openBytes(bytes, name) {
   try {
     bank = sb.openBank(bytes);
   } catch (err) {
-    if (err instanceof BankError) status(`${name}: ${err.message}`, true);
-    else status(`${name}: ${err.message}`, true);
+    // A BankError says where the validator found the fault and what it is.
+    status(`${name}: ${err.message}`, true);
     return false;
   }
   state.bank?.free();

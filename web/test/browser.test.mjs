@@ -269,6 +269,26 @@ test('banks built by dropping PNG files equal the tool\'s, and download as built
   }
 });
 
+test('a dropped bank opens; a broken one is refused in the validator\'s words', async () => {
+  const good = toolBank(work, 'dropped-bank', icons.slice(0, 3), fixtureBanks[4].options);
+  const drop = (name, bytes) => page.evaluate((n, b64) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], n));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, name, Buffer.from(bytes).toString('base64'));
+  const before = await page.$eval('body', (b) => b.dataset.bank ?? '');
+  await drop('three.spr', good);
+  await page.waitForFunction((v) => (document.body.dataset.bank ?? '') !== v, { timeout: 10000 }, before);
+  assert.equal(await page.$$eval('.tile', (t) => t.length), 3);
+  const broken = writeBytes(join(work, 'broken.spr'), good.slice(0, good.length - 5));
+  const check = sb.validate(readFileSync(broken));
+  await drop('broken.spr', readFileSync(broken));
+  await page.waitForFunction(() => document.getElementById('status').classList.contains('error'));
+  const shown = await page.$eval('#status', (e) => e.textContent);
+  assert.equal(shown, `broken.spr: invalid bank at byte ${check.offset}: ${check.message} (${check.codeName})`);
+  assert.equal(await page.$$eval('.tile', (t) => t.length), 3, 'the open bank stays');
+});
+
 test('the ES module loads in the browser and draws as the native library does', async () => {
   const file = join(work, 'esm.spr');
   toolBank(work, 'esm', icons, fixtureBanks[1].options);
