@@ -6,7 +6,10 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/sprbank.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/sprbank DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# include/sprbank/files/ belongs to the build tree's sprbank_files library
+# (PNG and manifests), which is not installed.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/sprbank DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  PATTERN files EXCLUDE)
 
 set_target_properties(sprbank PROPERTIES EXPORT_NAME sprbank)
 set_target_properties(sprbank_static PROPERTIES EXPORT_NAME static)

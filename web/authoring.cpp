@@ -95,7 +95,7 @@ SPRWEB_EXPORT const char *sprweb_error() { return lastError.c_str(); }
 
 SPRWEB_EXPORT const char *sprweb_check_name(int32_t code) { return sprbank::checkCodeName(code); }
 
-// Checks a bank of either kind (sprbank::validateReadable) into *report. For
+// Checks a bank of either kind (sprbank::checkBank) into *report. For
 // a well-formed SPW bank, *counts receives the member count of each group
 // (*groups of them, memory from malloc; else null and 0). Returns 0 when the
 // check could not run.
@@ -105,7 +105,8 @@ SPRWEB_EXPORT int32_t sprweb_validate(const uint8_t *bank, size_t size, SprCheck
     *groups = 0;
     return guarded([&] {
         std::vector<uint32_t> members;
-        *report = sprbank::validateReadable({bank, size}, &members);
+        *report = sprbank::checkBank({bank, size}, &members);
+        if (report->code != SPR_CHECK_OK) members.clear();
         if (!members.empty() && !(*counts = mallocCopy(members))) return 0;
         *groups = static_cast<uint32_t>(members.size());
         return 1;

@@ -3,11 +3,11 @@
 // library; this file only moves bytes in and out of its memory, picks the
 // export for a call and turns failures into exceptions.
 
-// Display modes and the configuration each gives SprDll_Init.
+// Display modes: the library's number for each and its bytes per pixel.
 const kModes = {
-  565: { index: 0, config: [0, 11, 3, 5, 2, 0, 3], bytes: 2 },
-  555: { index: 1, config: [1, 10, 3, 5, 3, 0, 3], bytes: 2 },
-  32: { index: 2, config: [2, 16, 0, 8, 0, 0, 0], bytes: 4 },
+  565: { index: 0, bytes: 2 },
+  555: { index: 1, bytes: 2 },
+  32: { index: 2, bytes: 4 },
 };
 
 const kFormats = ['index8', 'color16', 'color32'];
@@ -121,7 +121,7 @@ class Core extends Memory {
     const m = modeOf(mode);
     if (this.mode === m) return;
     const config = this.scratch + 64;
-    this.u8.set(m.config, config);
+    this.m._sprweb_display_config(m.index, config);
     const name = this.scratch + 80;
     this.u8.set([...'PentiumII'].map((c) => c.charCodeAt(0)).concat(0), name);
     this.m._SprDll_Free();

@@ -77,12 +77,10 @@ private:
     size_t slotsAt_ = 0;
 };
 
-// The validator's verdict on a bank of either kind. SPW banks store no group
-// sizes: their groups are checked as far as BankReader::group() takes them to
-// reach (SprBank_ValidateSpw with groupSize() of every group); other banks as
-// SprBank_Validate checks them. memberCounts, when given, receives the counts
-// the groups were checked with (empty for other banks): the drawing calls may
-// be given members below them.
-SprCheck validateReadable(std::span<const uint8_t> bank, std::vector<uint32_t> *memberCounts = nullptr);
+// Checks a bank with the library's validator (see SprBank_Validate). SPW
+// banks store no member counts: each group is checked as far as groupSize()
+// takes its table to reach. memberCounts, when given, receives the member
+// count of each group that was checked (empty for other banks).
+SprCheck checkBank(std::span<const uint8_t> bank, std::vector<uint32_t> *memberCounts = nullptr);
 
 }  // namespace sprbank

@@ -3,6 +3,8 @@
 // against the bank's end before its data is read.
 #include "sprbank/bank_reader.h"
 
+#include "sprbank/validate.h"
+
 #include "bank/bank_view.h"
 #include "core/load.h"
 #include "draw/line_cursor.h"
@@ -264,20 +266,21 @@ EncodeOptions BankReader::options(Target target) const {
     return o;
 }
 
-SprCheck validateReadable(std::span<const uint8_t> bank, std::vector<uint32_t> *memberCounts) {
+SprCheck checkBank(std::span<const uint8_t> bank, std::vector<uint32_t> *memberCounts) {
     if (memberCounts) memberCounts->clear();
-    SprCheck report{};
-    if (SprBank_Validate(bank.data(), bank.size(), &report) != SPR_CHECK_SPW_UNCHECKED) return report;
+    SprCheck report = validateBank(bank);
+    if (report.code != SPR_CHECK_SPW_UNCHECKED) return report;
     std::vector<uint32_t> members;
     try {
         const BankReader reader(bank);
         for (uint32_t g = 0; g < reader.info().count; ++g) members.push_back(reader.groupSize(g));
     } catch (const BankError &e) {
+        report.code = SPR_CHECK_GROUP_TABLE;
         std::snprintf(report.message, sizeof report.message, "%s", e.what());
         return report;
     }
-    SprBank_ValidateSpw(bank.data(), bank.size(), members.data(), static_cast<uint32_t>(members.size()), &report);
-    if (memberCounts && report.code == SPR_CHECK_OK) *memberCounts = std::move(members);
+    report = validateSpwBank(bank, members);
+    if (memberCounts) *memberCounts = std::move(members);
     return report;
 }
 

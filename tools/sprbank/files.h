@@ -1,11 +1,12 @@
-// Files in and out: whole files as bytes, PNG images as RGBA.
+// Files in and out: whole files as bytes, PNG images as RGBA (from the
+// authoring library).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "sprbank/image.h"
+#include "sprbank/files/png.h"
 
 namespace tool {
 
@@ -13,9 +14,7 @@ namespace tool {
 std::vector<uint8_t> readFile(const std::string &path);
 void writeFile(const std::string &path, const std::vector<uint8_t> &bytes);
 
-// PNG of any colour type, read as 8-bit RGBA with straight alpha.
-sprbank::Image readPng(const std::string &path);
-// 8-bit RGBA PNG.
-void writePng(const std::string &path, const sprbank::Image &image);
+using sprbank::readPng;
+using sprbank::writePng;
 
 }  // namespace tool

@@ -106,6 +106,9 @@ int main(int argc, char **argv) {
     } catch (const UsageError &e) {
         std::fprintf(stderr, "sprbank: %s\n", e.what());
         return kUsageError;
+    } catch (const sprbank::OptionError &e) {
+        std::fprintf(stderr, "sprbank: %s\n", e.what());
+        return kUsageError;
     } catch (const InputError &e) {
         std::fprintf(stderr, "sprbank: %s\n", e.what());
         return kInputError;

@@ -1,36 +1,14 @@
-// Manifests: JSON files that describe a bank of many sprites cut from images
-// and sprite sheets (see docs/manifest.md).
+// Manifests, read and written by the authoring library (see docs/manifest.md).
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "names.h"
-#include "sprbank/sheet.h"
+#include "sprbank/files/manifest.h"
 
 namespace tool {
 
-struct Manifest {
-    PartialOptions options;  // what the manifest says; the command line may override it
-    sprbank::SheetDesc sheet;  // images loaded, options not yet resolved
-};
-
-// Reads the manifest and every image it names (paths relative to the
-// manifest's folder). Throws InputError saying which entry is wrong.
-Manifest readManifest(const std::string &path);
-
-// One extracted sprite, as a manifest entry.
-struct ManifestEntry {
-    std::string image;
-    int16_t hotX = 0, hotY = 0;
-    std::optional<uint16_t> storedX, storedY;
-    std::optional<uint32_t> slot, group, member;
-};
-
-// Writes a manifest that builds the listed images back into a bank.
-void writeManifest(const std::string &path, const sprbank::EncodeOptions &options, bool storedPositions, bool spw,
-                   const std::vector<ManifestEntry> &entries);
+using sprbank::Manifest;
+using sprbank::ManifestEntry;
+using sprbank::readManifest;
+using sprbank::writeManifest;
 
 }  // namespace tool

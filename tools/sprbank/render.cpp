@@ -2,8 +2,7 @@
 #include "render.h"
 
 #include "errors.h"
-
-#include <sprbank/display_pixels.h>
+#include "sprbank/display.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -72,12 +71,7 @@ Effect parseEffect(const std::string &word) {
 void useMode(Target mode) {
     static std::optional<Target> current;
     if (current == mode) return;
-    SprDisplayConfig cfg{};
-    switch (mode) {
-    case Target::Rgb565: cfg = {0, 11, 3, 5, 2, 0, 3}; break;
-    case Target::Rgb555: cfg = {1, 10, 3, 5, 3, 0, 3}; break;
-    case Target::Bgra32: cfg = {2, 16, 0, 8, 0, 0, 0}; break;
-    }
+    const SprDisplayConfig cfg = sprbank::displayConfig(mode);
     SprDll_Free();
     if (SprDll_Init("PentiumII", &cfg, nullptr) != 0) throw InputError("the library refused its configuration");
     current = mode;
@@ -155,10 +149,8 @@ int32_t Frame::draw(const std::vector<uint8_t> &bank, const DrawCall &call, cons
 }
 
 sprbank::Image Frame::image() const {
-    sprbank::Image out(width_, height_);
     const void *pixels = mode_ == Target::Bgra32 ? static_cast<const void *>(pixels32_.data()) : pixels16_.data();
-    sprbank::displayToRgba(mode_, pixels, size_t{width_} * height_, out.rgba.data());
-    return out;
+    return sprbank::displayImage(mode_, pixels, width_, height_, width_);
 }
 
 }  // namespace tool

@@ -1,18 +1,16 @@
 // Manifest reading and writing with nlohmann::json; every field is checked
 // for its type and range, and errors name the entry.
-#include "manifest.h"
-
-#include "errors.h"
-#include "files.h"
+#include "sprbank/files/manifest.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
 
-namespace tool {
+namespace sprbank {
 namespace {
 
 using nlohmann::json;
@@ -22,7 +20,7 @@ public:
     explicit Reader(std::string file) : file_(std::move(file)) {}
 
     [[noreturn]] void fail(const std::string &where, const std::string &what) const {
-        throw InputError(file_ + ": " + where + ": " + what);
+        throw FileError(file_ + ": " + where + ": " + what);
     }
 
     int64_t integer(const json &j, const std::string &where, int64_t lo, int64_t hi) const {
@@ -49,7 +47,7 @@ public:
     auto word(const json &j, const std::string &where, Parse parse) const {
         try {
             return parse(text(j, where));
-        } catch (const UsageError &e) {
+        } catch (const OptionError &e) {
             fail(where, e.what());
         }
     }
@@ -68,10 +66,10 @@ Manifest readManifest(const std::string &path) {
     json root;
     try {
         std::ifstream in(path);
-        if (!in) throw InputError(path + ": cannot open");
+        if (!in) throw FileError(path + ": cannot open");
         root = json::parse(in);
     } catch (const json::exception &e) {
-        throw InputError(path + ": not valid JSON (" + e.what() + ")");
+        throw FileError(path + ": not valid JSON (" + e.what() + ")");
     }
     if (!root.is_object()) r.fail("top level", "expected an object");
     static const std::vector<std::string> known = {"format", "palette", "encoding", "target", "shadow",
@@ -118,7 +116,7 @@ Manifest readManifest(const std::string &path) {
                 key != "group" && key != "member")
                 r.fail(where + "." + key, "unknown field");
         if (!e.contains("image")) r.fail(where, "names no image");
-        sprbank::SheetSprite s;
+        SheetSprite s;
         s.image = imageIndex(r.text(e["image"], where + ".image"));
         if (e.contains("hot")) {
             const auto v = r.integers(e["hot"], where + ".hot", 2, kMinS16, kMaxS16);
@@ -140,7 +138,7 @@ Manifest readManifest(const std::string &path) {
         if (e.contains("cell") && e.contains("grid")) r.fail(where, "takes a cell or a grid, not both");
         if (e.contains("cell")) {
             const auto v = r.integers(e["cell"], where + ".cell", 4, 0, kMax16);
-            s.cell = sprbank::Cell{static_cast<uint32_t>(v[0]), static_cast<uint32_t>(v[1]),
+            s.cell = Cell{static_cast<uint32_t>(v[0]), static_cast<uint32_t>(v[1]),
                                    static_cast<uint32_t>(v[2]), static_cast<uint32_t>(v[3])};
         }
         if (!e.contains("grid")) {
@@ -155,15 +153,15 @@ Manifest readManifest(const std::string &path) {
         const auto cell = r.integers(g["cell"], gw + ".cell", 2, 1, kMax16);
         const auto origin = g.contains("origin") ? r.integers(g["origin"], gw + ".origin", 2, 0, kMax16)
                                                  : std::vector<int64_t>{0, 0};
-        const sprbank::Image &img = m.sheet.images[s.image];
+        const Image &img = m.sheet.images[s.image];
         const int64_t across = (static_cast<int64_t>(img.width) - origin[0]) / cell[0];
         const int64_t down = (static_cast<int64_t>(img.height) - origin[1]) / cell[1];
         const int64_t columns = g.contains("columns") ? r.integer(g["columns"], gw + ".columns", 1, kMax16) : across;
         const int64_t count = g.contains("count") ? r.integer(g["count"], gw + ".count", 1, kMax16)
                                                   : std::max<int64_t>(0, across) * std::max<int64_t>(0, down);
         for (int64_t k = 0; k < count; ++k) {
-            sprbank::SheetSprite c = s;
-            c.cell = sprbank::Cell{static_cast<uint32_t>(origin[0] + (k % columns) * cell[0]),
+            SheetSprite c = s;
+            c.cell = Cell{static_cast<uint32_t>(origin[0] + (k % columns) * cell[0]),
                                    static_cast<uint32_t>(origin[1] + (k / columns) * cell[1]),
                                    static_cast<uint32_t>(cell[0]), static_cast<uint32_t>(cell[1])};
             if (k > 0) c.slot = c.member = std::nullopt;
@@ -173,11 +171,11 @@ Manifest readManifest(const std::string &path) {
     return m;
 }
 
-void writeManifest(const std::string &path, const sprbank::EncodeOptions &options, bool storedPositions, bool spw,
+void writeManifest(const std::string &path, const EncodeOptions &options, bool storedPositions, bool spw,
                    const std::vector<ManifestEntry> &entries) {
     json root;
     root["format"] = formatName(options.format);
-    if (options.palette != sprbank::PaletteKind::None) root["palette"] = std::stoi(paletteName(options.palette));
+    if (options.palette != PaletteKind::None) root["palette"] = std::stoi(paletteName(options.palette));
     root["encoding"] = encodingName(options.encoding);
     root["target"] = targetName(options.target);
     if (storedPositions) root["storedPositions"] = true;
@@ -195,7 +193,7 @@ void writeManifest(const std::string &path, const sprbank::EncodeOptions &option
     }
     std::ofstream out(path);
     out << root.dump(2) << "\n";
-    if (!out) throw InputError(path + ": cannot write");
+    if (!out) throw FileError(path + ": cannot write");
 }
 
-}  // namespace tool
+}  // namespace sprbank
