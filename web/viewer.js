@@ -116,10 +116,17 @@ function drawEntry(e, mode, options, background, colour, fit = 0) {
   if (o.zoom) [w, h] = [o.zoom.width, o.zoom.height];
   const margin = fit ? 0 : kMargin;
   // Where the hot spot goes so that the sprite's top-left corner lands at
-  // the margin (the zoom scales the hot spot with the sprite).
-  const x = margin + Math.floor((e.hotX * w) / e.width);
-  const y = margin + Math.floor((e.hotY * h) / e.height);
-  const frame = sb.createFrame(mode, w + 2 * margin, h + 2 * margin);
+  // the margin (the zoom scales the hot spot with the sprite). An SPW member
+  // is drawn at a surface origin inside the frame: a hot spot far outside
+  // the sprite widens the frame to keep it there.
+  const hx = Math.floor((e.hotX * w) / e.width);
+  const hy = Math.floor((e.hotY * h) / e.height);
+  const spw = isSpw();
+  const left = margin + (spw ? Math.max(0, -(margin + hx)) : 0);
+  const top = margin + (spw ? Math.max(0, -(margin + hy)) : 0);
+  const x = left + hx;
+  const y = top + hy;
+  const frame = sb.createFrame(mode, Math.max(left + w + margin, spw ? x : 1), Math.max(top + h + margin, spw ? y : 1));
   paintBackground(frame, background, colour);
   const code = isSpw() ? frame.drawMember(bank, e.slot, e.member, x, y) : frame.draw(bank, e.slot, x, y, o);
   return { frame, code, x, y };
@@ -252,7 +259,13 @@ function drawThumbnails() {
       const e = entries()[i];
       const canvas = tiles[i].querySelector('canvas');
       if (!canvas) continue;
-      const { frame } = drawEntry(e, state.mode, { effect: 'plain' }, 'checker', '', kThumb);
+      let frame;
+      try {
+        ({ frame } = drawEntry(e, state.mode, { effect: 'plain' }, 'checker', '', kThumb));
+      } catch (err) {
+        tiles[i].title += ` (${err.message})`;
+        continue;
+      }
       canvas.width = frame.width;
       canvas.height = frame.height;
       canvas.getContext('2d').putImageData(frame.toImageData(), 0, 0);

@@ -15,8 +15,8 @@ import puppeteer from 'puppeteer-core';
 
 import { showcaseImages } from './showcase.mjs';
 import {
-  buildArgs, calls, encodePng, fixtureBanks, icons, join, packageDir, readFileSync, siteDir, toolBank, toolPath, webBuild,
-  writeBytes,
+  buildArgs, calls, encodePng, fixtureBanks, icons, join, packageDir, readFileSync, siteDir, tool, toolBank, toolPath,
+  webBuild, writeBytes,
 } from './support.mjs';
 import { serve } from '../tools/serve.mjs';
 
@@ -172,6 +172,38 @@ test('every family in every mode draws on the canvas what the native library dra
     }
   }
   await applyCall({ options: {} });
+});
+
+test('SPW members draw as the native library draws them at the origin', async () => {
+  const manifest = {
+    format: 'index8', palette: 2, encoding: 'alpha', target: '565', spw: true,
+    sprites: [
+      { image: icons[0], hot: [5, 7] },
+      { image: icons[1], hot: [-30, 60] },
+      { image: icons[3], group: 1, member: 1, hot: [16, -2] },
+    ],
+  };
+  const file = join(work, 'spw.spr');
+  tool('build', '--manifest', writeBytes(join(work, 'spw.json'), JSON.stringify(manifest)), '-o', file);
+  await openBank(file);
+  await page.select('#background', 'colour');
+  await setValue('colour', '#102030');
+  const entries = sb.openBank(readFileSync(file)).info.sprites;
+  for (const [index, e] of entries.entries()) {
+    if (e.empty) continue;
+    await page.click(`.tile[data-index="${index}"]`);
+    const p = await preview();
+    // The tool draws the member at its frame's origin: the page's canvas
+    // from the hot spot on.
+    const w = p.width - p.x;
+    const h = p.height - p.y;
+    const want = await render(file, e.slot, ['--member', e.member, '--mode', '565', '--background', '#102030', '--size', `${w}x${h}`]);
+    const shown = Buffer.from(p.rgba, 'base64');
+    const crop = new Uint8Array(4 * w * h);
+    for (let y = 0; y < h; ++y) crop.set(shown.subarray(4 * ((p.y + y) * p.width + p.x), 4 * ((p.y + y) * p.width + p.x + w)), 4 * y * w);
+    assert.equal(p.code, want.code, `member ${e.slot}.${e.member}`);
+    samePixels(crop, want.rgba, `member ${e.slot}.${e.member}`);
+  }
 });
 
 test('keys step through the sprites and modes; clicks test collision', async () => {
