@@ -3,10 +3,11 @@
 // or with broken lines refused with an error instead of read past their end.
 #include <gtest/gtest.h>
 
-#include <random>
 
 #include "sprbank/bank_reader.h"
 #include "support/random_bank.h"
+#include "support/seeded_random.h"
+#include "support/sprites.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using namespace sprbank;
 using Bytes = std::vector<uint8_t>;
 
 TEST(BankReader, RandomBanksReadBackToTheSameBytes) {
-    std::mt19937 rng(20240607);
+    sprtest::SeededRandom rng(20240607);
     for (const sprtest::FormatCombo &c : sprtest::plainWorkerCombos())
         for (int variant = 0; variant < 3; ++variant) {
             sprtest::RandomBankOptions o;
@@ -31,13 +32,13 @@ TEST(BankReader, RandomBanksReadBackToTheSameBytes) {
 // A bank of one sprite per run kind, cut at every length: each prefix is
 // refused when reading it whole, and the full bank reads.
 TEST(BankReader, EveryTruncationIsRefused) {
-    std::mt19937 rng(7);
+    sprtest::SeededRandom rng(7);
     for (const sprtest::FormatCombo &c : sprtest::plainWorkerCombos()) {
         BankDesc desc;
         desc.format = c.format;
         desc.palette = c.palette;
         desc.encoding = c.encoding;
-        desc.paletteBytes.assign(c.palette == PaletteKind::TwoByte ? 512 : c.palette == PaletteKind::FourByte ? 1024 : 0, 1);
+        desc.paletteBytes.assign(sprtest::paletteSize(c.palette), 1);
         desc.sprites.emplace_back(sprtest::randomSprite(rng, c.format, c.encoding, 9, 4));
         desc.sprites.emplace_back(sprtest::randomSprite(rng, c.format, c.encoding, 3, 2));
         const Bytes bank = buildBank(desc);

@@ -13,6 +13,7 @@
 #include "sprbank/image_encoder.h"
 #include "support/library.h"
 #include "support/png_image.h"
+#include "support/test_surface.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ std::vector<uint8_t> bankOf(const EncodedSprites &enc, const EncodeOptions &o) {
     std::vector<uint8_t> bank = buildBank(desc);
     // A 4-byte palette made for a 16-bit target is converted as a host would.
     if (o.palette == PaletteKind::FourByte && o.target != Target::Bgra32) {
-        EXPECT_EQ(sprtest::initMode(modeOf(o.target)), 0);
+        EXPECT_EQ(sprtest::initMode(modeOf(o.target)), SPR_INIT_OK);
         SPR_CONVPAL16(bank.data());
     }
     return bank;
@@ -98,22 +99,19 @@ struct Measure {
 
 Measure measure(const std::vector<uint8_t> &bank, uint32_t number, const Image &img, Target t, const Rgb &bg,
                 const std::array<double, 3> &tol) {
-    EXPECT_EQ(sprtest::initMode(modeOf(t)), 0);
+    EXPECT_EQ(sprtest::initMode(modeOf(t)), SPR_INIT_OK);
     const uint32_t fill = pixelOf(t, bg);
-    const bool wide = t == Target::Bgra32;
-    std::vector<uint16_t> px16(wide ? 0 : size_t{img.width} * img.height, static_cast<uint16_t>(fill));
-    std::vector<uint32_t> px32(wide ? size_t{img.width} * img.height : 0, fill);
-    SprSurface s{wide ? static_cast<void *>(px32.data()) : px16.data(), img.width, 0,
-                 static_cast<int32_t>(img.height), 0, static_cast<int32_t>(img.width)};
-    EXPECT_EQ(AFF_SPR(bank.data(), &s, 0, 0, number), 1);
+    sprtest::TestSurface surface =
+        sprtest::TestSurface::filledWith(sprtest::wholeShape(img.width, img.height, t == Target::Bgra32 ? 4 : 2), fill);
+    SprSurface s = surface.view();
+    EXPECT_EQ(AFF_SPR(bank.data(), &s, 0, 0, number), SPR_RESULT_DONE);
     const std::array<double, 3> d = channels8(t, fill);
     Measure m;
     for (uint32_t y = 0; y < img.height; ++y)
         for (uint32_t x = 0; x < img.width; ++x) {
             const uint8_t *p = img.at(x, y);
             const double alpha = p[3] / 255.0;
-            const size_t at = size_t{y} * img.width + x;
-            const std::array<double, 3> got = channels8(t, wide ? px32[at] : px16[at]);
+            const std::array<double, 3> got = channels8(t, surface.pixel(y, x));
             for (size_t i = 0; i < 3; ++i) {
                 const double err = std::fabs(got[i] - (alpha * p[i] + (1 - alpha) * d[i]));
                 m.worst = std::max(m.worst, err);
@@ -220,16 +218,14 @@ namespace {
 
 // Draws sprite 0 of a bank over `bg` and returns the surface's pixels.
 std::vector<uint32_t> drawn(const std::vector<uint8_t> &bank, uint32_t w, uint32_t h, Target t, const Rgb &bg) {
-    EXPECT_EQ(sprtest::initMode(modeOf(t)), 0);
-    std::vector<uint32_t> out(size_t{w} * h);
-    const uint32_t fill = pixelOf(t, bg);
-    std::vector<uint16_t> px16(out.size(), static_cast<uint16_t>(fill));
-    std::vector<uint32_t> px32(out.size(), fill);
-    const bool wide = t == Target::Bgra32;
-    SprSurface s{wide ? static_cast<void *>(px32.data()) : px16.data(), w, 0, static_cast<int32_t>(h), 0,
-                 static_cast<int32_t>(w)};
+    EXPECT_EQ(sprtest::initMode(modeOf(t)), SPR_INIT_OK);
+    sprtest::TestSurface surface =
+        sprtest::TestSurface::filledWith(sprtest::wholeShape(w, h, t == Target::Bgra32 ? 4 : 2), pixelOf(t, bg));
+    SprSurface s = surface.view();
     AFF_SPR(bank.data(), &s, 0, 0, 0);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = wide ? px32[i] : px16[i];
+    std::vector<uint32_t> out;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) out.push_back(surface.pixel(y, x));
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "core/load.h"
 #include "support/exercise.h"
 #include "support/random_bank.h"
+#include "support/seeded_random.h"
 #include "sprbank/bank_writer.h"
 #include "sprbank/validate.h"
 #include "support/sprites.h"
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -437,7 +437,7 @@ class WriterBank : public ::testing::TestWithParam<WriterCase> {};
 
 TEST_P(WriterBank, PassesTheCheck) {
     const WriterCase &c = GetParam();
-    std::mt19937 rng(static_cast<uint32_t>(std::hash<std::string>{}(writerCaseName({c, 0}))));
+    sprtest::SeededRandom rng(sprtest::seedOf(writerCaseName({c, 0})));
     for (int i = 0; i < 20; ++i) {
         sprtest::RandomBankOptions options;
         options.storedPositions = c.stored;
@@ -457,7 +457,7 @@ TEST_P(WriterBank, PassesTheCheck) {
 // the fence changes, and the bank-changing calls leave banks that pass.
 TEST_P(WriterBank, EveryExportKeepsToTheClipRectangle) {
     const WriterCase &c = GetParam();
-    std::mt19937 rng(static_cast<uint32_t>(std::hash<std::string>{}(writerCaseName({c, 0})) + 1));
+    sprtest::SeededRandom rng(sprtest::seedOf(writerCaseName({c, 0})) + 1);
     for (int i = 0; i < 6; ++i) {
         sprtest::RandomBankOptions options;
         options.storedPositions = c.stored;
@@ -466,7 +466,7 @@ TEST_P(WriterBank, EveryExportKeepsToTheClipRectangle) {
         const BankDesc desc = sprtest::randomBank(rng, c.combo.format, c.combo.palette, c.combo.encoding, options);
         const Bytes bank = buildBank(desc);
         ASSERT_EQ(validateSpwBank(bank, memberCounts(desc)).code, SPR_CHECK_OK);
-        EXPECT_EQ(sprtest::exerciseBank(bank.data(), bank.size(), memberCounts(desc), rng(), 4), "");
+        EXPECT_EQ(sprtest::exerciseBank(bank.data(), bank.size(), memberCounts(desc), rng.bits64(), 4), "");
     }
 }
 

@@ -136,11 +136,12 @@ Drawn draw(const Bank &bank, const py::array &frame, const py::object &clip, Cal
 }
 
 // A one-level family's result, with the number known to be in range and the
-// bank not SPW: 1 drawn (or an empty slot), 7 a lightening or shadow table
-// that could not be had, anything else a bank the family does not draw.
+// bank not SPW: SPR_RESULT_DONE drawn (or an empty slot), SPR_RESULT_NO_TABLE
+// a lightening or shadow table that could not be had, anything else a bank
+// the family does not draw.
 bool drawn(const Drawn &d, bool emptySlot, const char *call, bool tables) {
-    if (d.result == 1) return !emptySlot;
-    if (tables && d.result == 7)
+    if (d.result == SPR_RESULT_DONE) return !emptySlot;
+    if (tables && d.result == SPR_RESULT_NO_TABLE)
         throw std::bad_alloc();  // MemoryError: the table could not be allocated; a later call tries again
     throw DrawRefused(std::string(call) + " does not draw this bank's format in mode " + modeName(d.mode), d.result);
 }
@@ -403,11 +404,12 @@ void bindBank(py::module_ &m) {
     c.def(
         "draw_member",
         [](const Bank &b, const py::array &frame, uint32_t group, uint32_t member, const py::object &clip) {
-            // 1 drawn; 0 an empty member or a format the mode has no worker for.
+            // SPR_RESULT_DONE drawn; SPR_RESULT_NOT_SERVED an empty member or a
+            // format the mode has no worker for.
             return draw(b, frame, clip, [&](const uint8_t *p, const SprSurface *s) {
                        b.checkMember(group, member);
                        return AFF_SPW(p, s, group, member);
-                   }).result == 1;
+                   }).result == SPR_RESULT_DONE;
         },
         py::arg("frame"), py::arg("group"), py::arg("member"), py::kw_only(), py::arg("clip") = py::none());
 
@@ -419,7 +421,7 @@ void bindBank(py::module_ &m) {
             // An empty slot answers with the number: no hit.
             return b.shared([&](const uint8_t *p) {
                 b.checkNumber(number, "SPR_COLLISION");
-                return !b.empty(p, number) && SPR_COLLISION(p, &pt, x, y, number) == 1;
+                return !b.empty(p, number) && SPR_COLLISION(p, &pt, x, y, number) == SPR_RESULT_HIT;
             });
         },
         py::arg("point"), py::arg("x"), py::arg("y"), py::arg("number"));
@@ -429,7 +431,7 @@ void bindBank(py::module_ &m) {
             const SprPoint pt{std::get<0>(point), std::get<1>(point)};
             return b.shared([&](const uint8_t *p) {
                 b.checkMember(group, member);
-                return SPW_COLLISION(p, &pt, group, member) == 1;
+                return SPW_COLLISION(p, &pt, group, member) == SPR_RESULT_HIT;
             });
         },
         py::arg("point"), py::arg("group"), py::arg("member"));

@@ -44,7 +44,7 @@ void init(const std::string &mode) {
     // The lightening and shadow tables are built for the channels of the mode
     // they were first used in: forget them before a new mode.
     SprDll_Free();
-    if (SprDll_Init("PentiumII", &cfg, nullptr) != 0) throw std::runtime_error("SprDll_Init refused its configuration");
+    if (SprDll_Init("PentiumII", &cfg, nullptr) != SPR_INIT_OK) throw std::runtime_error("SprDll_Init refused its configuration");
     currentMode() = target;
 }
 

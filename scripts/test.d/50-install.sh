@@ -1,12 +1,13 @@
 # Installs the library into a scratch prefix and builds the C consumer against
 # it twice: with pkg-config and cc, and with CMake's find_package.
 set -euo pipefail
+source "$(dirname "$0")/../lib/step.sh"
 dir=build/install
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPRBANK_WERROR=ON \
     -DSPRBANK_BUILD_TESTS=OFF -DSPRBANK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$dir" -j "${JOBS:-4}"
+cmake --build "$dir" -j "$JOBS"
 cmake --install "$dir" --prefix "$prefix" >/dev/null
 (cd "$prefix" && find . -type f -o -type l | sort)
 
@@ -34,6 +35,6 @@ cc -std=c11 -Wall -Wextra -Wpedantic -Werror -static tests/consumer/consumer.c -
 # CMake package.
 rm -rf "$dir/consumer-cmake"
 cmake -S tests/consumer -B "$dir/consumer-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-cmake --build "$dir/consumer-cmake" -j "${JOBS:-4}"
+cmake --build "$dir/consumer-cmake" -j "$JOBS"
 "$dir/consumer-cmake/consumer_sprbank"
 "$dir/consumer-cmake/consumer_static"

@@ -3,6 +3,7 @@
 # corpus in a temporary directory. A crash, a sanitizer report, a guard band
 # or clip violation, or a timeout fails the step.
 set -euo pipefail
+source "$(dirname "$0")/../lib/step.sh"
 dir=build/ci-fuzz
 seconds="${FUZZ_SECONDS:-60}"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

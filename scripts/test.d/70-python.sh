@@ -2,9 +2,10 @@
 # environment that sees Debian's NumPy, Pillow and pytest, then its tests
 # (against the sprbank command, built here too) and the example.
 set -euo pipefail
+source "$(dirname "$0")/../lib/step.sh"
 py=/usr/bin/python3
 dir=build/python
-jobs=${JOBS:-4}
+jobs=$JOBS
 cmake -S . -B "$dir/tool" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPRBANK_WERROR=ON \
     -DSPRBANK_BUILD_TESTS=OFF -DSPRBANK_BUILD_BENCH=OFF >/dev/null
 cmake --build "$dir/tool" -j "$jobs" --target sprbank_cli

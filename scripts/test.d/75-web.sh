@@ -4,6 +4,7 @@
 # Chromium (puppeteer-core from web/test/package-lock.json, using the
 # installed browser).
 set -euo pipefail
+source "$(dirname "$0")/../lib/step.sh"
 dir=build/ci-web
 bash scripts/cross/wasm.sh "$dir" -DSPRBANK_GTEST_SOURCE_DIR=/usr/src/googletest
 cmake --build "$dir" -j "$JOBS"
@@ -18,10 +19,8 @@ if [ "$size" -ge 250000 ]; then
 fi
 
 # The native tool the module is compared with, from the native tree.
-native=build/ci-gcc
-cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-    -DSPRBANK_WERROR=ON >/dev/null
-cmake --build "$native" -j "$JOBS" --target sprbank_cli
+native_build gcc sprbank_cli
+native=$(native_dir gcc)
 
 node=/usr/bin/node
 [ -x "$node" ] || node=$(command -v node)

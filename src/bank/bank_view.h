@@ -98,11 +98,11 @@ inline constexpr LookupRules kQueryLookup{false, Answer::Pass, Answer::Zero, fal
 inline int32_t answerOf(Answer a, uint32_t number) {
     switch (a) {
     case Answer::Number: return static_cast<int32_t>(number);
-    case Answer::Zero: return 0;
-    case Answer::One: return 1;
-    case Answer::Pass: return 0;
+    case Answer::Zero: return SPR_RESULT_NOT_SERVED;
+    case Answer::One: return SPR_RESULT_DONE;
+    case Answer::Pass: return SPR_RESULT_NOT_SERVED;
     }
-    return 0;
+    return SPR_RESULT_NOT_SERVED;
 }
 
 // Record of a non-empty slot, stepping over the stored position; applies the
@@ -140,7 +140,7 @@ inline bool findSprite(const BankView &bank, uint32_t number, int32_t x, int32_t
         return false;
     }
     if (rules.needsAlphaRuns && !bank.has(SPR_FLAG_ALPHA_RUNS)) {
-        result = 0;
+        result = SPR_RESULT_NOT_SERVED;
         return false;
     }
     found = slotSprite(bank, offset, x, y);
@@ -162,7 +162,7 @@ inline constexpr MemberRules kZoneMemberLookup{false, false};
 inline bool findMember(const BankView &bank, uint32_t group, uint32_t member, FoundSprite &found,
                        int32_t &result, const MemberRules &rules = kDrawMemberLookup) {
     if (rules.refusesHalving && bank.has(SPR_FLAG_HALVING_SHADE)) {
-        result = 0;
+        result = SPR_RESULT_NOT_SERVED;  // SPR_RESULT_NO_HIT: only the collision test refuses these
         return false;
     }
     if (group >= bank.count() || (rules.requiresSpw && !bank.has(SPR_FLAG_SPW))) {
@@ -173,7 +173,7 @@ inline bool findMember(const BankView &bank, uint32_t group, uint32_t member, Fo
     const uint8_t *table = bank.slots() + tableOffset;
     const uint32_t entry = tableOffset == 0 ? 0 : load32(table, 4 * static_cast<size_t>(member));
     if (entry == 0) {
-        result = 0;
+        result = SPR_RESULT_NOT_SERVED;  // SPR_RESULT_NO_HIT for the collision test
         return false;
     }
     found = {table + entry, 0, 0};

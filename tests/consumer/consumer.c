@@ -19,7 +19,7 @@ int main(void) {
     };
     uint16_t pixels[4 * 4] = {0};
     const SprDisplayConfig config = {0, 11, 3, 5, 2, 0, 3};
-    if (SprDll_Init("PentiumII", &config, NULL) != 0) {
+    if (SprDll_Init("PentiumII", &config, NULL) != SPR_INIT_OK) {
         fprintf(stderr, "SprDll_Init refused the configuration\n");
         return 1;
     }
@@ -27,8 +27,8 @@ int main(void) {
     const int32_t result = AFF_SPR(bank, &surface, 2, 1, 0);
     SprDll_Free();
 
-    int failures = result != 1;
-    if (failures) fprintf(stderr, "AFF_SPR returned %d, expected 1\n", (int)result);
+    int failures = result != SPR_RESULT_DONE;
+    if (failures) fprintf(stderr, "AFF_SPR returned %d, expected %d\n", (int)result, SPR_RESULT_DONE);
     for (int i = 0; i < 16; ++i) {
         const unsigned expected = i == 5 ? 0xF800u : i == 6 ? 0x07E0u : 0u;
         if (pixels[i] != expected) {

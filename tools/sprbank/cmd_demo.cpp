@@ -63,7 +63,7 @@ public:
         Frame frame(mode, w, h);
         frame.fill(checker(w, h));
         const int32_t result = frame.draw(banks_[mode], call, {});
-        if (result != 1) {
+        if (result != SPR_RESULT_DONE) {
             const std::string what = (call.zoom ? std::string("zoom") : call.effect.name()) + " in mode " + targetName(mode);
             if (notes_.insert(what).second)
                 std::fprintf(stderr, "note: %s returned %d: those tiles show the background only\n", what.c_str(), result);

@@ -90,7 +90,7 @@ int runRender(const RenderArgs &args) {
     if (colour) frame.fill((*colour)[0], (*colour)[1], (*colour)[2]);
     else frame.fill(*background);
     const int32_t result = frame.draw(prepareBank(bank.bytes, mode), call, clip);
-    if (result != 1)
+    if (result != SPR_RESULT_DONE)
         std::fprintf(stderr, "note: the drawing call returned %d: nothing drawn (%s in mode %s)\n", result,
                      args.member ? "AFF_SPW" : zoom ? "AFF_SPRZOOM" : effect.name().c_str(), targetName(mode).c_str());
     writePng(args.output, frame.image());

@@ -73,7 +73,7 @@ void useMode(Target mode) {
     if (current == mode) return;
     const SprDisplayConfig cfg = sprbank::displayConfig(mode);
     SprDll_Free();
-    if (SprDll_Init("PentiumII", &cfg, nullptr) != 0) throw InputError("the library refused its configuration");
+    if (SprDll_Init("PentiumII", &cfg, nullptr) != SPR_INIT_OK) throw InputError("the library refused its configuration");
     current = mode;
 }
 
