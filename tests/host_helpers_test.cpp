@@ -6,6 +6,7 @@
 #include "sprbank/bank_writer.h"
 #include "sprbank/display.h"
 #include "support/random_bank.h"
+#include "support/seeded_random.h"
 
 #include <sprbank.h>
 
@@ -14,7 +15,6 @@
 #include <array>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -83,7 +83,7 @@ size_t memberRecord(const Bytes &bank, uint32_t group, uint32_t member) {
 }
 
 TEST(ReadableCheck, CoversTheMembersOfSpwBanks) {
-    std::mt19937 rng(17);
+    sprtest::SeededRandom rng(17);
     for (const sprtest::FormatCombo &c : sprtest::plainWorkerCombos()) {
         sprtest::RandomBankOptions o;
         o.spw = true;
@@ -116,7 +116,7 @@ TEST(ReadableCheck, CoversTheMembersOfSpwBanks) {
 }
 
 TEST(ReadableCheck, OtherBanksAsTheValidatorSeesThem) {
-    std::mt19937 rng(18);
+    sprtest::SeededRandom rng(18);
     const sprtest::FormatCombo c = sprtest::plainWorkerCombos().front();
     const Bytes bank = buildBank(sprtest::randomBank(rng, c.format, c.palette, c.encoding));
     std::vector<uint32_t> counts{7};
