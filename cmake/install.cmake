@@ -1,7 +1,8 @@
 # Installation: headers, the shared and static libraries, the command-line tool
 # when it is built, a pkg-config file and a CMake package (sprbank::sprbank,
-# sprbank::static). Only these two targets are exported; the object library and
-# the warning flags stay inside the build.
+# sprbank::static, and the tool as the imported executable
+# sprbank::sprbank-tool). Only these are exported; the object library and the
+# warning flags stay inside the build.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -17,18 +18,11 @@ install(TARGETS sprbank sprbank_static EXPORT sprbankTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-# The programs of tools/*, whatever their target names.
-if(SPRBANK_BUILD_TOOLS)
-  foreach(f ${SPRBANK_TOOL_DIRS})
-    get_filename_component(d ${f} DIRECTORY)
-    get_property(targets DIRECTORY ${d} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(t ${targets})
-      get_target_property(type ${t} TYPE)
-      if(type STREQUAL "EXECUTABLE")
-        install(TARGETS ${t} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-      endif()
-    endforeach()
-  endforeach()
+# The sprbank command, exported as sprbank::sprbank-tool so that a build can
+# run it (to make banks, say).
+if(TARGET sprbank_cli)
+  set_target_properties(sprbank_cli PROPERTIES EXPORT_NAME sprbank-tool)
+  install(TARGETS sprbank_cli EXPORT sprbankTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 set(SPRBANK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/sprbank)

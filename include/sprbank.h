@@ -6,6 +6,11 @@
  * 32-bit integers. The library keeps no pointer to a bank, surface or output
  * record after a call returns.
  *
+ * Which bank formats each call draws in each display mode, what it returns
+ * when it draws nothing, when a bank needs SPR_CONVPAL16, and how modes 2
+ * and 3 and the two processor names relate: docs/formats.md. A bank file is
+ * the bank image itself, read whole; it needs no alignment.
+ *
  * Threads: after SprDll_Init has returned, the drawing calls of every family
  * (AFF_SPR, AFF_SPW, AFF_SPRTRS50, AFF_SPRTRS, AFF_SPRALPHA, AFF_SPRECL,
  * AFF_SPROMB, AFF_SPRZOOM) may run on several threads at once as long as each
@@ -202,7 +207,9 @@ SPRBANK_API void SPRBANK_CALL GET_SPROFF(const void *bank, uint32_t number, SprO
 SPRBANK_API void SPRBANK_CALL MOD_SPROFF(void *bank, int32_t offsetX, int32_t offsetY, uint32_t number) SPRBANK_NOEXCEPT;
 /* Visible rectangle of the sprite drawn at (x, y); width/height 0 if none. */
 SPRBANK_API void SPRBANK_CALL GET_SPRZ(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, SprZone *zone) SPRBANK_NOEXCEPT;
-/* Visible rectangle of an SPW member as AFF_SPW draws it. */
+/* Visible rectangle of an SPW member as AFF_SPW draws it; width and height
+ * 0 for a group out of range, an empty member, or a bank without flag 0x0001
+ * (whose slots are then read no further). */
 SPRBANK_API void SPRBANK_CALL GET_SPWZ(const void *bank, const SprSurface *s, uint32_t group, uint32_t member, SprZone *zone) SPRBANK_NOEXCEPT;
 
 /* ---- Palette operations ---------------------------------------------------- */
@@ -275,8 +282,9 @@ SPRBANK_API void SPRBANK_CALL CONV_SPR32_64(void *bank) SPRBANK_NOEXCEPT;
  * included), any zoom size, effect level or amount, any collision point, any
  * slot number, and, for AFF_SPW, SPW_COLLISION and GET_SPWZ, any group below
  * the count with a member below the count the check was given (any member
- * when the group's slot is 0) or any group at or above the count; AFF_SPW
- * and SPW_COLLISION take any group and member of a bank without flag 0x0001.
+ * when the group's slot is 0) or any group at or above the count; AFF_SPW,
+ * SPW_COLLISION and GET_SPWZ take any group and member of a bank without
+ * flag 0x0001.
  * No call then reads outside [bank, bank + size), and drawing writes only
  * pixels inside the clip rectangle. The calls that change the bank write
  * only its palette area and flags word (palette operations), the hot spot

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -386,6 +387,74 @@ TEST(EncoderDecode, DecodedSpritesCompositeLikeTheOriginal) {
             EXPECT_LE(worst, tolerance(c.target, kQuantizerBound)[0]) << nameOf(c) << " " << kIcons[i];
         }
     }
+}
+
+bool sameRuns(const SpriteDesc &a, const SpriteDesc &b) {
+    if (a.lines.size() != b.lines.size()) return false;
+    for (size_t y = 0; y < a.lines.size(); ++y) {
+        if (a.lines[y].size() != b.lines[y].size()) return false;
+        for (size_t r = 0; r < a.lines[y].size(); ++r) {
+            const sprbank::Run &p = a.lines[y][r], &q = b.lines[y][r];
+            if (p.kind != q.kind || p.length != q.length || p.pixels != q.pixels || p.alphas != q.alphas ||
+                (p.kind == RunKind::Shade && p.level != q.level))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Encodes, reads back and encodes again with the palette read back; the
+// runs and the palette must come out as they went in.
+void expectSameRunsAgain(const std::vector<Image> &images, const EncodeOptions &o, const std::string &what) {
+    const EncodedSprites enc = encodeImages(images, o);
+    std::vector<Image> back;
+    for (const SpriteDesc &s : enc.sprites) back.push_back(decodeSprite(s, o, enc.paletteBytes));
+    const EncodedSprites again = encodeImages(back, o, {}, paletteColours(enc.paletteBytes, o));
+    EXPECT_EQ(again.paletteBytes, enc.paletteBytes) << what;
+    for (size_t i = 0; i < images.size(); ++i) EXPECT_TRUE(sameRuns(again.sprites[i], enc.sprites[i])) << what << " image " << i;
+}
+
+// Sprites read back encode to the same runs again, with and without shadow
+// runs: colour formats and exact palettes as they are, quantized palettes
+// (the icons have far more than 256 colours) with the palette given back.
+TEST(EncoderDecode, ReadBackEncodesToTheSameRuns) {
+    const std::vector<Image> images = icons();
+    for (const Combo &c : blendCombos())
+        for (bool shadow : {false, true}) {
+            EncodeOptions o = optionsOf(c);
+            o.shadow = shadow;
+            expectSameRunsAgain(images, o, nameOf(c) + (shadow ? " shadow" : ""));
+        }
+}
+
+// The same over every alpha (rows) and every value of each channel (columns:
+// red rising, green falling, blue stepping by 7), black among them, for each
+// target's own colour format and a quantized 4-byte palette.
+TEST(EncoderDecode, ReadBackEncodesToTheSameRunsAtEveryAlpha) {
+    Image sweep(256, 256);
+    for (uint32_t y = 0; y < 256; ++y)
+        for (uint32_t x = 0; x < 256; ++x) {
+            uint8_t *p = sweep.at(x, y);
+            const bool black = (x + 3 * y) % 11 == 0;
+            p[0] = black ? 0 : static_cast<uint8_t>(x);
+            p[1] = black ? 0 : static_cast<uint8_t>(255 - x);
+            p[2] = black ? 0 : static_cast<uint8_t>(x * 7);
+            p[3] = static_cast<uint8_t>(y);
+        }
+    const std::vector<Image> images{sweep};
+    const Combo combos[] = {
+        {PixelFormat::Color32, PaletteKind::None, LineEncoding::Alpha, Target::Bgra32},
+        {PixelFormat::Color32, PaletteKind::None, LineEncoding::Halving, Target::Bgra32},
+        {PixelFormat::Color16, PaletteKind::None, LineEncoding::Alpha, Target::Rgb565},
+        {PixelFormat::Color16, PaletteKind::None, LineEncoding::Halving, Target::Rgb555},
+        {PixelFormat::Index8, PaletteKind::FourByte, LineEncoding::Alpha, Target::Bgra32},
+    };
+    for (const Combo &c : combos)
+        for (bool shadow : {false, true}) {
+            EncodeOptions o = optionsOf(c);
+            o.shadow = shadow;
+            expectSameRunsAgain(images, o, nameOf(c) + (shadow ? " shadow" : ""));
+        }
 }
 
 // Opaque and fully transparent pixels of a 4-byte colour bank come back as

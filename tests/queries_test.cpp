@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -222,6 +223,31 @@ TEST(Queries, SpwZoneOfMissingMembers) {
             EXPECT_EQ(zone.width, 0) << group << "/" << member;
             EXPECT_EQ(zone.height, 0) << group << "/" << member;
         }
+    }
+}
+
+// A one-level bank has records behind its slots, not group tables: GET_SPWZ
+// reads no member entry there, whatever the group and member. The bank lies in
+// a block of exactly its size, so a read past it shows under ASan.
+TEST(Queries, SpwZoneOfAOneLevelBankIsEmpty) {
+    const std::vector<uint8_t> banks[] = {
+        sprbank::buildBank(colour16Bank({marked(3, 3, -1, -1), std::nullopt})),
+        sprbank::buildBank(colour16Bank({marked(5, 2, 0, 0)}, true)),
+    };
+    const SprSurface s{nullptr, 60, 0, 50, 0, 60};
+    for (const std::vector<uint8_t> &bytes : banks) {
+        const auto block = std::make_unique<uint8_t[]>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), block.get());
+        const uint32_t quarter = static_cast<uint32_t>(bytes.size() / 4);
+        for (uint32_t group : {0u, 1u, 2u, 0xFFFFFFFFu})
+            for (uint32_t member : {0u, 1u, 2u, quarter, quarter + 1, 0x3FFFFFFFu, 0xFFFFFFFFu}) {
+                SprZone zone = untouchedZone();
+                GET_SPWZ(block.get(), &s, group, member, &zone);
+                EXPECT_EQ(zone.width, 0) << group << "/" << member;
+                EXPECT_EQ(zone.height, 0) << group << "/" << member;
+                EXPECT_EQ(zone.left, kUntouched);
+                EXPECT_EQ(zone.top, kUntouched);
+            }
     }
 }
 

@@ -11,11 +11,14 @@ cmake --build "$dir" -j "$JOBS"
 cmake --install "$dir" --prefix "$prefix" >/dev/null
 (cd "$prefix" && find . -type f -o -type l | sort)
 
-# The shared library carries its soname; only the two public targets are exported.
+# The shared library carries its soname; only the public targets are exported:
+# the two libraries and the sprbank command.
 grep -q 'SONAME.*\[libsprbank\.so\.0\]' <<<"$(readelf -d "$prefix/lib/libsprbank.so")" ||
     { echo "libsprbank.so has no soname libsprbank.so.0" >&2; exit 1; }
-targets=$(sed -nE 's/^add_library\(([^ ]+) .*IMPORTED.*/\1/p' "$prefix"/lib/cmake/sprbank/sprbankTargets.cmake | sort | tr '\n' ' ')
-[ "$targets" = "sprbank::sprbank sprbank::static " ] || { echo "exported targets: $targets" >&2; exit 1; }
+targets=$(sed -nE 's/^add_(library|executable)\(([^ ]+) .*IMPORTED.*/\2/p' "$prefix"/lib/cmake/sprbank/sprbankTargets.cmake |
+    sort | tr '\n' ' ')
+[ "$targets" = "sprbank::sprbank sprbank::sprbank-tool sprbank::static " ] ||
+    { echo "exported targets: $targets" >&2; exit 1; }
 if grep -q 'sprbank_objects\|sprbank_warnings' "$prefix"/lib/cmake/sprbank/*.cmake; then
     echo "internal targets leak into the package" >&2
     exit 1
@@ -32,9 +35,11 @@ cc -std=c11 -Wall -Wextra -Wpedantic -Werror -static tests/consumer/consumer.c -
 "$out/consumer_shared"
 "$out/consumer_static"
 
-# CMake package.
+# CMake package; its build makes a bank with the exported sprbank command,
+# which both programs then read and draw.
 rm -rf "$dir/consumer-cmake"
 cmake -S tests/consumer -B "$dir/consumer-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$dir/consumer-cmake" -j "$JOBS"
-"$dir/consumer-cmake/consumer_sprbank"
-"$dir/consumer-cmake/consumer_static"
+[ -s "$dir/consumer-cmake/foot.spr" ] || { echo "the consumer's build made no bank with sprbank::sprbank-tool" >&2; exit 1; }
+"$dir/consumer-cmake/consumer_sprbank" "$dir/consumer-cmake/foot.spr"
+"$dir/consumer-cmake/consumer_static" "$dir/consumer-cmake/foot.spr"

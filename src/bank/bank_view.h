@@ -150,12 +150,11 @@ inline bool findSprite(const BankView &bank, uint32_t number, int32_t x, int32_t
 // The order of tests of one family's member lookup in an SPW bank.
 struct MemberRules {
     bool refusesHalving;  // flag 0x0200 answers 0 before anything else
-    bool requiresSpw;     // flag 0x0001 clear answers the group
 };
 
-inline constexpr MemberRules kDrawMemberLookup{false, true};
-inline constexpr MemberRules kCollisionMemberLookup{true, true};
-inline constexpr MemberRules kZoneMemberLookup{false, false};
+// Drawing and the zone query; collision refuses halving banks first.
+inline constexpr MemberRules kDrawMemberLookup{false};
+inline constexpr MemberRules kCollisionMemberLookup{true};
 
 // Finds member `member` of group `group` of an SPW bank, placed at (0, 0).
 // A group whose first-level slot is 0 has no table: the member is empty.
@@ -165,7 +164,8 @@ inline bool findMember(const BankView &bank, uint32_t group, uint32_t member, Fo
         result = SPR_RESULT_NOT_SERVED;  // SPR_RESULT_NO_HIT: only the collision test refuses these
         return false;
     }
-    if (group >= bank.count() || (rules.requiresSpw && !bank.has(SPR_FLAG_SPW))) {
+    // Flag 0x0001 clear: the slots hold records, not group tables.
+    if (group >= bank.count() || !bank.has(SPR_FLAG_SPW)) {
         result = static_cast<int32_t>(group);
         return false;
     }

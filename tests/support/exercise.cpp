@@ -232,7 +232,7 @@ private:
         const SprSurface s = fence.surface();
         GET_SPRZ(bank, &s, rng_.position(fence.side()), rng_.position(fence.side()), number(), zone.get());
         uint32_t group = 0, m = 0;
-        if (member(bank, false, group, m)) GET_SPWZ(bank, &s, group, m, zone.get());
+        if (member(bank, true, group, m)) GET_SPWZ(bank, &s, group, m, zone.get());
     }
 
     // The calls that change a bank, on an exact copy, with any arguments;

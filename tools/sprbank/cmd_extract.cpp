@@ -1,61 +1,66 @@
 // sprbank extract: every sprite back to an RGBA PNG, with a manifest that
-// builds them into a bank again.
+// builds them into the same bank again.
 #include "commands.h"
 #include "errors.h"
 #include "files.h"
 #include "manifest.h"
+#include "readback.h"
 
 #include <cstdio>
 #include <filesystem>
 
 namespace tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder itself may be made, not a chain of folders leading to it.
+void makeFolder(const std::string &dir) {
+    const fs::path path(dir);
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return;
+    if (fs::exists(path, ec)) throw InputError(dir + ": exists and is not a folder");
+    const fs::path parent = path.parent_path();
+    if (!parent.empty() && !fs::is_directory(parent, ec))
+        throw InputError(dir + ": cannot create it, its parent folder " + parent.string() +
+                         " does not exist (extract makes only the last folder)");
+    if (!fs::create_directory(path, ec) && ec) throw InputError(dir + ": cannot create (" + ec.message() + ")");
+}
+
+size_t bytesApart(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b) {
+    size_t n = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
+    return n;
+}
+
+}  // namespace
 
 int runExtract(const std::string &path, const std::string &dir, const std::string &target) {
     const LoadedBank bank = loadBank(path);
-    const sprbank::BankReader &reader = bank.reader;
-    const sprbank::BankInfo &info = reader.info();
+    const sprbank::BankInfo &info = bank.reader.info();
     const sprbank::Target t = target.empty() ? naturalTarget(info) : parseTarget(target);
-    const sprbank::EncodeOptions options = reader.options(t);
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) throw InputError(dir + ": cannot create (" + ec.message() + ")");
+    ReadBack back = readBack(bank, path, t);
 
-    std::vector<ManifestEntry> entries;
-    const auto save = [&](const sprbank::SpriteDesc &s, ManifestEntry e) {
-        writePng((std::filesystem::path(dir) / e.image).string(),
-                 sprbank::decodeSprite(s, options, reader.palette(), info.paletteConverted));
-        e.hotX = s.hotX;
-        e.hotY = s.hotY;
-        if (info.storedPositions) {
-            e.storedX = s.storedX;
-            e.storedY = s.storedY;
-        }
-        entries.push_back(std::move(e));
-    };
-    try {
-        for (uint32_t i = 0; i < info.count; ++i) {
-            char name[64];
-            if (!info.spw) {
-                const auto s = reader.sprite(i);
-                if (!s) continue;
-                std::snprintf(name, sizeof name, "sprite-%03u.png", i);
-                save(*s, {name, 0, 0, {}, {}, i, {}, {}});
-                continue;
-            }
-            const auto members = reader.group(i);
-            for (uint32_t m = 0; m < members.size(); ++m) {
-                if (!members[m]) continue;
-                std::snprintf(name, sizeof name, "group-%03u-member-%03u.png", i, m);
-                save(*members[m], {name, 0, 0, {}, {}, {}, i, m});
-            }
-        }
-    } catch (const sprbank::BankError &e) {
-        throw InputError(path + ": " + e.what());
+    makeFolder(dir);
+    for (size_t i = 0; i < back.entries.size(); ++i)
+        writePng((fs::path(dir) / back.entries[i].image).string(), back.images[i]);
+
+    // The manifest builds this bank again: checked by building it here. An
+    // indexed bank whose palette is not just its colours in order keeps it.
+    auto again = makeBank(sheetOf(back.head, back.entries, back.images));
+    if (again != bank.bytes && info.format == sprbank::PixelFormat::Index8) {
+        back.head.paletteColours =
+            sprbank::paletteColours(bank.reader.palette(), back.head.options, info.paletteConverted);
+        again = makeBank(sheetOf(back.head, back.entries, back.images));
     }
-    writeManifest((std::filesystem::path(dir) / "manifest.json").string(), options, info.storedPositions, info.spw,
-                  entries);
-    std::printf("%s: %zu sprites extracted to %s (colours read for %s)\n", path.c_str(), entries.size(), dir.c_str(),
-                targetName(t).c_str());
+    const std::string manifest = (fs::path(dir) / "manifest.json").string();
+    writeManifest(manifest, back.head, back.entries);
+    std::printf("%s: %s extracted to %s (colours read for %s)\n", path.c_str(),
+                plural(back.entries.size(), "sprite").c_str(), dir.c_str(), targetName(t).c_str());
+    if (again != bank.bytes)
+        std::fprintf(stderr, "note: building %s gives a bank that differs from %s in %s%s\n", manifest.c_str(),
+                     path.c_str(), plural(bytesApart(again, bank.bytes), "byte").c_str(),
+                     target.empty() ? " (if the bank was made for another target, give --target)" : "");
     return 0;
 }
 

@@ -159,7 +159,7 @@ int runInfo(const std::string &path, bool asJson) {
         std::printf("%s\n", out.dump(2).c_str());
         return 0;
     }
-    std::printf("%s: %zu bytes, flags %s\n", path.c_str(), info.size, hex(info.flags, 4).c_str());
+    std::printf("%s: %s, flags %s\n", path.c_str(), plural(info.size, "byte").c_str(), hex(info.flags, 4).c_str());
     for (const FlagBit &f : kFlagBits)
         if (info.flags & f.bit) std::printf("  %s  %s\n", hex(f.bit, 4).c_str(), f.meaning);
     if (const uint32_t unknown = info.flags & ~0x0FFFu) std::printf("  %s  (no meaning)\n", hex(unknown, 4).c_str());
@@ -170,9 +170,9 @@ int runInfo(const std::string &path, bool asJson) {
     else
         std::printf("palette: none\n");
     if (info.spw)
-        std::printf("groups: %u, %zu members\n", info.count, rows.size());
+        std::printf("groups: %u, %s\n", info.count, plural(rows.size(), "member").c_str());
     else
-        std::printf("slots: %u (%zu sprites, %u empty)%s\n", info.count, rows.size(), empty,
+        std::printf("slots: %u (%s, %u empty)%s\n", info.count, plural(rows.size(), "sprite").c_str(), empty,
                     info.storedPositions ? ", stored positions" : "");
     if (rows.empty()) return 0;
     std::printf("\n%-8s %-11s %-13s %-11s %-27s   %s\n", "", "", "", "", "runs", "pixels");

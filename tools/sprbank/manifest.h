@@ -8,6 +8,8 @@ namespace tool {
 
 using sprbank::Manifest;
 using sprbank::ManifestEntry;
+using sprbank::ManifestHead;
+using sprbank::parseHexColour;
 using sprbank::readManifest;
 using sprbank::writeManifest;
 

@@ -2,6 +2,7 @@
 // and sprite sheets (see docs/manifest.md).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,8 +31,18 @@ struct ManifestEntry {
     std::optional<uint32_t> slot, group, member;
 };
 
+// What a written manifest says about the whole bank: every option that
+// decides how its images are encoded.
+struct ManifestHead {
+    EncodeOptions options;  // shadow included
+    bool storedPositions = false, spw = false, paletteConverted = false;
+    std::vector<std::array<uint8_t, 3>> paletteColours;  // written when not empty
+};
+
 // Writes a manifest that builds the listed images back into a bank.
-void writeManifest(const std::string &path, const EncodeOptions &options, bool storedPositions, bool spw,
-                   const std::vector<ManifestEntry> &entries);
+void writeManifest(const std::string &path, const ManifestHead &head, const std::vector<ManifestEntry> &entries);
+
+// "#rrggbb" as R, G, B; nullopt when the text is not of that form.
+std::optional<std::array<uint8_t, 3>> parseHexColour(const std::string &text);
 
 }  // namespace sprbank

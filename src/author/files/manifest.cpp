@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 
@@ -64,16 +64,16 @@ constexpr int64_t kMaxU32 = std::numeric_limits<uint32_t>::max();
 Manifest readManifest(const std::string &path) {
     const Reader r(path);
     json root;
+    const std::vector<uint8_t> text = readFileBytes(path);
     try {
-        std::ifstream in(path);
-        if (!in) throw FileError(path + ": cannot open");
-        root = json::parse(in);
+        root = json::parse(text.begin(), text.end());
     } catch (const json::exception &e) {
         throw FileError(path + ": not valid JSON (" + e.what() + ")");
     }
     if (!root.is_object()) r.fail("top level", "expected an object");
-    static const std::vector<std::string> known = {"format", "palette", "encoding", "target", "shadow",
-                                                   "storedPositions", "spw", "images", "sprites"};
+    static const std::vector<std::string> known = {"format",          "palette", "encoding",         "target",
+                                                   "shadow",          "storedPositions", "spw",     "paletteColours",
+                                                   "paletteConverted", "images",  "sprites"};
     for (const auto &[key, value] : root.items())
         if (std::find(known.begin(), known.end(), key) == known.end()) r.fail(key, "unknown field");
 
@@ -90,6 +90,17 @@ Manifest readManifest(const std::string &path) {
     if (root.contains("shadow")) m.options.shadow = flag("shadow");
     m.sheet.storedPositions = flag("storedPositions");
     m.sheet.spw = flag("spw");
+    m.sheet.paletteConverted = flag("paletteConverted");
+    if (root.contains("paletteColours")) {
+        const json &p = root["paletteColours"];
+        if (!p.is_array() || p.size() > 256) r.fail("paletteColours", "expected an array of at most 256 \"#rrggbb\"");
+        for (size_t i = 0; i < p.size(); ++i) {
+            const std::string where = "paletteColours[" + std::to_string(i) + "]";
+            const auto c = parseHexColour(r.text(p[i], where));
+            if (!c) r.fail(where, "expected \"#rrggbb\"");
+            m.sheet.paletteColours.push_back(*c);
+        }
+    }
 
     const std::filesystem::path dir = std::filesystem::path(path).parent_path();
     std::map<std::string, std::string> aliases;
@@ -171,15 +182,33 @@ Manifest readManifest(const std::string &path) {
     return m;
 }
 
-void writeManifest(const std::string &path, const EncodeOptions &options, bool storedPositions, bool spw,
-                   const std::vector<ManifestEntry> &entries) {
+std::optional<std::array<uint8_t, 3>> parseHexColour(const std::string &text) {
+    if (text.size() != 7 || text[0] != '#' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        return std::nullopt;
+    std::array<uint8_t, 3> c{};
+    for (size_t i = 0; i < 3; ++i) c[i] = static_cast<uint8_t>(std::stoul(text.substr(1 + 2 * i, 2), nullptr, 16));
+    return c;
+}
+
+void writeManifest(const std::string &path, const ManifestHead &head, const std::vector<ManifestEntry> &entries) {
+    const EncodeOptions &options = head.options;
     json root;
     root["format"] = formatName(options.format);
     if (options.palette != PaletteKind::None) root["palette"] = std::stoi(paletteName(options.palette));
     root["encoding"] = encodingName(options.encoding);
     root["target"] = targetName(options.target);
-    if (storedPositions) root["storedPositions"] = true;
-    if (spw) root["spw"] = true;
+    root["shadow"] = options.shadow;
+    if (head.storedPositions) root["storedPositions"] = true;
+    if (head.spw) root["spw"] = true;
+    if (head.paletteConverted) root["paletteConverted"] = true;
+    if (!head.paletteColours.empty()) {
+        root["paletteColours"] = json::array();
+        for (const auto &c : head.paletteColours) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c[0], c[1], c[2]);
+            root["paletteColours"].push_back(hex);
+        }
+    }
     root["sprites"] = json::array();
     for (const ManifestEntry &e : entries) {
         json s;
@@ -191,9 +220,8 @@ void writeManifest(const std::string &path, const EncodeOptions &options, bool s
         if (e.member) s["member"] = *e.member;
         root["sprites"].push_back(s);
     }
-    std::ofstream out(path);
-    out << root.dump(2) << "\n";
-    if (!out) throw FileError(path + ": cannot write");
+    const std::string text = root.dump(2) + "\n";
+    writeFileBytes(path, {reinterpret_cast<const uint8_t *>(text.data()), text.size()});
 }
 
 }  // namespace sprbank
