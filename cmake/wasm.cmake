@@ -27,6 +27,10 @@ if(NOT SPRBANK_SCALAR AND EXISTS ${simd128})
   list(APPEND SPRBANK_SIMD_DEFINITIONS SPRBANK_HAVE_SIMD128)
 endif()
 
+# emcmake hands Node an option for WebAssembly threads that Node 18 and later
+# no longer take (threads are always on there): the test programs run without.
+list(REMOVE_ITEM CMAKE_CROSSCOMPILING_EMULATOR --experimental-wasm-threads)
+
 # Test programs run under Node: they see the real file system (the test data)
 # and Node's environment (GTEST_* for sharding, SPRBANK_FORCE_SCALAR).
 function(sprbank_wasm_test_programs)
