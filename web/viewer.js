@@ -126,7 +126,7 @@ function drawEntry(e, mode, options, background, colour, fit = 0) {
   const top = margin + (spw ? Math.max(0, -(margin + hy)) : 0);
   const x = left + hx;
   const y = top + hy;
-  const frame = sb.createFrame(mode, Math.max(left + w + margin, spw ? x : 1), Math.max(top + h + margin, spw ? y : 1));
+  const frame = sb.createFrame(mode, Math.max(left + w + margin, spw ? x + 1 : 1), Math.max(top + h + margin, spw ? y + 1 : 1));
   paintBackground(frame, background, colour);
   const code = isSpw() ? frame.drawMember(bank, e.slot, e.member, x, y) : frame.draw(bank, e.slot, x, y, o);
   return { frame, code, x, y };

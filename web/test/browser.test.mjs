@@ -109,11 +109,26 @@ function preview() {
   });
 }
 
+// `sprbank render` of one call, as in module.test.mjs: rgba null when the
+// tool refuses a call that draws nothing.
 async function render(bankFile, number, args) {
   const out = join(work, 'render.png');
   const r = spawnSync(toolPath, ['render', bankFile, String(number), ...args, '-o', out], { encoding: 'utf8' });
-  assert.equal(r.status, 0, r.stderr);
-  return { rgba: (await decodePng(readFileSync(out))).data, code: Number(/returned (-?\d+)/.exec(r.stderr)?.[1] ?? 1) };
+  if (r.status !== 0) {
+    assert.match(r.stderr, /draws nothing from a bank|nothing drawn/, r.stderr);
+    const returned = /returned (-?\d+)/.exec(r.stderr);
+    return { rgba: null, code: returned ? Number(returned[1]) : null };
+  }
+  return { rgba: (await decodePng(readFileSync(out))).data, code: 1 };
+}
+
+// A frame of the background colour alone, as the native library fills it.
+function background(mode, width, height, rgb) {
+  const frame = sb.createFrame(mode, width, height);
+  frame.fill(...rgb);
+  const rgba = frame.toRgba();
+  frame.free();
+  return rgba;
 }
 
 function samePixels(actual, expected, what) {
@@ -166,15 +181,15 @@ test('every family in every mode draws on the canvas what the native library dra
         const want = await render(file, number, [...word, '--mode', mode, '--background', '#3a6f9c',
           '--size', `${p.width}x${p.height}`, '--at', `${p.x},${p.y}`]);
         const what = `${name} sprite ${number} ${word.join(' ')} mode ${mode}`;
-        assert.equal(p.code, want.code, what);
-        samePixels(Buffer.from(p.rgba, 'base64'), want.rgba, what);
+        if (want.code !== null) assert.equal(p.code, want.code, what);
+        samePixels(Buffer.from(p.rgba, 'base64'), want.rgba ?? background(mode, p.width, p.height, [0x3a, 0x6f, 0x9c]), what);
       }
     }
   }
   await applyCall({ options: {} });
 });
 
-test('SPW members draw as the native library draws them at the origin', async () => {
+test('SPW members draw as the native library draws them with their origin moved', async () => {
   const manifest = {
     format: 'index8', palette: 2, encoding: 'alpha', target: '565', spw: true,
     sprites: [
@@ -193,16 +208,10 @@ test('SPW members draw as the native library draws them at the origin', async ()
     if (e.empty) continue;
     await page.click(`.tile[data-index="${index}"]`);
     const p = await preview();
-    // The tool draws the member at its frame's origin: the page's canvas
-    // from the hot spot on.
-    const w = p.width - p.x;
-    const h = p.height - p.y;
-    const want = await render(file, e.slot, ['--member', e.member, '--mode', '565', '--background', '#102030', '--size', `${w}x${h}`]);
-    const shown = Buffer.from(p.rgba, 'base64');
-    const crop = new Uint8Array(4 * w * h);
-    for (let y = 0; y < h; ++y) crop.set(shown.subarray(4 * ((p.y + y) * p.width + p.x), 4 * ((p.y + y) * p.width + p.x + w)), 4 * y * w);
+    const want = await render(file, e.slot, ['--member', e.member, '--mode', '565', '--background', '#102030',
+      '--size', `${p.width}x${p.height}`, '--at', `${p.x},${p.y}`]);
     assert.equal(p.code, want.code, `member ${e.slot}.${e.member}`);
-    samePixels(crop, want.rgba, `member ${e.slot}.${e.member}`);
+    samePixels(Buffer.from(p.rgba, 'base64'), want.rgba, `member ${e.slot}.${e.member}`);
   }
 });
 

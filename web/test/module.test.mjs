@@ -19,13 +19,19 @@ const images = await Promise.all(icons.map(async (f) => decodePng(readFileSync(f
 const withHot = (list, hot) =>
   list.map((img) => ({ ...img, hotX: hot === 'center' ? img.width >> 1 : 0, hotY: hot === 'center' ? img.height >> 1 : 0 }));
 
-// `sprbank render` of one call: the PNG's pixels and the call's result.
+// `sprbank render` of one call: the PNG's pixels and the call's result. The
+// tool refuses calls that draw nothing (no worker for the bank in that mode,
+// or a result other than 1): then `rgba` is null and `code` what the call
+// returned, when the tool says.
 async function render(dir, bankFile, number, args) {
   const out = join(dir, 'render.png');
   const r = spawnSync(toolPath, ['render', bankFile, String(number), ...args, '-o', out], { encoding: 'utf8' });
-  assert.equal(r.status, 0, r.stderr);
-  const code = Number(/returned (-?\d+)/.exec(r.stderr)?.[1] ?? 1);
-  return { rgba: (await decodePng(readFileSync(out))).data, code };
+  if (r.status !== 0) {
+    assert.match(r.stderr, /draws nothing from a bank|nothing drawn/, r.stderr);
+    const returned = /returned (-?\d+)/.exec(r.stderr);
+    return { rgba: null, code: returned ? Number(returned[1]) : null };
+  }
+  return { rgba: (await decodePng(readFileSync(out))).data, code: 1 };
 }
 
 // Bank bytes equal, or the first difference.
@@ -93,11 +99,12 @@ test('every family draws in every mode what the native library draws', async (t)
           const want = await render(dir, file, number, args);
           const frame = sb.createFrame(mode, w, h);
           frame.fill(0x3a, 0x6f, 0x9c);
+          const untouched = frame.toRgba();
           if (place.clip) frame.setClip(...place.clip);
           const code = frame.draw(bank, number, ...place.at, call.options);
           const what = `${name} sprite ${number} ${call.word.join(' ')} mode ${mode}`;
-          assert.equal(code, want.code, what);
-          samePixels(frame.toRgba(), want.rgba, what);
+          if (want.code !== null) assert.equal(code, want.code, what);
+          samePixels(frame.toRgba(), want.rgba ?? untouched, what);
           frame.free();
         }
     bank.free();
@@ -169,7 +176,7 @@ test('SPW banks: members drawn, tested and placed as the native library does', a
   assert.deepEqual(members, wantMembers);
   assert.deepEqual(bank.memberCounts, want.groups.map((g) => g.length));
   for (const [g, m] of wantMembers.map(([a, b]) => [a, b])) {
-    const got = await render(dir, file, g, ['--member', m, '--mode', '32', '--size', '60x60']);
+    const got = await render(dir, file, g, ['--member', m, '--mode', '32', '--size', '60x60', '--at', '0,0']);
     const frame = sb.createFrame('32', 60, 60);
     assert.equal(frame.drawMember(bank, g, m), got.code);
     samePixels(frame.toRgba(), got.rgba, `member ${g}.${m}`);
