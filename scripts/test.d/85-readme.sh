@@ -23,6 +23,7 @@ declare -A how=(
     ["sdl_host --frames 210 --screenshot shot.png"]="display"
     ["bench/compare"]="append --benchmark_filter=^W1/ --benchmark_min_time=0.001 --benchmark_repetitions=1"
     ["build/compare/bench/sprbank_bench"]="append --benchmark_filter=^bySize/16$ --benchmark_min_time=0.001"
+    ["bench/dll-compare"]="append --filter W1/key28 --min-time 0"
     ["bench/wasm"]="append --min-time 0.001 --rounds 1"
     ["scripts/web"]="serve"
     ["bash scripts/test.d/40-windows-i686.sh"]="step"
