@@ -64,7 +64,7 @@ struct Avx2 {
     SPRBANK_STEP static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
         return join(colours32(palette, read64(pairs) >> 8, 16), colours32(palette, read64(pairs + 8) >> 8, 16));
     }
-    // Per byte (D * (32 - a) + P * a) >> 5 for eight pixels, a (0..31) in 32-bit
+    // Per byte (D * (32 - a) + P * a) >> 5 for eight pixels, a (0..32) in 32-bit
     // lanes. Each pixel's bytes are paired with the source's and multiplied by
     // the byte pair (32 - a, a); sums stay below 8161, so nothing saturates.
     SPRBANK_STEP static V blend32(V d, V p, V a) {

@@ -130,7 +130,7 @@ struct Sse2 {
         return _mm_setr_epi32(entry32(palette, i, 0, 16), entry32(palette, i, 1, 16), entry32(palette, i, 2, 16),
                               entry32(palette, i, 3, 16));
     }
-    // Per byte (D * (32 - a) + P * a) >> 5, a (0..31) in 32-bit lanes; the sums
+    // Per byte (D * (32 - a) + P * a) >> 5, a (0..32) in 32-bit lanes; the sums
     // stay below 8161, so 16-bit lanes hold them.
     SPRBANK_STEP static V blend32(V d, V p, V a32) {
         const V a2 = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
@@ -257,11 +257,11 @@ SPRBANK_STEP typename O::V factorOf(typename O::V a) {
     return O::sub16(O::set16(31), O::min16(a, O::set16(31)));
 }
 
-// min(a, 31) for values of 0..255 in 32-bit lanes (their upper halves are 0,
-// so a 16-bit minimum does).
-template <class O>
+// min(a, kMax) for values of 0..255 in 32-bit lanes (their upper halves are
+// 0, so a 16-bit minimum does).
+template <class O, int kMax = 31>
 SPRBANK_STEP typename O::V clamp32(typename O::V a) {
-    return O::min16(a, O::set32(31));
+    return O::min16(a, O::set32(kMax));
 }
 
 // Copies `bytes` bytes, at least one vector's worth. Up to four vectors'
@@ -370,23 +370,33 @@ struct Rows {
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
+    // Blend rows read alphas above 31 as 31; mix rows take 32 as well.
+    template <int kMaxAlpha>
     static void blend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                               uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            return O::blend32(d, O::load(colour + 4 * static_cast<size_t>(k)), clamp32<O>(O::widen8to32(alpha + k)));
+            return O::blend32(d, O::load(colour + 4 * static_cast<size_t>(k)),
+                              clamp32<O, kMaxAlpha>(O::widen8to32(alpha + k)));
         };
-        auto shortRow = [&] { scalar::blend32Direct(dst, alpha, colour, palette, n); };
+        auto shortRow = [&] {
+            if constexpr (kMaxAlpha == 31) scalar::blend32Direct(dst, alpha, colour, palette, n);
+            else scalar::mix32Direct(dst, alpha, colour, palette, n);
+        };
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
+    template <int kMaxAlpha>
     static void blend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                               uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const uint8_t *pairs = alpha + 2 * static_cast<size_t>(k);
-            const auto a = clamp32<O>(O::and_(O::widenPairs32(pairs), O::set32(0xFF)));
+            const auto a = clamp32<O, kMaxAlpha>(O::and_(O::widenPairs32(pairs), O::set32(0xFF)));
             return O::blend32(d, O::lookupPairs32(palette, pairs), a);
         };
-        auto shortRow = [&] { scalar::blend32Index4(dst, alpha, colour, palette, n); };
+        auto shortRow = [&] {
+            if constexpr (kMaxAlpha == 31) scalar::blend32Index4(dst, alpha, colour, palette, n);
+            else scalar::mix32Index4(dst, alpha, colour, palette, n);
+        };
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
@@ -482,7 +492,8 @@ struct Rows {
             .shade16 = {.rgb565 = shade16<k565>, .rgb555 = shade16<k555>},
             .half16 = half16,
             .copy32 = {.index4 = copy32Index4, .direct = copy32Direct},
-            .blend32 = {.index4 = blend32Index4, .direct = blend32Direct},
+            .blend32 = {.index4 = blend32Index4<31>, .direct = blend32Direct<31>},
+            .mix32 = {.index4 = blend32Index4<32>, .direct = blend32Direct<32>},
             .shade32 = shade32,
             .half32 = half32,
             .halfCopy16 = {.index2 = halfCopy16Index<2>, .index4 = halfCopy16Index<4>},
