@@ -1,60 +1,93 @@
 // Plain drawing: what each run kind writes on a 16-bit or a 4-byte target.
-// Every run goes to one call of a run kernel; the kernels are picked once per
-// drawing call, so nothing is chosen per run or per pixel.
+// Every run goes to a run kernel; the kernels are picked once per drawing
+// call, so nothing is chosen per run or per pixel. In lines of four run kinds
+// the copy and blend runs side by side are drawn by one call (JoinedRuns).
 #pragma once
 
 #include "core/kernels.h"
 #include "core/state.h"
 #include "draw/colour_source.h"
+#include "draw/joined_runs.h"
 #include "bank/line_cursor.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace sprbank {
 
-template <class T, class F>
-struct PlainWriter;
+// 16-bit targets: blend = P + Att(a, D); shade = Att(l, D) or Half(D). A copy
+// pixel is a blend pixel of alpha 31.
+// 4-byte targets: blend and shade per byte lane; Half on the whole value. A
+// copy pixel is a blend pixel of alpha 32, which the mix rows take.
+//
+// With kJoin false every run is drawn at once, for callers whose runs' data
+// does not stay where it was until the row ends.
+template <class T, class F, bool kJoin = true>
+struct PlainWriter {
+    using Pixel = typename T::Pixel;
+    using Row = void (*)(Pixel *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+    using ShadeRow = void (*)(Pixel *dst, uint32_t arg, uint32_t n);
+    static constexpr bool kJoins = kJoin && F::kFourKinds && F::kTwoStreams;
+    static constexpr Joining kJoining = kOn16<T> ? Joining{31, false} : Joining{32, true};
 
-// 16-bit targets: blend = P + Att(a, D); shade = Att(l, D) or Half(D).
-template <class F>
-struct PlainWriter<Target16, F> {
-    using Pixel = uint16_t;
     const uint8_t *palette;
-    Row16 copyRow, blendRow;
-    Shade16 shadeRow;
+    Row copyRow, blendRow, mixRow;
+    ShadeRow shadeRow;
     uint32_t maskHalf;
 
-    explicit PlainWriter(const uint8_t *pal, const Kernels &k = *gState.kernels)
-        : palette(pal), copyRow(k.copy16[layoutOf(F::kSource)]),
-          blendRow(k.blend16[gState.mode == 0 ? k565 : k555][layoutOf(F::kSource)]),
-          shadeRow(F::kLevelBytes ? k.shade16[gState.mode == 0 ? k565 : k555] : k.half16),
-          maskHalf(gState.MaskHalf) {}
+    explicit PlainWriter(const uint8_t *pal, const Kernels &k = *gState.kernels) : palette(pal), maskHalf(gState.MaskHalf) {
+        const ColourLayout layout = layoutOf(F::kSource);
+        if constexpr (kOn16<T>) {
+            const Layout16 l = gState.mode == 0 ? k565 : k555;
+            copyRow = k.copy16[layout];
+            blendRow = mixRow = k.blend16[l][layout];
+            shadeRow = F::kLevelBytes ? k.shade16[l] : k.half16;
+        } else {
+            copyRow = k.copy32[layout];
+            blendRow = k.blend32[layout];
+            mixRow = k.mix32[layout];
+            shadeRow = F::kLevelBytes ? k.shade32 : k.half32;
+        }
+    }
 
-    void copy(Pixel *d, const RunView<F> &run, uint32_t n) const { copyRow(d, nullptr, run.source, palette, n); }
-    void blend(Pixel *d, const RunView<F> &run, uint32_t n) const { blendRow(d, run.alpha, run.source, palette, n); }
-    void shade(Pixel *d, const RunView<F> &run, uint32_t n) const {
+    void copy(Pixel *d, const RunView<F> &run, uint32_t n) {
+        if constexpr (kJoins) {
+            if (n <= Joined::kLongestCopy) return join(d, run, n);
+            endRow();
+        }
+        copyRow(d, nullptr, run.source, palette, n);
+    }
+    void blend(Pixel *d, const RunView<F> &run, uint32_t n) {
+        if constexpr (kJoins) {
+            if (n <= Joined::kLongestBlend) return join(d, run, n);
+            endRow();
+        }
+        blendRow(d, run.alpha, run.source, palette, n);
+    }
+    void shade(Pixel *d, const RunView<F> &run, uint32_t n) {
+        endRow();
         shadeRow(d, F::kLevelBytes ? run.level : maskHalf, n);
     }
-};
-
-// 4-byte targets: blend and shade per byte lane; Half on the whole value.
-template <class F>
-struct PlainWriter<Target32, F> {
-    using Pixel = uint32_t;
-    const uint8_t *palette;
-    Row32 copyRow, blendRow;
-    Shade32 shadeRow;
-    uint32_t maskHalf;
-
-    explicit PlainWriter(const uint8_t *pal, const Kernels &k = *gState.kernels)
-        : palette(pal), copyRow(k.copy32[layoutOf(F::kSource)]), blendRow(k.blend32[layoutOf(F::kSource)]),
-          shadeRow(F::kLevelBytes ? k.shade32 : k.half32), maskHalf(gState.MaskHalf) {}
-
-    void copy(Pixel *d, const RunView<F> &run, uint32_t n) const { copyRow(d, nullptr, run.source, palette, n); }
-    void blend(Pixel *d, const RunView<F> &run, uint32_t n) const { blendRow(d, run.alpha, run.source, palette, n); }
-    void shade(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        shadeRow(d, F::kLevelBytes ? run.level : maskHalf, n);
+    // Draws what the row has left joined.
+    void endRow() {
+        if constexpr (kJoins) {
+            joined_.flush([this](Pixel *d, const uint8_t *alpha, const uint8_t *colour, uint32_t n, bool joined) {
+                if (alpha == nullptr) copyRow(d, nullptr, colour, palette, n);
+                else (joined ? mixRow : blendRow)(d, alpha, colour, palette, n);
+            });
+        }
     }
+
+private:
+    using Joined = JoinedRuns<F, Pixel, kJoining>;
+
+    void join(Pixel *d, const RunView<F> &run, uint32_t n) {
+        if (!joined_.fits(d, n)) endRow();
+        joined_.add(d, run, n);
+    }
+
+    struct NoJoins {};
+    [[no_unique_address]] std::conditional_t<kJoins, Joined, NoJoins> joined_;
 };
 
 }  // namespace sprbank

@@ -122,6 +122,8 @@ inline void drawRows(W &writer, const ClipBox &box, typename W::Pixel *dst, size
             line = box.dataBase + load32(box.record, 8 + 4 * (static_cast<size_t>(box.firstRow) + i));
         LineCursor<F> cursor(line);
         drawRow<F, kLeft, kRight>(writer, cursor, dst, box.hidden, box.visible);
+        // Writers that hold runs back until the row is known draw them now.
+        if constexpr (requires { writer.endRow(); }) writer.endRow();
         if constexpr (!kRight) line = cursor.lineEnd();
         dst += pitch;
     }

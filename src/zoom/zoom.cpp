@@ -20,10 +20,10 @@ struct SampleWriter {
     static constexpr uint32_t kChunk = 256;
     static constexpr bool kPairs = layoutOf(F::kSource) != kDirect;  // blend runs of (alpha, index) pairs
     const uint8_t *palette;
-    PlainWriter<T, F> plain{palette};
+    PlainWriter<T, F, false> plain{palette};
 
     // n samples of a copy run at 16.16 positions at, at + step, ...
-    void copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
+    void copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) {
         uint8_t bytes[kChunk * F::kCopyStride];
         RunView<F> view = run;
         view.source = bytes;
@@ -34,7 +34,7 @@ struct SampleWriter {
             plain.copy(d + done, view, m);
         }
     }
-    void blendSpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
+    void blendSpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) {
         constexpr uint32_t kAlpha = F::kBlendAlphaStride, kSource = kPairs ? 0 : F::kBlendSourceStride;
         uint8_t alphas[kChunk * kAlpha], colours[kChunk * (kPairs ? 1 : kSource)];
         RunView<F> view = run;
@@ -50,7 +50,7 @@ struct SampleWriter {
             plain.blend(d + done, view, m);
         }
     }
-    void shadeSpan(Pixel *d, const RunView<F> &run, uint32_t n) const { plain.shade(d, run, n); }
+    void shadeSpan(Pixel *d, const RunView<F> &run, uint32_t n) { plain.shade(d, run, n); }
 };
 
 using ZoomWorker = int32_t (*)(const uint8_t *record, const SprSurface &s, const uint8_t *palette, int32_t x,
