@@ -214,13 +214,52 @@ SPRBANK_STEP void stepRow(Pixel *dst, uint32_t n, Step &step) {
     if (overlap) O::store(dst + k, last);
 }
 
-// The widest vector that fits the row, or the scalar row.
-template <bool kRmw, class Pixel, class Step, class Short, class O, class... Rest>
+template <class W>
+struct WidestOf;
+template <class O, class... Rest>
+struct WidestOf<Widths<O, Rest...>> {
+    using Type = O;
+};
+
+// Steps of O over [0, n) for rows whose steps cost more than their loads and
+// stores (a palette lookup per pixel): up to two vectors' worth as above;
+// longer rows by whole steps, then what is left by one step that ends at n,
+// of O or of the narrower N, whichever wastes less (a branch that costs less
+// than the steps it saves). The last step is made before the others write,
+// as above.
+template <class O, class N, bool kRmw, class Pixel, class Step>
+SPRBANK_STEP void stepRowSparing(Pixel *dst, uint32_t n, Step &step) {
+    constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel), kNarrow = N::kBytes / sizeof(Pixel);
+    if (n <= 2 * kLanes) return stepRow<O, kRmw>(dst, n, step);
+    auto at = [&]<class W>(uint32_t k) SPRBANK_ALWAYS_INLINE {
+        return step.template operator()<W>(k, kRmw ? W::load(dst + k) : typename W::V{});
+    };
+    const uint32_t rest = n % kLanes, whole = n - rest;
+    if (rest > kNarrow) {
+        const auto last = at.template operator()<O>(n - kLanes);
+        for (uint32_t i = 0; i < whole; i += kLanes) O::store(dst + i, at.template operator()<O>(i));
+        O::store(dst + n - kLanes, last);
+    } else if (rest > 0) {
+        const auto last = at.template operator()<N>(n - kNarrow);
+        for (uint32_t i = 0; i < whole; i += kLanes) O::store(dst + i, at.template operator()<O>(i));
+        N::store(dst + n - kNarrow, last);
+    } else {
+        for (uint32_t i = 0; i < whole; i += kLanes) O::store(dst + i, at.template operator()<O>(i));
+    }
+}
+
+// The widest vector that fits the row, or the scalar row. kSparing rows take
+// stepRowSparing where a narrower vector is there for the last step.
+template <bool kRmw, bool kSparing = false, class Pixel, class Step, class Short, class O, class... Rest>
 SPRBANK_STEP void walkRow(Widths<O, Rest...>, Pixel *dst, uint32_t n, Step &step, Short &shortRow) {
     if (n >= O::kBytes / sizeof(Pixel)) {
-        stepRow<O, kRmw>(dst, n, step);
+        if constexpr (kSparing && sizeof...(Rest) > 0) {
+            stepRowSparing<O, typename WidestOf<Widths<Rest...>>::Type, kRmw>(dst, n, step);
+        } else {
+            stepRow<O, kRmw>(dst, n, step);
+        }
     } else if constexpr (sizeof...(Rest) > 0) {
-        walkRow<kRmw>(Widths<Rest...>{}, dst, n, step, shortRow);
+        walkRow<kRmw, kSparing>(Widths<Rest...>{}, dst, n, step, shortRow);
     } else {
         shortRow();
     }
@@ -286,13 +325,6 @@ inline void copyBytes(uint8_t *d, const uint8_t *s, size_t bytes) {
     if (i < bytes) O::store(d + bytes - kStep, O::load(s + bytes - kStep));
 }
 
-template <class W>
-struct WidestOf;
-template <class O, class... Rest>
-struct WidestOf<Widths<O, Rest...>> {
-    using Type = O;
-};
-
 // Every row of the table for the widths W.
 template <class W>
 struct Rows {
@@ -317,14 +349,14 @@ struct Rows {
             if constexpr (kEntryBytes == 2) scalar::copy16Index2(dst, alpha, colour, palette, n);
             else scalar::copy16Index4(dst, alpha, colour, palette, n);
         };
-        walkRow<false>(kWidths, dst, n, step, shortRow);
+        walkRow<false, true>(kWidths, dst, n, step, shortRow);
     }
 
     static void copy32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                              uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE { return O::lookup32(palette, colour + k); };
         auto shortRow = [&] { scalar::copy32Index4(dst, alpha, colour, palette, n); };
-        walkRow<false>(kWidths, dst, n, step, shortRow);
+        walkRow<false, true>(kWidths, dst, n, step, shortRow);
     }
 
     template <Layout16 L>
@@ -351,7 +383,7 @@ struct Rows {
             if constexpr (kEntryBytes == 2) scalar::blend16Index2(dst, alpha, colour, palette, n);
             else scalar::blend16Index4(dst, alpha, colour, palette, n);
         };
-        walkRow<true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, true>(kWidths, dst, n, step, shortRow);
     }
 
     template <Layout16 L>
@@ -397,7 +429,7 @@ struct Rows {
             if constexpr (kMaxAlpha == 31) scalar::blend32Index4(dst, alpha, colour, palette, n);
             else scalar::mix32Index4(dst, alpha, colour, palette, n);
         };
-        walkRow<true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, true>(kWidths, dst, n, step, shortRow);
     }
 
     // Per byte (D * (31 - l)) >> 5.
@@ -441,7 +473,7 @@ struct Rows {
             if constexpr (kEntryBytes == 2) scalar::halfCopy16Index2(dst, alpha, colour, palette, mask, n);
             else scalar::halfCopy16Index4(dst, alpha, colour, palette, mask, n);
         };
-        walkRow<true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, true>(kWidths, dst, n, step, shortRow);
     }
 
     template <Layout16 L, uint32_t kEntryBytes>
@@ -457,7 +489,7 @@ struct Rows {
             if constexpr (kEntryBytes == 2) scalar::halfBlend16Index2(dst, alpha, colour, palette, mask, n);
             else scalar::halfBlend16Index4(dst, alpha, colour, palette, mask, n);
         };
-        walkRow<true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, true>(kWidths, dst, n, step, shortRow);
     }
 
     static void halfCopy32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
@@ -467,7 +499,7 @@ struct Rows {
             return O::add32(halve32<O>(O::lookup32(palette, colour + k), m), halve32<O>(d, m));
         };
         auto shortRow = [&] { scalar::halfCopy32Index4(dst, alpha, colour, palette, mask, n); };
-        walkRow<true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, true>(kWidths, dst, n, step, shortRow);
     }
 
     static void halfBlend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
@@ -478,7 +510,7 @@ struct Rows {
             return O::blend32(d, O::lookupPairs32(palette, pairs), a);
         };
         auto shortRow = [&] { scalar::halfBlend32Index4(dst, alpha, colour, palette, n); };
-        walkRow<true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, true>(kWidths, dst, n, step, shortRow);
     }
 
     static constexpr Kernels table(const char *name) {
