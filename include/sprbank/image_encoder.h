@@ -89,6 +89,10 @@ struct EncodedSprites {
 // per-image work (analysis, then mapping onto the palette).
 EncodedSprites encodeImages(std::span<const Image> images, const EncodeOptions &options,
                             const ForEach &forEach = {});
+// The same for rectangles of images, read in place; each must lie inside its
+// image.
+EncodedSprites encodeImages(std::span<const ImageView> images, const EncodeOptions &options,
+                            const ForEach &forEach = {});
 
 // The colour and alpha a sprite stands for, read back from its runs: skip
 // pixels are transparent, copies opaque, blends and shades get the alpha
