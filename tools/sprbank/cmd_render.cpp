@@ -37,7 +37,8 @@ int runRender(const RenderArgs &args) {
     if (args.member && (zoom || effect.kind != Effect::Plain))
         throw UsageError("--member draws an SPW member plainly: no --zoom or --effect");
     const auto colour = parseColour(args.background);
-    const auto background = colour ? std::nullopt : std::optional<sprbank::Image>(readPng(args.background));
+    const auto background =
+        colour ? std::nullopt : std::optional<sprbank::Image>(readPng(args.background, args.maxPixels));
 
     const LoadedBank bank = loadBank(args.bank);
     const sprbank::BankInfo &info = bank.reader.info();
@@ -47,16 +48,16 @@ int runRender(const RenderArgs &args) {
                                                : ": not an SPW bank: --member does not apply"));
     std::optional<sprbank::SpriteDesc> sprite;
     try {
-        if (info.spw) {
-            const auto members = bank.reader.group(args.number);
-            if (*args.member < members.size()) sprite = members[*args.member];
-        } else {
-            sprite = bank.reader.sprite(args.number);
-        }
+        if (!info.spw) sprite = bank.reader.sprite(args.number);
+        else if (*args.member < bank.reader.groupSize(args.number))
+            sprite = bank.reader.member(args.number, *args.member);
     } catch (const sprbank::BankError &e) {
         throw InputError(args.bank + ": " + e.what());
     }
     if (!sprite) throw InputError(args.bank + ": sprite " + std::to_string(args.number) + " is empty");
+    const std::string named = info.spw ? "group " + std::to_string(args.number) + ", member " +
+                                             std::to_string(*args.member)
+                                       : "sprite " + std::to_string(args.number);
 
     // By default the frame is just the (zoomed) sprite, its hot spot placed so
     // that the sprite's top-left corner lands on the frame's.
@@ -86,6 +87,9 @@ int runRender(const RenderArgs &args) {
         clip = Clip{v[0], v[1], v[2], v[3]};
     }
 
+    checkPixels(args.bank + ": the frame for " + named + " (" + std::to_string(sprite->width) + "x" +
+                    std::to_string(sprite->height) + ")",
+                static_cast<uint64_t>(size.width), static_cast<uint64_t>(size.height), args.maxPixels);
     Frame frame(mode, static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height));
     if (colour) frame.fill((*colour)[0], (*colour)[1], (*colour)[2]);
     else frame.fill(*background);

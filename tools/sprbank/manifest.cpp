@@ -4,13 +4,14 @@
 
 #include "errors.h"
 #include "files.h"
+#include "json_stream.h"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <map>
+#include <stdexcept>
 
 namespace tool {
 namespace {
@@ -59,17 +60,23 @@ private:
 };
 
 constexpr int64_t kMax16 = 0xFFFF, kMaxS16 = 0x7FFF, kMinS16 = -0x8000;
-constexpr int64_t kMaxU32 = std::numeric_limits<uint32_t>::max();
 
 }  // namespace
 
-Manifest readManifest(const std::string &path) {
+Manifest readManifest(const std::string &path, uint64_t maxPixels) {
+    const std::vector<uint8_t> bytes = readFile(path);
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    return parseManifest(std::string(bytes.begin(), bytes.end()), path,
+                         [&](const std::string &file) { return readPng((dir / file).string(), maxPixels); },
+                         maxPixels);
+}
+
+Manifest parseManifest(const std::string &text, const std::string &path, const ImageLoader &load,
+                       uint64_t maxPixels) {
     const Reader r(path);
     json root;
     try {
-        std::ifstream in(path);
-        if (!in) throw InputError(path + ": cannot open");
-        root = json::parse(in);
+        root = json::parse(text);
     } catch (const json::exception &e) {
         throw InputError(path + ": not valid JSON (" + e.what() + ")");
     }
@@ -93,7 +100,6 @@ Manifest readManifest(const std::string &path) {
     m.sheet.storedPositions = flag("storedPositions");
     m.sheet.spw = flag("spw");
 
-    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
     std::map<std::string, std::string> aliases;
     if (root.contains("images")) {
         if (!root["images"].is_object()) r.fail("images", "expected an object of names and files");
@@ -103,8 +109,26 @@ Manifest readManifest(const std::string &path) {
     const auto imageIndex = [&](const std::string &name) {
         const std::string file = aliases.count(name) ? aliases[name] : name;
         const auto [it, fresh] = loaded.emplace(file, m.sheet.images.size());
-        if (fresh) m.sheet.images.push_back(readPng((dir / file).string()));
+        if (fresh) m.sheet.images.push_back(load(file));
         return it->second;
+    };
+    // Every sprite costs memory and time by its pixels: their sum is bounded
+    // like the size of one image, and so is their number.
+    uint64_t pixels = 0;
+    const auto add = [&](const sprbank::SheetSprite &s, const std::string &where) {
+        if (m.sheet.sprites.size() == kManifestNumbers)
+            r.fail(where, "more than " + std::to_string(kManifestNumbers) + " sprites");
+        const sprbank::Image &img = m.sheet.images[s.image];
+        if (s.cell) {
+            try {
+                sprbank::cellView(img, *s.cell);
+            } catch (const std::invalid_argument &e) {
+                r.fail(where, e.what());
+            }
+        }
+        pixels += s.cell ? uint64_t{s.cell->width} * s.cell->height : uint64_t{img.width} * img.height;
+        if (pixels > maxPixels) r.fail(where, "the sprites up to here come to " + pixelsAbove(pixels, maxPixels));
+        m.sheet.sprites.push_back(s);
     };
 
     if (!root.contains("sprites") || !root["sprites"].is_array()) r.fail("sprites", "expected an array of sprites");
@@ -132,7 +156,7 @@ Manifest readManifest(const std::string &path) {
         }
         const auto index = [&](const char *key) -> std::optional<uint32_t> {
             if (!e.contains(key)) return std::nullopt;
-            return static_cast<uint32_t>(r.integer(e[key], where + "." + key, 0, kMaxU32 - 1));
+            return static_cast<uint32_t>(r.integer(e[key], where + "." + key, 0, kManifestNumbers - 1));
         };
         s.slot = index("slot");
         s.group = index("group");
@@ -144,7 +168,7 @@ Manifest readManifest(const std::string &path) {
                                    static_cast<uint32_t>(v[2]), static_cast<uint32_t>(v[3])};
         }
         if (!e.contains("grid")) {
-            m.sheet.sprites.push_back(s);
+            add(s, where);
             continue;
         }
         // A grid: cells of one size, row by row from an origin; only the
@@ -158,7 +182,10 @@ Manifest readManifest(const std::string &path) {
         const sprbank::Image &img = m.sheet.images[s.image];
         const int64_t across = (static_cast<int64_t>(img.width) - origin[0]) / cell[0];
         const int64_t down = (static_cast<int64_t>(img.height) - origin[1]) / cell[1];
-        const int64_t columns = g.contains("columns") ? r.integer(g["columns"], gw + ".columns", 1, kMax16) : across;
+        // As many columns as fit, and at least one: with none fitting, the
+        // first cell already lies outside the image and is refused.
+        const int64_t columns =
+            g.contains("columns") ? r.integer(g["columns"], gw + ".columns", 1, kMax16) : std::max<int64_t>(1, across);
         const int64_t count = g.contains("count") ? r.integer(g["count"], gw + ".count", 1, kMax16)
                                                   : std::max<int64_t>(0, across) * std::max<int64_t>(0, down);
         for (int64_t k = 0; k < count; ++k) {
@@ -167,14 +194,20 @@ Manifest readManifest(const std::string &path) {
                                    static_cast<uint32_t>(origin[1] + (k / columns) * cell[1]),
                                    static_cast<uint32_t>(cell[0]), static_cast<uint32_t>(cell[1])};
             if (k > 0) c.slot = c.member = std::nullopt;
-            m.sheet.sprites.push_back(c);
+            add(c, gw + " cell " + std::to_string(k));
         }
     }
     return m;
 }
 
-void writeManifest(const std::string &path, const sprbank::EncodeOptions &options, bool storedPositions, bool spw,
-                   const std::vector<ManifestEntry> &entries) {
+struct ManifestWriter::Open {
+    std::ofstream out;
+    std::optional<JsonDocumentWriter> doc;
+};
+
+ManifestWriter::ManifestWriter(const std::string &path, const sprbank::EncodeOptions &options, bool storedPositions,
+                               bool spw)
+    : open_(std::make_unique<Open>()), path_(path) {
     json root;
     root["format"] = formatName(options.format);
     if (options.palette != sprbank::PaletteKind::None) root["palette"] = std::stoi(paletteName(options.palette));
@@ -182,20 +215,35 @@ void writeManifest(const std::string &path, const sprbank::EncodeOptions &option
     root["target"] = targetName(options.target);
     if (storedPositions) root["storedPositions"] = true;
     if (spw) root["spw"] = true;
-    root["sprites"] = json::array();
-    for (const ManifestEntry &e : entries) {
-        json s;
-        s["image"] = e.image;
-        s["hot"] = {e.hotX, e.hotY};
-        if (e.storedX) s["stored"] = {*e.storedX, *e.storedY};
-        if (e.slot) s["slot"] = *e.slot;
-        if (e.group) s["group"] = *e.group;
-        if (e.member) s["member"] = *e.member;
-        root["sprites"].push_back(s);
-    }
-    std::ofstream out(path);
-    out << root.dump(2) << "\n";
-    if (!out) throw InputError(path + ": cannot write");
+    open_->out.open(path);
+    if (!open_->out) throw InputError(path + ": cannot write");
+    open_->doc.emplace(open_->out, std::move(root), "sprites");
+}
+
+ManifestWriter::~ManifestWriter() = default;
+
+void ManifestWriter::add(const ManifestEntry &e) {
+    json s;
+    s["image"] = e.image;
+    s["hot"] = {e.hotX, e.hotY};
+    if (e.storedX) s["stored"] = {*e.storedX, *e.storedY};
+    if (e.slot) s["slot"] = *e.slot;
+    if (e.group) s["group"] = *e.group;
+    if (e.member) s["member"] = *e.member;
+    open_->doc->array().element(s);
+}
+
+void ManifestWriter::finish() {
+    open_->doc->finish();
+    open_->out.close();
+    if (!open_->out) throw InputError(path_ + ": cannot write");
+}
+
+void writeManifest(const std::string &path, const sprbank::EncodeOptions &options, bool storedPositions, bool spw,
+                   const std::vector<ManifestEntry> &entries) {
+    ManifestWriter writer(path, options, storedPositions, spw);
+    for (const ManifestEntry &e : entries) writer.add(e);
+    writer.finish();
 }
 
 }  // namespace tool
