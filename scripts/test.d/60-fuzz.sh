@@ -1,20 +1,33 @@
-# libFuzzer runs: the bank check on arbitrary bytes, and every export on the
-# banks that pass it, each for FUZZ_SECONDS (60) from a copy of the seed
-# corpus in a temporary directory. A crash, a sanitizer report, a guard band
-# or clip violation, or a timeout fails the step.
+# libFuzzer runs, each from a copy of its seeds in a temporary directory: the
+# bank check on arbitrary bytes and every export on the banks that pass it,
+# for FUZZ_SECONDS (60) each, from the bank corpus; the tool's manifest
+# reader and its PNG reader and encoder, for FUZZ_INPUT_SECONDS (30) each,
+# from fuzz/manifests and the test images. A crash, a sanitizer report, a
+# guard band or clip violation, a bank that fails the check, or a timeout
+# fails the step.
 set -euo pipefail
 dir=build/ci-fuzz
 seconds="${FUZZ_SECONDS:-60}"
+inputSeconds="${FUZZ_INPUT_SECONDS:-30}"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DSPRBANK_FUZZ=ON -DSPRBANK_BUILD_TESTS=OFF -DSPRBANK_BUILD_BENCH=OFF -DSPRBANK_BUILD_TOOLS=OFF >/dev/null
 cmake --build "$dir" -j "$JOBS"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in validate draw; do
+# target, seconds, seed files
+runs=(
+    "validate $seconds fuzz/corpus/*"
+    "draw $seconds fuzz/corpus/*"
+    "manifest $inputSeconds fuzz/manifests/*"
+    "png $inputSeconds tests/data/*.png"
+)
+for run in "${runs[@]}"; do
+    read -r target time seeds <<<"$run"
     mkdir -p "$work/$target"
-    cp fuzz/corpus/* "$work/$target/"
-    echo "--- fuzzing $target for $seconds s"
-    "$dir/fuzz/sprbank_fuzz_$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
+    # shellcheck disable=SC2086 # the seeds are a glob
+    cp $seeds "$work/$target/"
+    echo "--- fuzzing $target for $time s"
+    "$dir/fuzz/sprbank_fuzz_$target" -max_total_time="$time" -timeout=20 -print_final_stats=1 \
         -artifact_prefix="$work/" "$work/$target" 2>"$work/$target.log" || {
         tail -n 60 "$work/$target.log"
         exit 1
