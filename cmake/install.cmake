@@ -1,12 +1,16 @@
 # Installation: headers, the shared and static libraries, the command-line tool
 # when it is built, a pkg-config file and a CMake package (sprbank::sprbank,
-# sprbank::static). Only these two targets are exported; the object library and
-# the warning flags stay inside the build.
+# sprbank::static, and the tool as the imported executable
+# sprbank::sprbank-tool). Only these are exported; the object library and the
+# warning flags stay inside the build.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/sprbank.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/sprbank DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# include/sprbank/files/ belongs to the build tree's sprbank_files library
+# (PNG and manifests), which is not installed.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/sprbank DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  PATTERN files EXCLUDE)
 
 set_target_properties(sprbank PROPERTIES EXPORT_NAME sprbank)
 set_target_properties(sprbank_static PROPERTIES EXPORT_NAME static)
@@ -14,7 +18,8 @@ install(TARGETS sprbank sprbank_static EXPORT sprbankTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-# The programs of tools/*, whatever their target names.
+# The programs of tools/*, whatever their target names, each exported as
+# sprbank::<program>-tool so that a build can run it (to make banks, say).
 if(SPRBANK_BUILD_TOOLS)
   foreach(f ${SPRBANK_TOOL_DIRS})
     get_filename_component(d ${f} DIRECTORY)
@@ -22,7 +27,12 @@ if(SPRBANK_BUILD_TOOLS)
     foreach(t ${targets})
       get_target_property(type ${t} TYPE)
       if(type STREQUAL "EXECUTABLE")
-        install(TARGETS ${t} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+        get_target_property(program ${t} OUTPUT_NAME)
+        if(NOT program)
+          set(program ${t})
+        endif()
+        set_target_properties(${t} PROPERTIES EXPORT_NAME ${program}-tool)
+        install(TARGETS ${t} EXPORT sprbankTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
       endif()
     endforeach()
   endforeach()

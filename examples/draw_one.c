@@ -20,7 +20,7 @@ int main(void) {
     uint16_t pixels[4 * 4];
     memset(pixels, 0, sizeof pixels);
     SprDisplayConfig cfg = {0, 11, 3, 5, 2, 0, 3};
-    if (SprDll_Init("PentiumII", &cfg, NULL) != 0) return 1;
+    if (SprDll_Init("PentiumII", &cfg, NULL) != SPR_INIT_OK) return 1;
     SprSurface s = {pixels, 4, 0, 4, 0, 4};
     int32_t r = AFF_SPR(bank, &s, 1, 1, 0);
     uint32_t sum = 0;

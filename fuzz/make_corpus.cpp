@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <string>
 
 int main(int argc, char **argv) {
@@ -17,7 +16,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    std::mt19937 rng(20240601);
+    sprtest::Random rng(20240601);
     int written = 0;
     for (const sprtest::FormatCombo &combo : sprtest::plainWorkerCombos()) {
         for (const char *variant : {"", "Stored", "Spw"}) {
@@ -32,7 +31,7 @@ int main(int argc, char **argv) {
             std::vector<uint32_t> counts;
             for (const auto &group : desc.groups) counts.push_back(static_cast<uint32_t>(group.size()));
             const std::vector<uint8_t> input =
-                sprfuzz::makeFuzzInput(static_cast<uint32_t>(rng()), counts, sprbank::buildBank(desc));
+                sprfuzz::makeFuzzInput(rng.bits(), counts, sprbank::buildBank(desc));
             const std::string path = dir + "/" + sprtest::comboName(combo) + variant + ".in";
             std::ofstream out(path, std::ios::binary);
             out.write(reinterpret_cast<const char *>(input.data()), static_cast<std::streamsize>(input.size()));

@@ -1,11 +1,9 @@
-// Fuzz target: the tool's manifest reader on arbitrary text, with small
-// images for whatever files it names (a name with "missing" in it cannot be
-// read). A manifest it accepts is built into a bank, which must pass the
-// check. Sprites come to at most 2^14 pixels, so that each input is quick.
-#include "errors.h"
-#include "manifest.h"
-
+// Fuzz target: the manifest reader on arbitrary text, with small images for
+// whatever files it names (a name with "missing" in it cannot be read). A
+// manifest it accepts is built into a bank, which must pass the check.
+// Sprites come to at most 2^14 pixels, so that each input is quick.
 #include <sprbank.h>
+#include <sprbank/files/manifest.h>
 #include <sprbank/sheet.h>
 #include <sprbank/validate.h>
 
@@ -21,7 +19,7 @@ constexpr uint64_t kMaxPixels = uint64_t{1} << 14;
 // An image whose size and pixels follow from its name: 1 to 64 pixels each
 // way, every run kind the encoder may choose.
 sprbank::Image imageNamed(const std::string &file) {
-    if (file.find("missing") != std::string::npos) throw tool::InputError(file + ": cannot open");
+    if (file.find("missing") != std::string::npos) throw sprbank::FileError(file + ": cannot open");
     uint32_t h = 2166136261u;
     for (const char c : file) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
     sprbank::Image image(1 + h % 64, 1 + (h >> 8) % 64);
@@ -35,14 +33,14 @@ sprbank::Image imageNamed(const std::string &file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    tool::Manifest m;
+    sprbank::Manifest m;
     try {
-        m = tool::parseManifest(std::string(reinterpret_cast<const char *>(data), size), "fuzz.json", imageNamed,
-                                kMaxPixels);
+        m = sprbank::parseManifest(std::string(reinterpret_cast<const char *>(data), size), "fuzz.json", imageNamed,
+                                   kMaxPixels);
         m.sheet.options = m.options.resolve();
-    } catch (const tool::InputError &) {
+    } catch (const sprbank::FileError &) {
         return 0;
-    } catch (const tool::UsageError &) {
+    } catch (const sprbank::OptionError &) {
         return 0;
     }
     sprbank::BankDesc desc;

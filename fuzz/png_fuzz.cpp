@@ -1,12 +1,10 @@
-// Fuzz target: the tool's PNG reader on arbitrary bytes, images of at most
+// Fuzz target: the PNG reader on arbitrary bytes, images of at most
 // 2^14 pixels. An image it reads is written as a PNG and read back to the
 // same pixels, and encoded as a sprite in a format picked by its first
 // pixel; the bank must pass the check and the sprite read back at its size.
-#include "errors.h"
-#include "files.h"
-
 #include <sprbank.h>
 #include <sprbank/bank_writer.h>
+#include <sprbank/files/png.h>
 #include <sprbank/image_encoder.h>
 #include <sprbank/validate.h>
 
@@ -27,11 +25,11 @@ constexpr uint64_t kMaxPixels = uint64_t{1} << 14;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     sprbank::Image image;
     try {
-        image = tool::decodePng({data, size}, "fuzz.png", kMaxPixels);
-    } catch (const tool::InputError &) {
+        image = sprbank::decodePng({data, size}, "fuzz.png", kMaxPixels);
+    } catch (const sprbank::FileError &) {
         return 0;
     }
-    if (tool::decodePng(tool::encodePng(image), "again.png", kMaxPixels).rgba != image.rgba)
+    if (sprbank::decodePng(sprbank::encodePng(image), "again.png", kMaxPixels).rgba != image.rgba)
         failure("a PNG written and read again changed its pixels");
 
     static const sprbank::EncodeOptions kOptions[] = {

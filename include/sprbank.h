@@ -6,6 +6,11 @@
  * 32-bit integers. The library keeps no pointer to a bank, surface or output
  * record after a call returns.
  *
+ * Which bank formats each call draws in each display mode, what it returns
+ * when it draws nothing, when a bank needs SPR_CONVPAL16, and how modes 2
+ * and 3 and the two processor names relate: docs/formats.md. A bank file is
+ * the bank image itself, read whole; it needs no alignment.
+ *
  * Threads: after SprDll_Init has returned, the drawing calls of every family
  * (AFF_SPR, AFF_SPW, AFF_SPRTRS50, AFF_SPRTRS, AFF_SPRALPHA, AFF_SPRECL,
  * AFF_SPROMB, AFF_SPRZOOM) may run on several threads at once as long as each
@@ -103,10 +108,13 @@ _Static_assert(sizeof(void *) != 4 || sizeof(SprSurface) == 24, "SprSurface is 2
 
 /* ---- Lifecycle ----------------------------------------------------------- */
 
+#define SPR_INIT_OK      0 /* SprDll_Init: configuration stored, tables built */
+#define SPR_INIT_REFUSED 1 /* SprDll_Init: processor name (or argument) refused */
+
 /* Stores the configuration and builds the blend tables. processor must be
- * "PentiumII" or "PentiumPro". Returns 0 on success; 1 for any other name or
- * a null argument, leaving the earlier state untouched. alloc may be null
- * (the C heap is used then). */
+ * "PentiumII" or "PentiumPro". Returns SPR_INIT_OK; SPR_INIT_REFUSED for any
+ * other name, a null argument or a mode above 3, leaving the earlier state
+ * untouched. alloc may be null (the C heap is used then). */
 SPRBANK_API int32_t SPRBANK_CALL SprDll_Init(const char *processor, const SprDisplayConfig *config, AllocFn alloc) SPRBANK_NOEXCEPT;
 
 /* Releases the lightening and shadow tables taken from the C heap and
@@ -114,21 +122,38 @@ SPRBANK_API int32_t SPRBANK_CALL SprDll_Init(const char *processor, const SprDis
  * a 16-bit mode allocates and builds its table again. */
 SPRBANK_API void SPRBANK_CALL SprDll_Free(void) SPRBANK_NOEXCEPT;
 
+/* ---- Results of the drawing and collision calls ---------------------------- */
+
+/* The drawing and collision calls below answer with these values (each
+ * call's comment says when) or with the sprite number itself (the group for
+ * AFF_SPW and SPW_COLLISION): always when it is not below the bank's count,
+ * and in some families for an SPW bank or an empty slot. So number 1 out of
+ * range answers as SPR_RESULT_DONE (or SPR_RESULT_HIT) does: a host that must
+ * tell them apart compares the number with GET_NBSPR first. */
+#define SPR_RESULT_DONE       1 /* drawn, also when nothing is visible; most families: the slot is empty */
+#define SPR_RESULT_NOT_SERVED 0 /* the call does not draw this bank (kind or format); AFF_SPW: empty member */
+#define SPR_RESULT_NO_TABLE   7 /* AFF_SPRECL, AFF_SPROMB: the lightening or shadow table could not be allocated */
+/* The collision tests: */
+#define SPR_RESULT_HIT        1 /* the point lies on a copy or blend pixel */
+#define SPR_RESULT_NO_HIT     0 /* it does not, or the test has no worker for the bank */
+
 /* ---- Plain drawing -------------------------------------------------------- */
 
 /* Draws sprite `number` with its hot spot at (x, y). Returns number when it is
- * not below the slot count, 1 for an empty slot or a drawn sprite (also when
- * nothing is visible or no worker exists), 0 for an SPW bank. */
+ * not below the slot count, SPR_RESULT_DONE for an empty slot or a drawn
+ * sprite (also when nothing is visible or no worker exists),
+ * SPR_RESULT_NOT_SERVED for an SPW bank. */
 SPRBANK_API int32_t SPRBANK_CALL AFF_SPR(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number) SPRBANK_NOEXCEPT;
 
 /* Draws member `member` of group `group` of an SPW bank at (0, 0). Returns
- * group when out of range or not an SPW bank, 0 for an empty member or no
- * worker, 1 when drawn. */
+ * group when out of range or not an SPW bank, SPR_RESULT_NOT_SERVED for an
+ * empty member or no worker, SPR_RESULT_DONE when drawn. */
 SPRBANK_API int32_t SPRBANK_CALL AFF_SPW(const void *bank, const SprSurface *s, uint32_t group, uint32_t member) SPRBANK_NOEXCEPT;
 
 /* ---- Effect drawing (palette-indexed four-run-kind banks for TRS50/TRS) --- */
 
-/* 50% transparency. Results as AFF_SPR; 0 for a bank it does not serve. */
+/* 50% transparency. Results as AFF_SPR; SPR_RESULT_NOT_SERVED also for a bank
+ * it does not serve. */
 SPRBANK_API int32_t SPRBANK_CALL AFF_SPRTRS50(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number) SPRBANK_NOEXCEPT;
 
 /* Opacity level 0..31 (31 = opaque; of the 32-bit slot only the low byte
@@ -136,14 +161,15 @@ SPRBANK_API int32_t SPRBANK_CALL AFF_SPRTRS50(const void *bank, const SprSurface
 SPRBANK_API int32_t SPRBANK_CALL AFF_SPRTRS(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, uint32_t level) SPRBANK_NOEXCEPT;
 
 /* Darkens the surface by the sprite's own alpha, ignoring its colours.
- * number for out of range or an SPW bank, 1 for empty or drawn, 0 when the
- * bank carries no alpha or has no pixel format the mode draws. */
+ * number for out of range or an SPW bank, SPR_RESULT_DONE for empty or drawn,
+ * SPR_RESULT_NOT_SERVED when the bank carries no alpha or has no pixel format
+ * the mode draws. */
 SPRBANK_API int32_t SPRBANK_CALL AFF_SPRALPHA(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number) SPRBANK_NOEXCEPT;
 
 /* Lightens the surface under the sprite by red, green, blue (0..31, low byte
- * of each slot, above 31 read as 31). Results as AFF_SPRALPHA, plus 7 (before
- * any other test) when the lightening table cannot be allocated in a 16-bit
- * mode; a later call tries again. */
+ * of each slot, above 31 read as 31). Results as AFF_SPRALPHA, plus
+ * SPR_RESULT_NO_TABLE (before any other test) when the lightening table
+ * cannot be allocated in a 16-bit mode; a later call tries again. */
 SPRBANK_API int32_t SPRBANK_CALL AFF_SPRECL(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, uint32_t red, uint32_t green, uint32_t blue) SPRBANK_NOEXCEPT;
 
 /* Darkens the surface under the sprite by red, green, blue (0..31). Results
@@ -153,16 +179,20 @@ SPRBANK_API int32_t SPRBANK_CALL AFF_SPROMB(const void *bank, const SprSurface *
 /* ---- Zoomed drawing ------------------------------------------------------- */
 
 /* Draws the sprite scaled to zoomWidth x zoomHeight (1..65535) by nearest
- * sampling. Results as AFF_SPR. */
+ * sampling. Results as AFF_SPR (SPR_RESULT_DONE also for a size outside
+ * 1..65535, which draws nothing). */
 SPRBANK_API int32_t SPRBANK_CALL AFF_SPRZOOM(const void *bank, const SprSurface *s, int32_t x, int32_t y, int32_t zoomWidth, int32_t zoomHeight, uint32_t number) SPRBANK_NOEXCEPT;
 
 /* ---- Collision ------------------------------------------------------------ */
 
-/* 1 when the point falls on a copy or blend pixel of the sprite placed at
- * (x, y), else 0; number when out of range, an SPW bank or an empty slot. */
+/* SPR_RESULT_HIT when the point falls on a copy or blend pixel of the sprite
+ * placed at (x, y), else SPR_RESULT_NO_HIT (also for banks of 32-bit colours);
+ * number when out of range, an SPW bank or an empty slot. */
 SPRBANK_API int32_t SPRBANK_CALL SPR_COLLISION(const void *bank, const SprPoint *point, int32_t x, int32_t y, uint32_t number) SPRBANK_NOEXCEPT;
 
-/* The same for a member of an SPW bank placed at (0, 0). */
+/* The same for a member of an SPW bank placed at (0, 0): group when out of
+ * range or not an SPW bank; SPR_RESULT_NO_HIT for an empty member and, before
+ * any other test, for a bank of flag 0x0200. */
 SPRBANK_API int32_t SPRBANK_CALL SPW_COLLISION(const void *bank, const SprPoint *point, uint32_t group, uint32_t member) SPRBANK_NOEXCEPT;
 
 /* ---- Queries -------------------------------------------------------------- */
@@ -177,7 +207,9 @@ SPRBANK_API void SPRBANK_CALL GET_SPROFF(const void *bank, uint32_t number, SprO
 SPRBANK_API void SPRBANK_CALL MOD_SPROFF(void *bank, int32_t offsetX, int32_t offsetY, uint32_t number) SPRBANK_NOEXCEPT;
 /* Visible rectangle of the sprite drawn at (x, y); width/height 0 if none. */
 SPRBANK_API void SPRBANK_CALL GET_SPRZ(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, SprZone *zone) SPRBANK_NOEXCEPT;
-/* Visible rectangle of an SPW member as AFF_SPW draws it. */
+/* Visible rectangle of an SPW member as AFF_SPW draws it; width and height
+ * 0 for a group out of range, an empty member, or a bank without flag 0x0001
+ * (whose slots are then read no further). */
 SPRBANK_API void SPRBANK_CALL GET_SPWZ(const void *bank, const SprSurface *s, uint32_t group, uint32_t member, SprZone *zone) SPRBANK_NOEXCEPT;
 
 /* ---- Palette operations ---------------------------------------------------- */
@@ -250,8 +282,9 @@ SPRBANK_API void SPRBANK_CALL CONV_SPR32_64(void *bank) SPRBANK_NOEXCEPT;
  * included), any zoom size, effect level or amount, any collision point, any
  * slot number, and, for AFF_SPW, SPW_COLLISION and GET_SPWZ, any group below
  * the count with a member below the count the check was given (any member
- * when the group's slot is 0) or any group at or above the count; AFF_SPW
- * and SPW_COLLISION take any group and member of a bank without flag 0x0001.
+ * when the group's slot is 0) or any group at or above the count; AFF_SPW,
+ * SPW_COLLISION and GET_SPWZ take any group and member of a bank without
+ * flag 0x0001.
  * No call then reads outside [bank, bank + size), and drawing writes only
  * pixels inside the clip rectangle. The calls that change the bank write
  * only its palette area and flags word (palette operations), the hot spot

@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <optional>
-#include <random>
 
 #include "core/load.h"
 #include "sprbank/bank_reader.h"
 #include "support/random_bank.h"
+#include "support/seeded_random.h"
+#include "support/sprites.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using namespace sprbank;
 using Bytes = std::vector<uint8_t>;
 
 TEST(BankReader, RandomBanksReadBackToTheSameBytes) {
-    std::mt19937 rng(20240607);
+    sprtest::SeededRandom rng(20240607);
     for (const sprtest::FormatCombo &c : sprtest::plainWorkerCombos())
         for (int variant = 0; variant < 3; ++variant) {
             sprtest::RandomBankOptions o;
@@ -34,13 +35,13 @@ TEST(BankReader, RandomBanksReadBackToTheSameBytes) {
 // A bank of one sprite per run kind, cut at every length: each prefix is
 // refused when reading it whole, and the full bank reads.
 TEST(BankReader, EveryTruncationIsRefused) {
-    std::mt19937 rng(7);
+    sprtest::SeededRandom rng(7);
     for (const sprtest::FormatCombo &c : sprtest::plainWorkerCombos()) {
         BankDesc desc;
         desc.format = c.format;
         desc.palette = c.palette;
         desc.encoding = c.encoding;
-        desc.paletteBytes.assign(c.palette == PaletteKind::TwoByte ? 512 : c.palette == PaletteKind::FourByte ? 1024 : 0, 1);
+        desc.paletteBytes.assign(sprtest::paletteSize(c.palette), 1);
         desc.sprites.emplace_back(sprtest::randomSprite(rng, c.format, c.encoding, 9, 4));
         desc.sprites.emplace_back(sprtest::randomSprite(rng, c.format, c.encoding, 3, 2));
         const Bytes bank = buildBank(desc);
@@ -100,8 +101,8 @@ std::optional<uint64_t> plainGroupSize(const Bytes &b, uint32_t g) {
 // changed: every group's size, and every member read alone, as the plain way
 // and group() say.
 TEST(BankReader, GroupSizesAndMembersMatchThePlainWay) {
-    std::mt19937 rng(20250119);
-    const auto pick = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
+    sprtest::SeededRandom rng(20250119);
+    const auto pick = [&](uint32_t lo, uint32_t hi) { return rng.between(lo, hi); };
     const auto bytesOf = [](const SpriteDesc &sprite) {  // a sprite as the bytes of a bank of it alone
         BankDesc d;
         d.palette = PaletteKind::TwoByte;

@@ -3,6 +3,7 @@
 #include "bank/bank_view.h"
 #include "support/random_bank.h"
 #include "support/reference.h"
+#include "support/seeded_random.h"
 
 #include <sprbank/bank_writer.h>
 
@@ -65,7 +66,7 @@ std::vector<ref::DecodedPixel> expand(const Line &line, uint32_t width, LineEnco
 }
 
 TEST(BankRoundTrip, RandomBanksDecodeToTheirDescriptions) {
-    std::mt19937 rng(77);
+    sprtest::SeededRandom rng(77);
     for (const sprtest::FormatCombo &combo : sprtest::plainWorkerCombos()) {
         for (int b = 0; b < 40; ++b) {
             sprtest::RandomBankOptions options;

@@ -11,6 +11,7 @@
 
 #include "sprbank/bank_writer.h"
 #include "support/random_bank.h"
+#include "support/seeded_random.h"
 #include "support/sprites.h"
 
 namespace {
@@ -19,6 +20,7 @@ using namespace sprbank;
 using Bytes = std::vector<uint8_t>;
 
 using sprtest::blend;
+using sprtest::paletteSize;
 using sprtest::copy;
 using sprtest::shade;
 using sprtest::skip;
@@ -54,10 +56,6 @@ uint32_t le32(const Bytes &b, size_t at) {
     return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
 }
 uint16_t le16(const Bytes &b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-
-size_t paletteSize(PaletteKind kind) {
-    return kind == PaletteKind::TwoByte ? 512 : kind == PaletteKind::FourByte ? 1024 : 0;
-}
 
 uint32_t coverage(const Line &line) {
     uint32_t n = 0;
@@ -441,7 +439,7 @@ TEST(BankWriter, RefusesInconsistentDescriptions) {
 // The generated descriptions are what the writer accepts, and they exercise
 // what they promise: every kind, splitting lengths, empty lines and slots.
 TEST(RandomBank, BuildsEveryCombination) {
-    std::mt19937 rng(1234);
+    sprtest::SeededRandom rng(1234);
     bool longRun = false, emptyLine = false, emptySlot = false, kinds[4] = {};
     for (const sprtest::FormatCombo &c : sprtest::plainWorkerCombos()) {
         SCOPED_TRACE(sprtest::comboName(c));

@@ -3,6 +3,7 @@
 // random banks in every display mode.
 #include "support/draw_compare.h"
 #include "support/library.h"
+#include "support/sprites.h"
 
 #include "core/load.h"
 
@@ -34,29 +35,6 @@ Run run(RunKind kind, uint32_t length, uint8_t alpha = 7) {
     return r;
 }
 
-struct Layout {
-    PixelFormat format;
-    PaletteKind palette;
-    LineEncoding encoding;
-};
-
-BankDesc bankOf(const Layout &l, std::vector<std::optional<SpriteDesc>> sprites) {
-    BankDesc d;
-    d.format = l.format;
-    d.palette = l.palette;
-    d.encoding = l.encoding;
-    if (l.palette != PaletteKind::None) d.paletteBytes.assign(l.palette == PaletteKind::TwoByte ? 512 : 1024, 0);
-    d.sprites = std::move(sprites);
-    return d;
-}
-
-BankDesc spwOf(const Layout &l, std::vector<std::vector<std::optional<SpriteDesc>>> groups) {
-    BankDesc d = bankOf(l, {});
-    d.spw = true;
-    d.groups = std::move(groups);
-    return d;
-}
-
 // Width 8, hot spot (1, 2). Line 0: copy 3, skip 2, copy 1. Line 1: empty.
 // Line 2 (four-kind encodings): blend 2 with alpha 0, shade 2, copy 1.
 SpriteDesc sampleSprite(LineEncoding encoding) {
@@ -83,86 +61,32 @@ const Layout kServed[] = {
 TEST(Collision, RunUnderThePointDecides) {
     // Columns -1 to 8 of each line; the sprite is placed at (10, 20), so its
     // top-left pixel lies at (9, 18).
-    const int line0[] = {0, 1, 1, 1, 0, 0, 1, 0, 0, 0};
-    const int line2[] = {0, 1, 1, 0, 0, 1, 0, 0, 0, 0};
+    const int32_t H = SPR_RESULT_HIT, M = SPR_RESULT_NO_HIT;
+    const int32_t line0[] = {M, H, H, H, M, M, H, M, M, M};
+    const int32_t line2[] = {M, H, H, M, M, H, M, M, M, M};
     for (const Layout &l : kServed) {
         const auto bank = sprbank::buildBank(bankOf(l, {sampleSprite(l.encoding)}));
-        const auto spw = sprbank::buildBank(spwOf(l, {{sampleSprite(l.encoding)}}));
+        const auto spw = sprbank::buildBank(spwBankOf(l, {{sampleSprite(l.encoding)}}));
         const bool fourKinds = l.encoding != LineEncoding::Simple;
         const bool halving = l.encoding == LineEncoding::Halving;
         for (int32_t c = -1; c <= 8; ++c) {
             const int index = c + 1;
-            const int want[] = {line0[index], 0, fourKinds ? line2[index] : 0};
+            const int32_t want[] = {line0[index], M, fourKinds ? line2[index] : M};
             for (int32_t r = 0; r < 3; ++r) {
                 const SprPoint p{9 + c, 18 + r};
                 EXPECT_EQ(SPR_COLLISION(bank.data(), &p, 10, 20, 0), want[r]) << "row " << r << " column " << c;
                 // SPW members sit at (0, 0): the top-left pixel is at (-1, -2).
                 // SPW banks of flag 0x0200 are refused.
                 const SprPoint q{-1 + c, -2 + r};
-                EXPECT_EQ(SPW_COLLISION(spw.data(), &q, 0, 0), halving ? 0 : want[r]) << "row " << r << " column " << c;
+                EXPECT_EQ(SPW_COLLISION(spw.data(), &q, 0, 0), halving ? M : want[r]) << "row " << r << " column " << c;
             }
         }
         // Rows outside the sprite.
         for (int32_t r : {-1, 3}) {
             const SprPoint p{10, 18 + r};
-            EXPECT_EQ(SPR_COLLISION(bank.data(), &p, 10, 20, 0), 0);
+            EXPECT_EQ(SPR_COLLISION(bank.data(), &p, 10, 20, 0), SPR_RESULT_NO_HIT);
         }
     }
-}
-
-TEST(Collision, LookupResults) {
-    ASSERT_EQ(initMode(0), 0);
-    const Layout index{PixelFormat::Index8, PaletteKind::FourByte, LineEncoding::Alpha};
-    const Layout halving{PixelFormat::Color16, PaletteKind::None, LineEncoding::Halving};
-    const Layout wide{PixelFormat::Color32, PaletteKind::None, LineEncoding::Simple};
-    const SpriteDesc s = sampleSprite(LineEncoding::Simple);
-    const auto bank = sprbank::buildBank(bankOf(index, {std::nullopt, s, std::nullopt, std::nullopt, s}));
-    const auto wideBank = sprbank::buildBank(bankOf(wide, {s}));
-    const auto spw = sprbank::buildBank(spwOf(index, {{s, std::nullopt}, {s}, {s}}));
-    const auto spwHalving = sprbank::buildBank(spwOf(halving, {{s}}));
-    const auto spwWide = sprbank::buildBank(spwOf(wide, {{s}}));
-    auto spwHole = spw;
-    sprbank::store32(spwHole.data(), 8 + 1024 + 4, 0);  // group 1 has no table
-    const SprPoint onCopy{9, 18};  // column 0 of line 0 at (10, 20); (-1, -2) for members
-    const SprPoint onMember{-1, -2};
-
-    struct SprCase {
-        const char *what;
-        const std::vector<uint8_t> &bank;
-        uint32_t number;
-        int32_t want;
-    };
-    const SprCase sprCases[] = {
-        {"hit", bank, 4, 1},
-        {"number == count", bank, 5, 5},
-        {"number far out", bank, 0xFFFFFFFFu, -1},
-        {"empty slot 3", bank, 3, 3},
-        {"empty slot 0", bank, 0, 0},
-        {"SPW bank", spw, 2, 2},
-        {"32-bit colours", wideBank, 0, 0},
-    };
-    for (const SprCase &c : sprCases)
-        EXPECT_EQ(SPR_COLLISION(c.bank.data(), &onCopy, 10, 20, c.number), c.want) << c.what;
-
-    struct SpwCase {
-        const char *what;
-        const std::vector<uint8_t> &bank;
-        uint32_t group, member;
-        int32_t want;
-    };
-    const SpwCase spwCases[] = {
-        {"hit", spw, 2, 0, 1},
-        {"group == count", spw, 3, 0, 3},
-        {"not an SPW bank", bank, 1, 0, 1},
-        {"not an SPW bank, group 4", bank, 4, 0, 4},
-        {"empty member", spw, 0, 1, 0},
-        {"first-level slot 0", spwHole, 1, 0, 0},
-        {"flag 0x0200", spwHalving, 0, 0, 0},
-        {"flag 0x0200 before the group test", spwHalving, 7, 0, 0},
-        {"32-bit colours", spwWide, 0, 0, 0},
-    };
-    for (const SpwCase &c : spwCases)
-        EXPECT_EQ(SPW_COLLISION(c.bank.data(), &onMember, c.group, c.member), c.want) << c.what;
 }
 
 TEST(Collision, HotSpotAndStoredPosition) {
@@ -176,27 +100,27 @@ TEST(Collision, HotSpotAndStoredPosition) {
     s.storedY = 60;
     s.lines = {{}, {run(RunKind::Skip, 3), run(RunKind::Copy, 1)}};
     const Layout l{PixelFormat::Color16, PaletteKind::None, LineEncoding::Simple};
-    const auto spw = sprbank::buildBank(spwOf(l, {{s}}));
+    const auto spw = sprbank::buildBank(spwBankOf(l, {{s}}));
     BankDesc stored = bankOf(l, {s});
     stored.storedPositions = true;
     const auto bank = sprbank::buildBank(stored);
     const auto plain = sprbank::buildBank(bankOf(l, {s}));
 
     const SprPoint origin{0, 0}, besideOrigin{1, 0}, atStored{100, 60}, at40{40, 5};
-    EXPECT_EQ(SPW_COLLISION(spw.data(), &origin, 0, 0), 1);
-    EXPECT_EQ(SPW_COLLISION(spw.data(), &besideOrigin, 0, 0), 0);
-    EXPECT_EQ(SPR_COLLISION(bank.data(), &atStored, INT32_MIN, 12345, 0), 1);
-    EXPECT_EQ(SPR_COLLISION(bank.data(), &at40, 40, 5, 0), 1);
-    EXPECT_EQ(SPR_COLLISION(bank.data(), &atStored, 40, 5, 0), 0);
+    EXPECT_EQ(SPW_COLLISION(spw.data(), &origin, 0, 0), SPR_RESULT_HIT);
+    EXPECT_EQ(SPW_COLLISION(spw.data(), &besideOrigin, 0, 0), SPR_RESULT_NO_HIT);
+    EXPECT_EQ(SPR_COLLISION(bank.data(), &atStored, INT32_MIN, 12345, 0), SPR_RESULT_HIT);
+    EXPECT_EQ(SPR_COLLISION(bank.data(), &at40, 40, 5, 0), SPR_RESULT_HIT);
+    EXPECT_EQ(SPR_COLLISION(bank.data(), &atStored, 40, 5, 0), SPR_RESULT_NO_HIT);
     // Without flag 0x0800, 0x80000000 is an ordinary, far away position.
-    EXPECT_EQ(SPR_COLLISION(plain.data(), &atStored, INT32_MIN, 60, 0), 0);
+    EXPECT_EQ(SPR_COLLISION(plain.data(), &atStored, INT32_MIN, 60, 0), SPR_RESULT_NO_HIT);
     const SprPoint far{INT32_MIN, 60};
-    EXPECT_EQ(SPR_COLLISION(plain.data(), &far, INT32_MIN, 60, 0), 1);
+    EXPECT_EQ(SPR_COLLISION(plain.data(), &far, INT32_MIN, 60, 0), SPR_RESULT_HIT);
 }
 
 // A point near the sprite's rectangle (or anywhere, now and then).
-SprPoint pointNear(std::mt19937 &rng, const SpriteDesc *sprite, int64_t left, int64_t top) {
-    auto between = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+SprPoint pointNear(sprtest::Random &rng, const SpriteDesc *sprite, int64_t left, int64_t top) {
+    auto between = [&](int64_t lo, int64_t hi) { return rng.between(lo, hi); };
     if (!sprite || between(0, 19) == 0)
         return {static_cast<int32_t>(between(-300, 300)), static_cast<int32_t>(between(-300, 300))};
     const int64_t x = left + between(-2, sprite->width + 1), y = top + between(-2, sprite->height + 1);
@@ -210,8 +134,8 @@ TEST(Collision, MatchesDecodedPixelsInEveryMode) {
     const ref::Model model(refConfig(0));
     int hits = 0, misses = 0;
     for (int mode = 0; mode < 4; ++mode) {
-        ASSERT_EQ(initMode(mode), 0);
-        std::mt19937 rng(600);  // the same banks and points in every mode
+        ASSERT_EQ(initMode(mode), SPR_INIT_OK);
+        sprtest::SeededRandom rng(600);  // the same banks and points in every mode
         for (const FormatCombo &combo : plainWorkerCombos()) {
             for (int b = 0; b < 24; ++b) {
                 RandomBankOptions options;

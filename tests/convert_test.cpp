@@ -1,6 +1,7 @@
 // CONV_SPR32_64: 5-5-5 pixels of 16-bit colour banks become 5-6-5 in place;
 // every other byte, and every bank of another kind, stays as it was.
 #include "support/random_bank.h"
+#include "support/seeded_random.h"
 
 #include "core/load.h"
 
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 using namespace sprtest;
@@ -55,7 +55,7 @@ TEST(Convert, PixelValues) {
 // result is byte for byte the bank built from converted pixels, so alphas,
 // levels, control bytes, offsets and stored positions are untouched.
 TEST(Convert, RandomBanksConvertOnlyTheirPixels) {
-    std::mt19937 rng(77);
+    sprtest::SeededRandom rng(77);
     for (LineEncoding encoding : {LineEncoding::Simple, LineEncoding::Alpha, LineEncoding::Halving}) {
         for (int b = 0; b < 60; ++b) {
             RandomBankOptions options;
@@ -69,7 +69,7 @@ TEST(Convert, RandomBanksConvertOnlyTheirPixels) {
 }
 
 TEST(Convert, OtherBanksUnchanged) {
-    std::mt19937 rng(78);
+    sprtest::SeededRandom rng(78);
     struct Case {
         const char *what;
         PixelFormat format;

@@ -3,15 +3,17 @@
 // C heap, failure, release, rebuilding).
 #include "core/effect_pixel.h"
 #include "core/effect_tables.h"
-#include "support/draw_compare.h"
+#include "support/reference.h"
 #include "support/library.h"
 #include "support/sprites.h"
+#include "support/test_surface.h"
 
 #include <sprbank.h>
 #include <sprbank/bank_writer.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -19,28 +21,41 @@ using namespace sprbank;
 
 namespace {
 
-TEST(EffectTables, EveryElementMatchesItsDefinition) {
-    for (int mode : {0, 1}) {
+// Eff(r, g, b, X) through both tables against the channel formulas of
+// lightening (c + level, 6-bit green by twice the level, up to the channel's
+// top) and shadow (c (32 - level) / 32, rounded down, 6-bit green by twice),
+// for every pixel and every level of each channel. The second set of levels
+// differs per channel, so a plane that read another channel's row shows; bit
+// 15 of a 5-5-5 pixel carries no colour and comes out clear.
+TEST(EffectTables, EffMatchesTheChannelFormulasForEveryPixelAndLevel) {
+    struct Layout {
+        int mode;
+        uint32_t redShift, greenBits;
+    };
+    for (const Layout lay : {Layout{0, 11, 6}, Layout{1, 10, 5}}) {
         SprDll_Free();
-        ASSERT_EQ(sprtest::initMode(mode), 0);
-        const ref::Config cfg = sprtest::refConfig(mode);
+        ASSERT_EQ(sprtest::initMode(lay.mode), SPR_INIT_OK);
         const uint32_t *ecl = effectTable(EffectKind::Lighten);
         const uint32_t *omb = effectTable(EffectKind::Shadow);
         ASSERT_NE(ecl, nullptr);
         ASSERT_NE(omb, nullptr);
-        for (int plane = 0; plane < 3; ++plane)
-            for (uint32_t level = 0; level < 32; ++level)
-                for (uint32_t b = 0; b < 256; ++b) {
-                    const size_t at = static_cast<size_t>(plane) * kTableSize + (level << 8 | b);
-                    const auto column = static_cast<uint8_t>(b);
-                    ASSERT_EQ(ecl[at], ref::eclElement(cfg, plane, level, column)) << mode << " " << plane << " " << level << " " << b;
-                    ASSERT_EQ(omb[at], ref::ombElement(cfg, plane, level, column)) << mode << " " << plane << " " << level << " " << b;
+        const uint32_t greenMax = (1u << lay.greenBits) - 1, greenStep = lay.greenBits == 6 ? 2 : 1;
+        for (uint32_t level = 0; level < 32; ++level) {
+            for (const bool sameLevels : {true, false}) {
+                const uint32_t lr = level, lg = sameLevels ? level : (7 * level + 3) & 31, lb = sameLevels ? level : 31 - level;
+                for (uint32_t x = 0; x < 0x10000; ++x) {
+                    const uint32_t r = (x >> lay.redShift) & 31, g = (x >> 5) & greenMax, b = x & 31;
+                    const uint32_t lit = std::min(r + lr, 31u) << lay.redShift |
+                                         std::min(g + greenStep * lg, greenMax) << 5 | std::min(b + lb, 31u);
+                    const uint32_t dark = ((32 - lr) * r / 32) << lay.redShift |
+                                          ((greenMax + 1 - greenStep * lg) * g / (greenMax + 1)) << 5 |
+                                          (32 - lb) * b / 32;
+                    ASSERT_EQ(eff(ecl, lr << 8, lg << 8, lb << 8, x), lit)
+                        << "mode " << lay.mode << " levels " << lr << " " << lg << " " << lb << " x " << x;
+                    ASSERT_EQ(eff(omb, lr << 8, lg << 8, lb << 8, x), dark)
+                        << "mode " << lay.mode << " levels " << lr << " " << lg << " " << lb << " x " << x;
                 }
-        // Row 0 is the identity on every pixel the layout can hold.
-        const uint32_t pixels = mode == 0 ? 0x10000 : 0x8000;
-        for (uint32_t x = 0; x < pixels; ++x) {
-            ASSERT_EQ(eff(ecl, 0, 0, 0, x), x);
-            ASSERT_EQ(eff(omb, 0, 0, 0, x), x);
+            }
         }
     }
 }
@@ -54,7 +69,7 @@ TEST(EffectTables, ReadingFormValues) {
     };
     for (const Case &c : cases) {
         SprDll_Free();
-        ASSERT_EQ(sprtest::initMode(c.mode), 0);
+        ASSERT_EQ(sprtest::initMode(c.mode), SPR_INIT_OK);
         const uint32_t row = c.level << 8;
         EXPECT_EQ(eff(effectTable(c.kind), row, row, row, c.x), c.expected) << c.mode << " " << c.level;
     }
@@ -89,6 +104,7 @@ struct HostBlocks {
         if (failing || handedOut == kBlocks) return nullptr;
         return blocks[handedOut++];
     }
+    static const uint32_t *table(int i) { return reinterpret_cast<const uint32_t *>(blocks[i]); }
     static void reset() {
         calls = handedOut = 0;
         failing = false;
@@ -105,75 +121,75 @@ protected:
     }
     void TearDown() override { SprDll_Free(); }
 
-    // Lightens or shadows the one pixel by 31, 31, 31; returns the call's result.
+    // Lightens or shadows the pixel px (of its own size) by 31, 31, 31;
+    // returns the call's result.
     template <class Pixel>
     int32_t light(Pixel &px, uint32_t number = 0) const {
-        const SprSurface s{&px, 1, 0, 1, 0, 1};
-        return AFF_SPRECL(bank_.data(), &s, 0, 0, number, 31, 31, 31);
+        return onePixel(px, [&](SprSurface &s) { return AFF_SPRECL(bank_.data(), &s, 0, 0, number, 31, 31, 31); });
     }
     template <class Pixel>
     int32_t shadow(Pixel &px, uint32_t number = 0) const {
-        const SprSurface s{&px, 1, 0, 1, 0, 1};
-        return AFF_SPROMB(bank_.data(), &s, 0, 0, number, 31, 31, 31);
+        return onePixel(px, [&](SprSurface &s) { return AFF_SPROMB(bank_.data(), &s, 0, 0, number, 31, 31, 31); });
     }
 
 private:
+    template <class Pixel, class Call>
+    static int32_t onePixel(Pixel &px, Call call) {
+        int32_t result = 0;
+        px = static_cast<Pixel>(sprtest::drawOnOnePixel(sizeof(Pixel), px, [&](SprSurface &s) { result = call(s); }));
+        return result;
+    }
     static std::vector<uint8_t> buildOneCopyPixel() {
-        BankDesc d;
-        d.palette = PaletteKind::FourByte;
-        d.paletteBytes.assign(1024, 0);
-        d.encoding = LineEncoding::Alpha;
-        d.sprites = {sprtest::copySprite(1, 1, 0, 0, [](uint32_t, uint32_t) { return 0u; })};
-        return buildBank(d);
+        return buildBank(sprtest::onePixelBank(PixelFormat::Index8, LineEncoding::Alpha, RunKind::Copy, 0));
     }
     std::vector<uint8_t> bank_;
 };
 
 TEST_F(EffectTableLifecycle, HostAllocatorCalledOncePerTableAndAgainAfterFree) {
-    ASSERT_EQ(sprtest::initMode(0, &HostBlocks::alloc), 0);
+    ASSERT_EQ(sprtest::initMode(0, &HostBlocks::alloc), SPR_INIT_OK);
     uint16_t px = 0;
-    EXPECT_EQ(light(px), 1);
+    EXPECT_EQ(light(px), SPR_RESULT_DONE);
     EXPECT_EQ(px, 0xFFDF);
-    EXPECT_EQ(light(px), 1);
+    EXPECT_EQ(light(px), SPR_RESULT_DONE);
     EXPECT_EQ(HostBlocks::calls, 1);
-    EXPECT_EQ(shadow(px), 1);
-    EXPECT_EQ(shadow(px), 1);
+    EXPECT_EQ(shadow(px), SPR_RESULT_DONE);
+    EXPECT_EQ(shadow(px), SPR_RESULT_DONE);
     EXPECT_EQ(HostBlocks::calls, 2);
     EXPECT_EQ(HostBlocks::sizes, (std::vector<uint32_t>{0x18000, 0x18000}));
-    EXPECT_EQ(gState.TabEcl.ready.load(), reinterpret_cast<const uint32_t *>(HostBlocks::blocks[0]));
-    EXPECT_EQ(gState.TabOmb.ready.load(), reinterpret_cast<const uint32_t *>(HostBlocks::blocks[1]));
-    // Host blocks are forgotten, not released (releasing a static block would crash).
+    // The tables live in the host's blocks, the lightening table in the first.
+    EXPECT_EQ(eff(HostBlocks::table(0), 31 << 8, 31 << 8, 31 << 8, 0x0000), 0xFFDF);
+    EXPECT_EQ(eff(HostBlocks::table(1), 31 << 8, 31 << 8, 31 << 8, 0xFFFF), 0x0020);
+    // Host blocks are forgotten, not released (releasing a static block would
+    // crash): the next call asks for a new one.
     SprDll_Free();
-    EXPECT_EQ(gState.TabEcl.ready.load(), nullptr);
-    EXPECT_EQ(gState.TabOmb.ready.load(), nullptr);
     px = 0;
-    EXPECT_EQ(light(px), 1);
+    EXPECT_EQ(light(px), SPR_RESULT_DONE);
     EXPECT_EQ(px, 0xFFDF);
     EXPECT_EQ(HostBlocks::calls, 3);
+    EXPECT_EQ(eff(HostBlocks::table(2), 31 << 8, 31 << 8, 31 << 8, 0x0000), 0xFFDF);
 }
 
 TEST_F(EffectTableLifecycle, FailedAllocationAnswers7AndTheNextCallRetries) {
-    ASSERT_EQ(sprtest::initMode(1, &HostBlocks::alloc), 0);
+    ASSERT_EQ(sprtest::initMode(1, &HostBlocks::alloc), SPR_INIT_OK);
     HostBlocks::failing = true;
     uint16_t px = 0x1234;
-    EXPECT_EQ(light(px), 7);
-    EXPECT_EQ(light(px, 99), 7);  // before the sprite is looked up
-    EXPECT_EQ(shadow(px), 7);
+    EXPECT_EQ(light(px), SPR_RESULT_NO_TABLE);
+    EXPECT_EQ(light(px, 99), SPR_RESULT_NO_TABLE);  // before the sprite is looked up
+    EXPECT_EQ(shadow(px), SPR_RESULT_NO_TABLE);
     EXPECT_EQ(px, 0x1234);
     EXPECT_EQ(HostBlocks::calls, 3);
-    EXPECT_EQ(gState.TabEcl.ready.load(), nullptr);
 
     HostBlocks::failing = false;
-    EXPECT_EQ(light(px), 1);
+    EXPECT_EQ(light(px), SPR_RESULT_DONE);
     EXPECT_EQ(px, 0x7FFF);
     EXPECT_EQ(HostBlocks::calls, 4);
     // The lightening table does not stand in for a shadow table that failed.
     HostBlocks::failing = true;
-    EXPECT_EQ(shadow(px), 7);
+    EXPECT_EQ(shadow(px), SPR_RESULT_NO_TABLE);
     EXPECT_EQ(px, 0x7FFF);
     EXPECT_EQ(light(px, 99), 99);
     HostBlocks::failing = false;
-    EXPECT_EQ(shadow(px), 1);
+    EXPECT_EQ(shadow(px), SPR_RESULT_DONE);
     EXPECT_EQ(px, 0x0000);
     EXPECT_EQ(HostBlocks::calls, 6);
 }
@@ -181,48 +197,57 @@ TEST_F(EffectTableLifecycle, FailedAllocationAnswers7AndTheNextCallRetries) {
 TEST_F(EffectTableLifecycle, WideModesNeverAllocate) {
     for (AllocFn alloc : {&HostBlocks::alloc, AllocFn{nullptr}}) {
         for (int mode : {2, 3}) {
-            ASSERT_EQ(sprtest::initMode(mode, alloc), 0);
+            ASSERT_EQ(sprtest::initMode(mode, alloc), SPR_INIT_OK);
             HostBlocks::failing = true;
             uint32_t px = 0x00808080;
-            EXPECT_EQ(light(px), 1);
+            EXPECT_EQ(light(px), SPR_RESULT_DONE);
             EXPECT_EQ(px, 0x00FFFFFFu);
-            EXPECT_EQ(shadow(px), 1);
+            EXPECT_EQ(shadow(px), SPR_RESULT_DONE);
             EXPECT_EQ(px, 0x00070707u);
         }
     }
     EXPECT_EQ(HostBlocks::calls, 0);
-    EXPECT_EQ(gState.TabEcl.ready.load(), nullptr);
-    EXPECT_EQ(gState.TabOmb.ready.load(), nullptr);
+    // No table was built: the first 16-bit calls ask for both.
+    ASSERT_EQ(sprtest::initMode(0, &HostBlocks::alloc), SPR_INIT_OK);
+    HostBlocks::failing = false;
+    uint16_t px = 0;
+    EXPECT_EQ(light(px), SPR_RESULT_DONE);
+    EXPECT_EQ(shadow(px), SPR_RESULT_DONE);
+    EXPECT_EQ(HostBlocks::calls, 2);
 }
 
+// Tables from the C heap: kept across a later SprDll_Init, forgotten by
+// SprDll_Free and built again, from the configuration of that moment, by the
+// next call. (A block forgotten without being released would show as a leak
+// under the sanitizer build.)
 TEST_F(EffectTableLifecycle, HeapTablesAreReleasedAndBuiltAgain) {
-    ASSERT_EQ(sprtest::initMode(0), 0);
+    ASSERT_EQ(sprtest::initMode(0), SPR_INIT_OK);
     uint16_t px = 0;
-    EXPECT_EQ(light(px), 1);
-    EXPECT_EQ(shadow(px), 1);
+    EXPECT_EQ(light(px), SPR_RESULT_DONE);
+    EXPECT_EQ(shadow(px), SPR_RESULT_DONE);
     EXPECT_EQ(px, 0x0020);
-    EXPECT_NE(gState.TabEcl.heapBlock, nullptr);
-    EXPECT_EQ(gState.TabEcl.ready.load(), gState.TabEcl.heapBlock);
-    EXPECT_EQ(gState.TabOmb.ready.load(), gState.TabOmb.heapBlock);
-    SprDll_Free();
-    EXPECT_EQ(gState.TabEcl.heapBlock, nullptr);
-    EXPECT_EQ(gState.TabOmb.ready.load(), nullptr);
+    ASSERT_EQ(sprtest::initMode(1), SPR_INIT_OK);
     px = 0;
-    EXPECT_EQ(light(px), 1);
-    EXPECT_EQ(px, 0xFFDF);
-    EXPECT_NE(gState.TabEcl.ready.load(), nullptr);
-    EXPECT_EQ(gState.TabOmb.ready.load(), nullptr);
+    EXPECT_EQ(light(px), SPR_RESULT_DONE);
+    EXPECT_EQ(px, 0xFFDF);  // still the 5-6-5 table
+    SprDll_Free();
+    px = 0;
+    EXPECT_EQ(light(px), SPR_RESULT_DONE);
+    EXPECT_EQ(px, 0x7FFF);  // built again, for 5-5-5
+    px = 0x7FFF;
+    EXPECT_EQ(shadow(px), SPR_RESULT_DONE);
+    EXPECT_EQ(px, 0x0000);
 }
 
 // A table is built from the configuration current at its first use; a later
 // SprDll_Init neither allocates nor rebuilds it.
 TEST_F(EffectTableLifecycle, LaterInitKeepsTheBuiltTable) {
-    ASSERT_EQ(sprtest::initMode(0, &HostBlocks::alloc), 0);
+    ASSERT_EQ(sprtest::initMode(0, &HostBlocks::alloc), SPR_INIT_OK);
     uint16_t px = 0;
-    EXPECT_EQ(light(px), 1);
-    ASSERT_EQ(sprtest::initMode(1, &HostBlocks::alloc), 0);
+    EXPECT_EQ(light(px), SPR_RESULT_DONE);
+    ASSERT_EQ(sprtest::initMode(1, &HostBlocks::alloc), SPR_INIT_OK);
     px = 0;
-    EXPECT_EQ(light(px), 1);
+    EXPECT_EQ(light(px), SPR_RESULT_DONE);
     EXPECT_EQ(px, 0xFFDF);  // the 5-6-5 table, not 0x7FFF
     EXPECT_EQ(HostBlocks::calls, 1);
 }

@@ -2,7 +2,7 @@
 // clip rectangles and arguments, in every mode, for the bank formats each
 // family serves and those it refuses.
 #include "support/draw_compare.h"
-#include "support/effect_calls.h"
+#include "support/family_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +10,26 @@ using namespace sprtest;
 
 namespace {
 
-uint32_t pick(std::mt19937 &rng, uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); }
+uint32_t pick(Random &rng, uint32_t lo, uint32_t hi) { return rng.between(lo, hi); }
 
 // A level or amount argument: mostly 0..31, sometimes above 31, sometimes
 // with the unused high bytes of its 32-bit slot set.
-uint32_t argument(std::mt19937 &rng) {
+uint32_t argument(Random &rng) {
     const uint32_t roll = pick(rng, 0, 9);
     if (roll < 6) return pick(rng, 0, 31);
     if (roll < 8) return pick(rng, 32, 255);
-    return (static_cast<uint32_t>(rng()) & ~0xFFu) | pick(rng, 0, 255);
+    return (rng.bits() & ~0xFFu) | pick(rng, 0, 255);
 }
 
 // Per display mode (the shared fixture's parameter), one test per family.
 class EffectsCompare : public ModeCompare {
 protected:
-    void matchesModel(EffectFamily family);
+    void matchesModel(Family family);
 };
 
-void EffectsCompare::matchesModel(EffectFamily family) {
+void EffectsCompare::matchesModel(Family family) {
     SprDll_Free();  // lightening and shadow tables are built from the configuration current at first use
-    std::mt19937 rng = modeRng(3000u + 10u * static_cast<uint32_t>(family));
+    SeededRandom rng = modeRng(3000u + 10u * static_cast<uint32_t>(family));
     // Every plain format: the family serves some and refuses the rest.
     for (const FormatCombo &combo : plainWorkerCombos()) {
         for (int b = 0; b < 14; ++b) {
@@ -50,7 +50,7 @@ void EffectsCompare::matchesModel(EffectFamily family) {
                 else slot = randomSlot(rng, bank.desc);
                 const Placement at = randomPlacement(rng, slot, shape, options.storedPositions);
                 const EffectArgs args{argument(rng), argument(rng), argument(rng), argument(rng)};
-                const auto result = drawsLikeModel(shape, static_cast<uint32_t>(rng()), [&](SprSurface &s, bool useModel) {
+                const auto result = drawsLikeModel(shape, rng.bits(), [&](SprSurface &s, bool useModel) {
                     return useModel ? callEffect(model, family, bank.bytes.data(), &s, at.x, at.y, slot.number, args)
                                     : callEffect(Library{}, family, bank.bytes.data(), &s, at.x, at.y, slot.number, args);
                 });
@@ -63,11 +63,11 @@ void EffectsCompare::matchesModel(EffectFamily family) {
     }
 }
 
-TEST_P(EffectsCompare, Trs50MatchesModel) { matchesModel(EffectFamily::Trs50); }
-TEST_P(EffectsCompare, TrsMatchesModel) { matchesModel(EffectFamily::Trs); }
-TEST_P(EffectsCompare, AlphaMatchesModel) { matchesModel(EffectFamily::Alpha); }
-TEST_P(EffectsCompare, EclMatchesModel) { matchesModel(EffectFamily::Ecl); }
-TEST_P(EffectsCompare, OmbMatchesModel) { matchesModel(EffectFamily::Omb); }
+TEST_P(EffectsCompare, Trs50MatchesModel) { matchesModel(Family::Trs50); }
+TEST_P(EffectsCompare, TrsMatchesModel) { matchesModel(Family::Trs); }
+TEST_P(EffectsCompare, AlphaMatchesModel) { matchesModel(Family::Alpha); }
+TEST_P(EffectsCompare, EclMatchesModel) { matchesModel(Family::Ecl); }
+TEST_P(EffectsCompare, OmbMatchesModel) { matchesModel(Family::Omb); }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EffectsCompare, ::testing::Values(0, 1, 2, 3));
 

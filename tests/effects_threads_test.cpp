@@ -8,7 +8,7 @@
 
 #include "core/state.h"
 #include "support/draw_compare.h"
-#include "support/effect_calls.h"
+#include "support/family_calls.h"
 #include "support/library.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ struct SharedBlocks {
 };
 
 struct Draw {
-    EffectFamily family;
+    Family family;
     uint32_t number;
     Placement at;
     EffectArgs args;
@@ -55,7 +55,7 @@ struct Job {
     }
 };
 
-Job makeJob(std::mt19937 &rng, int index) {
+Job makeJob(sprtest::Random &rng, int index) {
     const sprbank::PixelFormat format = index % 2 == 0 ? sprbank::PixelFormat::Index8 : sprbank::PixelFormat::Color16;
     const sprbank::PaletteKind palette =
         format == sprbank::PixelFormat::Index8 ? sprbank::PaletteKind::FourByte : sprbank::PaletteKind::None;
@@ -65,14 +65,13 @@ Job makeJob(std::mt19937 &rng, int index) {
     job.shape.bufWidth = job.shape.bufHeight = 64;
     job.shape.clipBottom = job.shape.clipRight = 64;
     for (int i = 0; i < 300; ++i) {
-        Draw d{kEffectFamilies[rng() % 5], 0, {}, {}};
+        Draw d{kEffectFamilies[static_cast<size_t>(rng.below(std::size(kEffectFamilies)))], 0, {}, {}};
         // The first call of each thread needs a table, so the builds race.
-        if (i == 0) d.family = index % 2 == 0 ? EffectFamily::Ecl : EffectFamily::Omb;
+        if (i == 0) d.family = index % 2 == 0 ? Family::Ecl : Family::Omb;
         const SlotPick slot = randomSlot(rng, job.bank.desc);
         d.number = slot.number;
         if (slot.sprite) d.at = randomPlacement(rng, *slot.sprite, job.shape, false);
-        d.args = {static_cast<uint32_t>(rng() % 32), static_cast<uint32_t>(rng() % 32),
-                  static_cast<uint32_t>(rng() % 32), static_cast<uint32_t>(rng() % 32)};
+        d.args = {rng.between(0u, 31u), rng.between(0u, 31u), rng.between(0u, 31u), rng.between(0u, 31u)};
         job.draws.push_back(d);
     }
     return job;
@@ -80,16 +79,16 @@ Job makeJob(std::mt19937 &rng, int index) {
 
 TEST(EffectThreads, ConcurrentCallsMatchSequentialOnes) {
     constexpr int kThreads = 8;
-    std::mt19937 rng(77);
+    sprtest::SeededRandom rng(77);
     for (int round = 0; round < 10; ++round) {
         SprDll_Free();
         SharedBlocks::calls = 0;
-        ASSERT_EQ(initMode(0, &SharedBlocks::alloc), 0);
+        ASSERT_EQ(initMode(0, &SharedBlocks::alloc), SPR_INIT_OK);
         std::vector<Job> jobs;
         std::vector<TestSurface> parallel, sequential;
         for (int t = 0; t < kThreads; ++t) {
             jobs.push_back(makeJob(rng, t));
-            parallel.emplace_back(jobs.back().shape, static_cast<uint32_t>(rng()));
+            parallel.emplace_back(jobs.back().shape, rng.bits());
             sequential.push_back(parallel.back());
         }
         std::latch start(kThreads);

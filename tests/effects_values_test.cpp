@@ -1,22 +1,19 @@
-// The effect calls on single pixels over known destinations, and each
-// family's result codes for the banks and sprite numbers it meets.
-#include "support/draw_compare.h"
-#include "support/effect_calls.h"
+// The effect calls on single pixels over known destinations.
+#include "support/family_calls.h"
 #include "support/library.h"
+#include "support/sprites.h"
+#include "support/test_surface.h"
 
 #include <sprbank.h>
 #include <sprbank/bank_writer.h>
 
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <map>
-#include <string>
 #include <vector>
 
 using namespace sprbank;
 using sprtest::EffectArgs;
-using sprtest::EffectFamily;
+using sprtest::Family;
 using sprtest::Library;
 
 namespace {
@@ -24,31 +21,18 @@ namespace {
 // Initialises `mode` with lightening and shadow tables built afresh for it.
 void initFresh(int mode) {
     SprDll_Free();
-    ASSERT_EQ(sprtest::initMode(mode), 0);
+    ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
 }
 
 // A 1x1 sprite of one run of `kind` in a palette-indexed bank (4-byte
 // palette, served by every family on both depths): its index 0 names the
 // entry holding `colour`.
 std::vector<uint8_t> onePixel(LineEncoding encoding, RunKind kind, uint32_t colour, uint8_t alpha, uint8_t level) {
-    Run run{kind, 1, level, {}, {}};
-    if (kind == RunKind::Copy || kind == RunKind::Blend) run.pixels = {0};
-    if (kind == RunKind::Blend) run.alphas = {alpha};
-    SpriteDesc s;
-    s.width = s.height = 1;
-    s.lines = {{run}};
-    BankDesc d;
-    d.format = PixelFormat::Index8;
-    d.palette = PaletteKind::FourByte;
-    d.encoding = encoding;
-    d.paletteBytes.assign(1024, 0);
-    for (int k = 0; k < 4; ++k) d.paletteBytes[static_cast<size_t>(k)] = static_cast<uint8_t>(colour >> (8 * k));
-    d.sprites = {s};
-    return buildBank(d);
+    return buildBank(sprtest::onePixelBank(PixelFormat::Index8, encoding, kind, colour, alpha, level));
 }
 
 struct ValueCase {
-    EffectFamily family;
+    Family family;
     int mode;
     LineEncoding encoding;
     RunKind kind;
@@ -61,7 +45,7 @@ struct ValueCase {
 TEST(EffectValues, RunKindsOverKnownDestinations) {
     using E = LineEncoding;
     using K = RunKind;
-    using F = EffectFamily;
+    using F = Family;
     const ValueCase cases[] = {
         // Half transparency.
         {F::Trs50, 0, E::Alpha, K::Copy, 0xFFFF, 0, 0, {}, 0xFFFF, 0xF7DE},
@@ -133,13 +117,11 @@ TEST(EffectValues, RunKindsOverKnownDestinations) {
     for (const ValueCase &c : cases) {
         initFresh(c.mode);
         const auto bank = onePixel(c.encoding, c.kind, c.colour, c.alpha, c.level);
-        uint32_t px32 = c.destination;
-        auto px16 = static_cast<uint16_t>(c.destination);
-        const SprSurface s{c.mode < 2 ? static_cast<void *>(&px16) : static_cast<void *>(&px32), 1, 0, 1, 0, 1};
-        EXPECT_EQ(callEffect(Library{}, c.family, bank.data(), &s, 0, 0, 0, c.args), 1);
-        EXPECT_EQ(c.mode < 2 ? uint32_t{px16} : px32, c.expected)
-            << "family " << int(c.family) << " mode " << c.mode << " kind " << int(c.kind) << " destination 0x"
-            << std::hex << c.destination;
+        const uint32_t drawn = sprtest::drawOnOnePixel(c.mode < 2 ? 2 : 4, c.destination, [&](SprSurface &s) {
+            EXPECT_EQ(callEffect(Library{}, c.family, bank.data(), &s, 0, 0, 0, c.args), SPR_RESULT_DONE);
+        });
+        EXPECT_EQ(drawn, c.expected) << sprtest::familyName(c.family) << " mode " << c.mode << " kind "
+                                     << int(c.kind) << " destination 0x" << std::hex << c.destination;
     }
 }
 
@@ -148,125 +130,14 @@ TEST(EffectValues, RunKindsOverKnownDestinations) {
 TEST(EffectValues, LighteningAndShadowAlternate) {
     initFresh(0);
     const auto bank = onePixel(LineEncoding::Alpha, RunKind::Copy, 0, 0, 0);
-    uint16_t px = 0x0000;
-    const SprSurface s{&px, 1, 0, 1, 0, 1};
-    EXPECT_EQ(AFF_SPRECL(bank.data(), &s, 0, 0, 0, 31, 31, 31), 1);
-    EXPECT_EQ(px, 0xFFDF);
-    EXPECT_EQ(AFF_SPROMB(bank.data(), &s, 0, 0, 0, 16, 16, 16), 1);
-    EXPECT_EQ(px, 0x7BEF);
-    EXPECT_EQ(AFF_SPRECL(bank.data(), &s, 0, 0, 0, 1, 1, 1), 1);
-    EXPECT_EQ(px, 0x8430);
+    sprtest::TestSurface px = sprtest::TestSurface::filledWith(sprtest::wholeShape(1, 1, 2), 0x0000);
+    const SprSurface s = px.view();
+    EXPECT_EQ(AFF_SPRECL(bank.data(), &s, 0, 0, 0, 31, 31, 31), SPR_RESULT_DONE);
+    EXPECT_EQ(px.pixel(0, 0), 0xFFDFu);
+    EXPECT_EQ(AFF_SPROMB(bank.data(), &s, 0, 0, 0, 16, 16, 16), SPR_RESULT_DONE);
+    EXPECT_EQ(px.pixel(0, 0), 0x7BEFu);
+    EXPECT_EQ(AFF_SPRECL(bank.data(), &s, 0, 0, 0, 1, 1, 1), SPR_RESULT_DONE);
+    EXPECT_EQ(px.pixel(0, 0), 0x8430u);
 }
-
-// ---- Result codes -------------------------------------------------------------
-
-// A 2x2 sprite of a copy and a blend pixel per line (two copy pixels in
-// lines of skip and copy runs only).
-SpriteDesc smallSprite(PixelFormat format, LineEncoding encoding) {
-    const uint32_t colour = format == PixelFormat::Index8 ? 7 : format == PixelFormat::Color16 ? 0x1234 : 0x00123456;
-    const Run second = encoding == LineEncoding::Simple ? Run{RunKind::Copy, 1, 0, {colour}, {}}
-                                                        : Run{RunKind::Blend, 1, 0, {colour}, {20}};
-    SpriteDesc s;
-    s.width = s.height = 2;
-    for (int r = 0; r < 2; ++r) s.lines.push_back({{RunKind::Copy, 1, 0, {colour}, {}}, second});
-    return s;
-}
-
-// A bank of two slots, the sprite in slot 0 and slot 1 empty (or, for SPW
-// banks, three groups of one member).
-std::vector<uint8_t> resultBank(PixelFormat format, PaletteKind palette, LineEncoding encoding, uint32_t extraFlags = 0,
-                                bool spw = false) {
-    BankDesc d;
-    d.format = format;
-    d.palette = palette;
-    d.encoding = encoding;
-    d.extraFlags = extraFlags;
-    d.paletteBytes.assign(palette == PaletteKind::TwoByte ? 512 : palette == PaletteKind::FourByte ? 1024 : 0, 0x5A);
-    d.spw = spw;
-    const SpriteDesc sprite = smallSprite(format, encoding);
-    if (spw) d.groups = {{sprite}, {sprite}, {sprite}};
-    else d.sprites = {sprite, std::nullopt};
-    return buildBank(d);
-}
-
-struct ResultCase {
-    const char *bank;
-    uint32_t number;
-    int32_t x;
-    int32_t on16[5], on32[5];  // Trs50, Trs, Alpha, Ecl, Omb
-};
-
-class EffectResults : public ::testing::TestWithParam<EffectFamily> {};
-
-TEST_P(EffectResults, ResultTable) {
-    using P = PixelFormat;
-    using K = PaletteKind;
-    using E = LineEncoding;
-    std::map<std::string, std::vector<uint8_t>> banks = {
-        {"0x0078", resultBank(P::Index8, K::FourByte, E::Alpha)},
-        {"0x0074", resultBank(P::Index8, K::TwoByte, E::Alpha)},
-        {"0x0278", resultBank(P::Index8, K::FourByte, E::Halving)},
-        {"0x0274", resultBank(P::Index8, K::TwoByte, E::Halving)},
-        {"0x0068", resultBank(P::Index8, K::FourByte, E::Simple)},
-        {"0x00B0", resultBank(P::Color16, K::None, E::Alpha)},
-        {"0x0130", resultBank(P::Color32, K::None, E::Alpha)},
-        {"0x0478", resultBank(P::Index8, K::FourByte, E::Alpha, 0x0400)},
-        {"0x007A", resultBank(P::Index8, K::FourByte, E::Alpha, 0x0002)},
-        {"0x0079", resultBank(P::Index8, K::FourByte, E::Alpha, 0, true)},
-    };
-    // Palette indices with a colour flag as well: the single-flag families draw indices.
-    banks["0x00F8"] = banks["0x0078"];
-    banks["0x00F8"][0] |= 0x80;
-    banks["0x0178"] = banks["0x0078"];
-    banks["0x0178"][1] |= 0x01;
-
-    const ResultCase cases[] = {
-        {"0x0078", 0, 0, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}},
-        {"0x0078", 0, 1000, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}},  // nothing visible
-        {"0x0078", 1, 0, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}},     // empty slot
-        {"0x0078", 2, 0, {2, 2, 2, 2, 2}, {2, 2, 2, 2, 2}},     // number == count
-        {"0x0078", 0xFFFFFFFF, 0, {-1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1}},
-        {"0x0074", 0, 0, {1, 1, 1, 1, 1}, {0, 0, 1, 1, 1}},
-        {"0x0278", 0, 0, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}},
-        {"0x0274", 0, 0, {1, 1, 1, 1, 1}, {0, 0, 1, 1, 1}},
-        {"0x0068", 0, 0, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},  // no alpha-carrying lines
-        {"0x0068", 1, 0, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}},
-        {"0x00B0", 0, 0, {0, 0, 1, 1, 1}, {0, 0, 0, 0, 0}},
-        {"0x0130", 0, 0, {0, 0, 0, 0, 0}, {0, 0, 1, 1, 1}},
-        {"0x0478", 0, 0, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}},
-        {"0x007A", 0, 0, {0, 0, 1, 1, 1}, {0, 0, 1, 1, 1}},
-        {"0x00F8", 0, 0, {0, 0, 1, 1, 1}, {0, 0, 1, 1, 1}},
-        {"0x0178", 0, 0, {0, 0, 1, 1, 1}, {0, 0, 1, 1, 1}},
-        {"0x0079", 2, 0, {0, 0, 2, 2, 2}, {0, 0, 2, 2, 2}},  // SPW bank
-        {"0x0079", 3, 0, {3, 3, 3, 3, 3}, {3, 3, 3, 3, 3}},
-    };
-    const EffectFamily family = GetParam();
-    const auto column = static_cast<size_t>(family);
-    const EffectArgs args{16, 16, 16, 16};
-    for (int mode : {0, 2}) {
-        initFresh(mode);
-        const ref::Model model(sprtest::refConfig(mode));
-        sprtest::SurfaceShape shape;
-        shape.pixelSize = mode < 2 ? 2 : 4;
-        shape.bufWidth = shape.bufHeight = 4;
-        shape.clipBottom = shape.clipRight = 4;
-        for (const ResultCase &c : cases) {
-            const void *bank = banks.at(c.bank).data();
-            const int32_t want = (mode < 2 ? c.on16 : c.on32)[column];
-            int32_t got = 0;
-            // The model draws (or refuses) alike, so the whole surface is compared too.
-            const auto same = sprtest::drawsLikeModel(shape, 11, [&](SprSurface &s, bool useModel) {
-                if (useModel) return callEffect(model, family, bank, &s, c.x, 1, c.number, args);
-                return got = callEffect(Library{}, family, bank, &s, c.x, 1, c.number, args);
-            });
-            EXPECT_EQ(got, want) << "bank " << c.bank << " number " << c.number << " mode " << mode;
-            EXPECT_TRUE(same) << "bank " << c.bank << " number " << c.number << " mode " << mode;
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Families, EffectResults,
-                         ::testing::ValuesIn(sprtest::kEffectFamilies),
-                         [](const ::testing::TestParamInfo<EffectFamily> &p) { return sprtest::effectName(p.param); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "sprbank/image_encoder.h"
 #include "support/library.h"
 #include "support/png_image.h"
+#include "support/test_surface.h"
 
 namespace {
 
@@ -82,7 +84,7 @@ std::vector<uint8_t> bankOf(const EncodedSprites &enc, const EncodeOptions &o) {
     std::vector<uint8_t> bank = buildBank(desc);
     // A 4-byte palette made for a 16-bit target is converted as a host would.
     if (o.palette == PaletteKind::FourByte && o.target != Target::Bgra32) {
-        EXPECT_EQ(sprtest::initMode(modeOf(o.target)), 0);
+        EXPECT_EQ(sprtest::initMode(modeOf(o.target)), SPR_INIT_OK);
         SPR_CONVPAL16(bank.data());
     }
     return bank;
@@ -98,22 +100,19 @@ struct Measure {
 
 Measure measure(const std::vector<uint8_t> &bank, uint32_t number, const Image &img, Target t, const Rgb &bg,
                 const std::array<double, 3> &tol) {
-    EXPECT_EQ(sprtest::initMode(modeOf(t)), 0);
+    EXPECT_EQ(sprtest::initMode(modeOf(t)), SPR_INIT_OK);
     const uint32_t fill = pixelOf(t, bg);
-    const bool wide = t == Target::Bgra32;
-    std::vector<uint16_t> px16(wide ? 0 : size_t{img.width} * img.height, static_cast<uint16_t>(fill));
-    std::vector<uint32_t> px32(wide ? size_t{img.width} * img.height : 0, fill);
-    SprSurface s{wide ? static_cast<void *>(px32.data()) : px16.data(), img.width, 0,
-                 static_cast<int32_t>(img.height), 0, static_cast<int32_t>(img.width)};
-    EXPECT_EQ(AFF_SPR(bank.data(), &s, 0, 0, number), 1);
+    sprtest::TestSurface surface =
+        sprtest::TestSurface::filledWith(sprtest::wholeShape(img.width, img.height, t == Target::Bgra32 ? 4 : 2), fill);
+    SprSurface s = surface.view();
+    EXPECT_EQ(AFF_SPR(bank.data(), &s, 0, 0, number), SPR_RESULT_DONE);
     const std::array<double, 3> d = channels8(t, fill);
     Measure m;
     for (uint32_t y = 0; y < img.height; ++y)
         for (uint32_t x = 0; x < img.width; ++x) {
             const uint8_t *p = img.at(x, y);
             const double alpha = p[3] / 255.0;
-            const size_t at = size_t{y} * img.width + x;
-            const std::array<double, 3> got = channels8(t, wide ? px32[at] : px16[at]);
+            const std::array<double, 3> got = channels8(t, surface.pixel(y, x));
             for (size_t i = 0; i < 3; ++i) {
                 const double err = std::fabs(got[i] - (alpha * p[i] + (1 - alpha) * d[i]));
                 m.worst = std::max(m.worst, err);
@@ -220,16 +219,14 @@ namespace {
 
 // Draws sprite 0 of a bank over `bg` and returns the surface's pixels.
 std::vector<uint32_t> drawn(const std::vector<uint8_t> &bank, uint32_t w, uint32_t h, Target t, const Rgb &bg) {
-    EXPECT_EQ(sprtest::initMode(modeOf(t)), 0);
-    std::vector<uint32_t> out(size_t{w} * h);
-    const uint32_t fill = pixelOf(t, bg);
-    std::vector<uint16_t> px16(out.size(), static_cast<uint16_t>(fill));
-    std::vector<uint32_t> px32(out.size(), fill);
-    const bool wide = t == Target::Bgra32;
-    SprSurface s{wide ? static_cast<void *>(px32.data()) : px16.data(), w, 0, static_cast<int32_t>(h), 0,
-                 static_cast<int32_t>(w)};
+    EXPECT_EQ(sprtest::initMode(modeOf(t)), SPR_INIT_OK);
+    sprtest::TestSurface surface =
+        sprtest::TestSurface::filledWith(sprtest::wholeShape(w, h, t == Target::Bgra32 ? 4 : 2), pixelOf(t, bg));
+    SprSurface s = surface.view();
     AFF_SPR(bank.data(), &s, 0, 0, 0);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = wide ? px32[i] : px16[i];
+    std::vector<uint32_t> out;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) out.push_back(surface.pixel(y, x));
     return out;
 }
 
@@ -390,6 +387,74 @@ TEST(EncoderDecode, DecodedSpritesCompositeLikeTheOriginal) {
             EXPECT_LE(worst, tolerance(c.target, kQuantizerBound)[0]) << nameOf(c) << " " << kIcons[i];
         }
     }
+}
+
+bool sameRuns(const SpriteDesc &a, const SpriteDesc &b) {
+    if (a.lines.size() != b.lines.size()) return false;
+    for (size_t y = 0; y < a.lines.size(); ++y) {
+        if (a.lines[y].size() != b.lines[y].size()) return false;
+        for (size_t r = 0; r < a.lines[y].size(); ++r) {
+            const sprbank::Run &p = a.lines[y][r], &q = b.lines[y][r];
+            if (p.kind != q.kind || p.length != q.length || p.pixels != q.pixels || p.alphas != q.alphas ||
+                (p.kind == RunKind::Shade && p.level != q.level))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Encodes, reads back and encodes again with the palette read back; the
+// runs and the palette must come out as they went in.
+void expectSameRunsAgain(const std::vector<Image> &images, const EncodeOptions &o, const std::string &what) {
+    const EncodedSprites enc = encodeImages(images, o);
+    std::vector<Image> back;
+    for (const SpriteDesc &s : enc.sprites) back.push_back(decodeSprite(s, o, enc.paletteBytes));
+    const EncodedSprites again = encodeImages(back, o, {}, paletteColours(enc.paletteBytes, o));
+    EXPECT_EQ(again.paletteBytes, enc.paletteBytes) << what;
+    for (size_t i = 0; i < images.size(); ++i) EXPECT_TRUE(sameRuns(again.sprites[i], enc.sprites[i])) << what << " image " << i;
+}
+
+// Sprites read back encode to the same runs again, with and without shadow
+// runs: colour formats and exact palettes as they are, quantized palettes
+// (the icons have far more than 256 colours) with the palette given back.
+TEST(EncoderDecode, ReadBackEncodesToTheSameRuns) {
+    const std::vector<Image> images = icons();
+    for (const Combo &c : blendCombos())
+        for (bool shadow : {false, true}) {
+            EncodeOptions o = optionsOf(c);
+            o.shadow = shadow;
+            expectSameRunsAgain(images, o, nameOf(c) + (shadow ? " shadow" : ""));
+        }
+}
+
+// The same over every alpha (rows) and every value of each channel (columns:
+// red rising, green falling, blue stepping by 7), black among them, for each
+// target's own colour format and a quantized 4-byte palette.
+TEST(EncoderDecode, ReadBackEncodesToTheSameRunsAtEveryAlpha) {
+    Image sweep(256, 256);
+    for (uint32_t y = 0; y < 256; ++y)
+        for (uint32_t x = 0; x < 256; ++x) {
+            uint8_t *p = sweep.at(x, y);
+            const bool black = (x + 3 * y) % 11 == 0;
+            p[0] = black ? 0 : static_cast<uint8_t>(x);
+            p[1] = black ? 0 : static_cast<uint8_t>(255 - x);
+            p[2] = black ? 0 : static_cast<uint8_t>(x * 7);
+            p[3] = static_cast<uint8_t>(y);
+        }
+    const std::vector<Image> images{sweep};
+    const Combo combos[] = {
+        {PixelFormat::Color32, PaletteKind::None, LineEncoding::Alpha, Target::Bgra32},
+        {PixelFormat::Color32, PaletteKind::None, LineEncoding::Halving, Target::Bgra32},
+        {PixelFormat::Color16, PaletteKind::None, LineEncoding::Alpha, Target::Rgb565},
+        {PixelFormat::Color16, PaletteKind::None, LineEncoding::Halving, Target::Rgb555},
+        {PixelFormat::Index8, PaletteKind::FourByte, LineEncoding::Alpha, Target::Bgra32},
+    };
+    for (const Combo &c : combos)
+        for (bool shadow : {false, true}) {
+            EncodeOptions o = optionsOf(c);
+            o.shadow = shadow;
+            expectSameRunsAgain(images, o, nameOf(c) + (shadow ? " shadow" : ""));
+        }
 }
 
 // Opaque and fully transparent pixels of a 4-byte colour bank come back as

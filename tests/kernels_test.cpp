@@ -6,6 +6,7 @@
 #include "core/state.h"
 #include "support/library.h"
 #include "support/random_bank.h"
+#include "support/seeded_random.h"
 
 #include <sprbank.h>
 #include <sprbank/bank_writer.h>
@@ -14,7 +15,6 @@
 
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -35,9 +35,9 @@ class SimdKernels : public testing::TestWithParam<const Kernels *> {};
 std::string tableName(const testing::TestParamInfo<const Kernels *> &info) { return info.param->name; }
 
 // Random bytes standing for line data and a palette area.
-std::vector<uint8_t> randomBytes(std::mt19937 &rng, size_t n) {
+std::vector<uint8_t> randomBytes(sprtest::Random &rng, size_t n) {
     std::vector<uint8_t> v(n);
-    for (auto &b : v) b = static_cast<uint8_t>(rng());
+    for (auto &b : v) b = static_cast<uint8_t>(rng.bits());
     return v;
 }
 
@@ -49,11 +49,11 @@ using Apply = std::function<void(const Kernels &, Pixel *dst, uint32_t n)>;
 // random destination, n pixels from an unaligned start inside guard pixels,
 // and compares every pixel, guards included.
 template <class Pixel>
-void expectSameRow(const Kernels &k, const Apply<Pixel> &apply, std::mt19937 &rng, uint32_t n, uint32_t offset,
+void expectSameRow(const Kernels &k, const Apply<Pixel> &apply, sprtest::Random &rng, uint32_t n, uint32_t offset,
                    const std::string &what) {
     constexpr uint32_t kGuard = 40;
     std::vector<Pixel> want(n + 2 * kGuard + offset);
-    for (auto &p : want) p = static_cast<Pixel>(rng());
+    for (auto &p : want) p = static_cast<Pixel>(rng.bits());
     std::vector<Pixel> got = want;
     apply(scalarKernels(), want.data() + kGuard + offset, n);
     apply(k, got.data() + kGuard + offset, n);
@@ -70,14 +70,14 @@ void expectSameRow(const Kernels &k, const Apply<Pixel> &apply, std::mt19937 &rn
 TEST_P(SimdKernels, AttenuationMatchesTablesForEveryLevelAndPixel) {
     const Kernels &k = *GetParam();
     const Kernels &ref = scalarKernels();
-    std::mt19937 rng(1);
+    sprtest::SeededRandom rng(1);
     std::vector<uint16_t> all(65536);
     for (uint32_t x = 0; x < 65536; ++x) all[x] = static_cast<uint16_t>(x);
     const auto palette = randomBytes(rng, 1024 + 4);
     const auto colours = randomBytes(rng, 2 * 65536);
     std::vector<uint8_t> alphas(65536), pairs(2 * 65536);
     for (int mode : {0, 1}) {
-        ASSERT_EQ(sprtest::initMode(mode), 0);
+        ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
         const Layout16 layout = mode == 0 ? k565 : k555;
         for (uint32_t v : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u,
                            20u, 21u, 22u, 23u, 24u, 25u, 26u, 27u, 28u, 29u, 30u, 31u, 32u, 100u, 255u}) {
@@ -120,10 +120,10 @@ struct Source {
 struct RunData {
     std::vector<uint8_t> alpha, colour;
     const uint8_t *alphaPtr = nullptr, *colourPtr = nullptr;
-    RunData(std::mt19937 &rng, Source src, uint32_t n) {
+    RunData(sprtest::Random &rng, Source src, uint32_t n) {
         alpha = randomBytes(rng, src.alphaBytes * n);
         for (size_t i = 0; i < alpha.size(); i += src.alphaBytes)
-            if (rng() % 4 != 0) alpha[i] &= 31;
+            if (!rng.oneIn(4)) alpha[i] &= 31;
         if (src.alphaBytes == 2) {
             alphaPtr = alpha.data();
             colourPtr = alphaPtr + 1;
@@ -161,7 +161,7 @@ struct DarkRowCase {
 };
 
 template <class Pixel, class Row>
-void checkRows(const Kernels &k, std::mt19937 &rng, uint32_t n, uint32_t offset, const std::vector<uint8_t> &palette,
+void checkRows(const Kernels &k, sprtest::Random &rng, uint32_t n, uint32_t offset, const std::vector<uint8_t> &palette,
                const std::vector<ColourRowCase<Pixel, Row>> &colourRows, const std::vector<DarkRowCase<Pixel>> &darkRows) {
     for (const auto &c : colourRows) {
         const RunData data(rng, c.source, n);
@@ -176,17 +176,17 @@ void checkRows(const Kernels &k, std::mt19937 &rng, uint32_t n, uint32_t offset,
 // misalignments of the destination.
 TEST_P(SimdKernels, RowsMatchScalarOnRandomRuns) {
     const Kernels &k = *GetParam();
-    std::mt19937 rng(2);
+    sprtest::SeededRandom rng(2);
     const auto palette = randomBytes(rng, 1024);  // 4-byte entries, or 2-byte ones and more
     for (int mode : {0, 1, 2}) {
-        ASSERT_EQ(sprtest::initMode(mode), 0);
+        ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
         const uint32_t maskHalf = gState.MaskHalf;
         // The tables hold the mode's own 16-bit layout; 16-bit rows run in modes
         // 0 and 1, 4-byte rows in mode 2.
         const Layout16 layout = mode == 0 ? k565 : k555;
         for (uint32_t n = 1; n <= 300; ++n) {
             const uint32_t offset = n % 4;
-            const uint32_t level = static_cast<uint32_t>(rng() % 40);  // a few above 31
+            const uint32_t level = rng.between(0u, 39u);  // a few above 31
             if (mode != 2) {
                 checkRows<uint16_t, AnyRow<uint16_t>>(
                     k, rng, n, offset, palette,
@@ -224,7 +224,7 @@ TEST_P(SimdKernels, RowsMatchScalarOnRandomRuns) {
 // table under test and with the scalar one.
 TEST_P(SimdKernels, DrawingsMatchScalar) {
     const Kernels *simd = GetParam();
-    std::mt19937 rng(3);
+    sprtest::SeededRandom rng(3);
     for (const auto &combo : sprtest::plainWorkerCombos()) {
         for (int mode : {0, 1, 2}) {
             const bool wide = mode == 2;
@@ -233,16 +233,16 @@ TEST_P(SimdKernels, DrawingsMatchScalar) {
             const uint32_t count = GET_NBSPR(bank.data());
             constexpr int32_t kW = 160, kH = 48;
             std::vector<uint32_t> frame(kW * kH);
-            for (auto &p : frame) p = static_cast<uint32_t>(rng());
+            for (auto &p : frame) p = rng.bits();
             std::vector<uint32_t> want = frame;
-            ASSERT_EQ(sprtest::initMode(mode), 0);
+            ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
             const int32_t pitch = wide ? kW : 2 * kW;
             SprSurface sw{want.data(), static_cast<uint32_t>(pitch), 4, kH - 4, 8, pitch - 8};
             SprSurface sg{frame.data(), static_cast<uint32_t>(pitch), 4, kH - 4, 8, pitch - 8};
             for (uint32_t i = 0; i < 24; ++i) {
-                const int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(pitch + 40)) - 20;
-                const int32_t y = static_cast<int32_t>(rng() % 60) - 10;
-                const uint32_t number = count == 0 ? 0 : static_cast<uint32_t>(rng() % count);
+                const int32_t x = rng.between(-20, pitch + 19);
+                const int32_t y = rng.between(-10, 49);
+                const uint32_t number = count == 0 ? 0 : static_cast<uint32_t>(rng.below(count));
                 gState.kernels = &scalarKernels();
                 AFF_SPR(bank.data(), &sw, x, y, number);
                 AFF_SPRTRS50(bank.data(), &sw, x + 7, y + 3, number);
@@ -261,7 +261,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SimdKernels);
 // The table SprDll_Init picks: the reference when asked for it, else the best
 // one this processor runs.
 TEST(Kernels, InitialisationPicksTheBestTable) {
-    ASSERT_EQ(sprtest::initMode(0), 0);
+    ASSERT_EQ(sprtest::initMode(0), SPR_INIT_OK);
     const char *forced = std::getenv("SPRBANK_FORCE_SCALAR");
     const auto simd = simdTables();
     if ((forced != nullptr && std::strcmp(forced, "1") == 0) || simd.empty())

@@ -3,6 +3,7 @@
 // wrong kind unchanged.
 #include "support/library.h"
 #include "support/reference.h"
+#include "support/seeded_random.h"
 
 #include "core/load.h"
 
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <vector>
 
 using namespace sprtest;
@@ -53,9 +53,9 @@ Bytes convertedBank(const std::vector<uint16_t> &working, const std::vector<uint
     return paletteBank(PaletteKind::FourByte, fourByteEntries(entries), SPR_FLAG_PAL_CONVERTED);
 }
 
-std::vector<uint16_t> randomColours(std::mt19937 &rng) {
+std::vector<uint16_t> randomColours(sprtest::Random &rng) {
     std::vector<uint16_t> c(256);
-    for (uint16_t &v : c) v = static_cast<uint16_t>(rng());
+    for (uint16_t &v : c) v = static_cast<uint16_t>(rng.bits());
     return c;
 }
 
@@ -82,7 +82,7 @@ TEST(Palette, Convpal16Values) {
         {1, 0xAB302010, 0x18821882},
     };
     for (const Case &c : cases) {
-        ASSERT_EQ(initMode(c.mode), 0);
+        ASSERT_EQ(initMode(c.mode), SPR_INIT_OK);
         Bytes bank = paletteBank(PaletteKind::FourByte, fourByteEntries(std::vector<uint32_t>(256, c.entry)));
         Bytes want = bank;
         for (uint32_t i = 0; i < 256; ++i) sprbank::store32(want.data(), 4 + 4 * i, c.want);
@@ -93,8 +93,8 @@ TEST(Palette, Convpal16Values) {
 }
 
 TEST(Palette, Convpal16OnlyConvertsOnce) {
-    ASSERT_EQ(initMode(0), 0);
-    std::mt19937 rng(7);
+    ASSERT_EQ(initMode(0), SPR_INIT_OK);
+    sprtest::SeededRandom rng(7);
     Bytes converted = paletteBank(PaletteKind::FourByte, fourByteEntries(std::vector<uint32_t>(256, 0x00102030)));
     SPR_CONVPAL16(converted.data());
     const Bytes banks[] = {converted, paletteBank(PaletteKind::TwoByte, twoByteEntries(randomColours(rng))),
@@ -108,7 +108,7 @@ TEST(Palette, Convpal16OnlyConvertsOnce) {
 
 TEST(Palette, Convpal32EveryValue) {
     for (int mode : {0, 1}) {
-        ASSERT_EQ(initMode(mode), 0);
+        ASSERT_EQ(initMode(mode), SPR_INIT_OK);
         for (uint32_t high = 0; high < 256; ++high) {
             std::vector<uint16_t> colours(256);
             for (uint32_t i = 0; i < 256; ++i) colours[i] = static_cast<uint16_t>(high << 8 | i);
@@ -121,7 +121,7 @@ TEST(Palette, Convpal32EveryValue) {
             }
         }
     }
-    ASSERT_EQ(initMode(0), 0);
+    ASSERT_EQ(initMode(0), SPR_INIT_OK);
     std::vector<uint16_t> spot(256, 0x7FFF);
     spot[1] = 0x1234;
     Bytes bank = paletteBank(PaletteKind::TwoByte, twoByteEntries(spot));
@@ -152,9 +152,9 @@ TEST(Palette, RepalValues) {
         {1, 0x7FFF, 31, 0, 0, 0x7800},
         {1, 0x1882, 0, 64, 0, 0x00A0},
     };
-    std::mt19937 rng(8);
+    sprtest::SeededRandom rng(8);
     for (const Case &c : cases) {
-        ASSERT_EQ(initMode(c.mode), 0);
+        ASSERT_EQ(initMode(c.mode), SPR_INIT_OK);
         const std::vector<uint16_t> colours(256, c.colour);
         Bytes two = paletteBank(PaletteKind::TwoByte, twoByteEntries(colours));
         SPR_REPAL(two.data(), nullptr, 256, c.red, c.green, c.blue);
@@ -170,7 +170,7 @@ TEST(Palette, RepalValues) {
 }
 
 TEST(Palette, RepalTintsTheLastEntries) {
-    ASSERT_EQ(initMode(0), 0);
+    ASSERT_EQ(initMode(0), SPR_INIT_OK);
     struct Case {
         uint32_t tintCount, tinted;
     };
@@ -184,8 +184,8 @@ TEST(Palette, RepalTintsTheLastEntries) {
 }
 
 TEST(Palette, SourcesOfTintAndShadow) {
-    ASSERT_EQ(initMode(0), 0);
-    std::mt19937 rng(9);
+    ASSERT_EQ(initMode(0), SPR_INIT_OK);
+    sprtest::SeededRandom rng(9);
     const std::vector<uint16_t> white(256, 0xFFFF), black(256, 0);
 
     // A caller's palette has the bank palette's step.
@@ -233,9 +233,9 @@ TEST(Palette, SourcesOfTintAndShadow) {
 }
 
 TEST(Palette, OmbrepalEveryLevel) {
-    std::mt19937 rng(10);
+    sprtest::SeededRandom rng(10);
     for (int mode : {0, 1}) {
-        ASSERT_EQ(initMode(mode), 0);
+        ASSERT_EQ(initMode(mode), SPR_INIT_OK);
         auto colours = randomColours(rng);
         colours[0] = 0xFFFF;
         const Bytes two = paletteBank(PaletteKind::TwoByte, twoByteEntries(colours));
@@ -264,11 +264,11 @@ TEST(Palette, OmbrepalEveryLevel) {
 }
 
 TEST(Palette, SaveAndRestore) {
-    ASSERT_EQ(initMode(0), 0);
-    std::mt19937 rng(11);
+    ASSERT_EQ(initMode(0), SPR_INIT_OK);
+    sprtest::SeededRandom rng(11);
     // 2-byte and unconverted 4-byte palettes come back exactly; the buffer past the palette is not written.
     Bytes raw(1024);
-    for (uint8_t &v : raw) v = static_cast<uint8_t>(rng());
+    for (uint8_t &v : raw) v = static_cast<uint8_t>(rng.bits());
     const Bytes plain[] = {paletteBank(PaletteKind::TwoByte, Bytes(raw.begin(), raw.begin() + 512)),
                            paletteBank(PaletteKind::FourByte, raw)};
     for (const Bytes &original : plain) {

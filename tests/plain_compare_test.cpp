@@ -11,7 +11,7 @@ namespace {
 using PlainCompare = ModeCompare;
 
 TEST_P(PlainCompare, AffSprMatchesModel) {
-    std::mt19937 rng = modeRng(1000u);
+    SeededRandom rng = modeRng(1000u);
     for (const FormatCombo &combo : plainWorkerCombos()) {
         for (int b = 0; b < 30; ++b) {
             RandomBankOptions options;
@@ -21,7 +21,7 @@ TEST_P(PlainCompare, AffSprMatchesModel) {
                 const SurfaceShape shape = randomShape(rng, pixelSize());
                 const SlotPick slot = randomSlot(rng, bank.desc);
                 const Placement at = randomPlacement(rng, slot, shape, options.storedPositions);
-                const auto result = drawsLikeModel(shape, static_cast<uint32_t>(rng()), [&](SprSurface &s, bool useModel) {
+                const auto result = drawsLikeModel(shape, rng.bits(), [&](SprSurface &s, bool useModel) {
                     return useModel ? model.AFF_SPR(bank.bytes.data(), &s, at.x, at.y, slot.number)
                                     : AFF_SPR(bank.bytes.data(), &s, at.x, at.y, slot.number);
                 });
@@ -33,7 +33,7 @@ TEST_P(PlainCompare, AffSprMatchesModel) {
 }
 
 TEST_P(PlainCompare, AffSpwMatchesModel) {
-    std::mt19937 rng = modeRng(2000u);
+    SeededRandom rng = modeRng(2000u);
     for (const FormatCombo &combo : plainWorkerCombos()) {
         for (int b = 0; b < 10; ++b) {
             RandomBankOptions options;
@@ -43,7 +43,7 @@ TEST_P(PlainCompare, AffSpwMatchesModel) {
                 // Members are drawn at (0, 0): shift the clip rectangle around them instead.
                 SurfaceShape shape = randomShape(rng, pixelSize());
                 const MemberPick pick = randomMember(rng, bank.desc);
-                const auto result = drawsLikeModel(shape, static_cast<uint32_t>(rng()), [&](SprSurface &s, bool useModel) {
+                const auto result = drawsLikeModel(shape, rng.bits(), [&](SprSurface &s, bool useModel) {
                     return useModel ? model.AFF_SPW(bank.bytes.data(), &s, pick.group, pick.member)
                                     : AFF_SPW(bank.bytes.data(), &s, pick.group, pick.member);
                 });

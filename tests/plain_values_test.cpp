@@ -1,6 +1,8 @@
 // Single pixels of each run kind over known destinations: the values the
 // plain arithmetic must give in every mode.
 #include "support/library.h"
+#include "support/sprites.h"
+#include "support/test_surface.h"
 
 #include <sprbank.h>
 #include <sprbank/bank_writer.h>
@@ -16,18 +18,7 @@ namespace {
 // A 1x1 sprite holding one run of `kind`, in a bank of direct colours.
 std::vector<uint8_t> onePixel(PixelFormat format, LineEncoding encoding, RunKind kind, uint32_t colour,
                               uint8_t alpha, uint8_t level) {
-    Run run{kind, 1, level, {}, {}};
-    if (kind == RunKind::Copy || kind == RunKind::Blend) run.pixels = {colour};
-    if (kind == RunKind::Blend) run.alphas = {alpha};
-    SpriteDesc s;
-    s.width = s.height = 1;
-    s.lines = {{run}};
-    BankDesc d;
-    d.format = format;
-    d.palette = PaletteKind::None;
-    d.encoding = encoding;
-    d.sprites = {s};
-    return buildBank(d);
+    return buildBank(sprtest::onePixelBank(format, encoding, kind, colour, alpha, level));
 }
 
 // Patches the alpha or level byte of a one-pixel bank of 16-bit colours: it
@@ -35,12 +26,10 @@ std::vector<uint8_t> onePixel(PixelFormat format, LineEncoding encoding, RunKind
 void patchControlData(std::vector<uint8_t> &bank, uint8_t value) { bank[bank.size() - 2] = value; }
 
 uint32_t drawOver(const std::vector<uint8_t> &bank, int mode, uint32_t destination) {
-    EXPECT_EQ(sprtest::initMode(mode), 0);
-    uint32_t px32 = destination;
-    uint16_t px16 = static_cast<uint16_t>(destination);
-    SprSurface s{mode < 2 ? static_cast<void *>(&px16) : static_cast<void *>(&px32), 1, 0, 1, 0, 1};
-    EXPECT_EQ(AFF_SPR(bank.data(), &s, 0, 0, 0), 1);
-    return mode < 2 ? px16 : px32;
+    EXPECT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
+    return sprtest::drawOnOnePixel(mode < 2 ? 2 : 4, destination, [&](SprSurface &s) {
+        EXPECT_EQ(AFF_SPR(bank.data(), &s, 0, 0, 0), SPR_RESULT_DONE);
+    });
 }
 
 struct Case {

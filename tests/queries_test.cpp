@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,23 +31,17 @@ constexpr int32_t kUntouched = 0x5A5A5A5A;
 
 // A sprite of copy runs, every pixel colour 0x1234.
 SpriteDesc marked(uint16_t width, uint16_t height, int16_t hotX, int16_t hotY) {
-    return copySprite(width, height, hotX, hotY, [](uint32_t, uint32_t) { return 0x1234u; });
+    return solidSprite(width, height, 0x1234, hotX, hotY);
 }
 
-BankDesc colour16Bank(std::vector<std::optional<SpriteDesc>> sprites, bool storedPositions = false) {
-    BankDesc d;
-    d.format = PixelFormat::Color16;
-    d.palette = PaletteKind::None;
+BankDesc colour16Bank(Slots sprites, bool storedPositions = false) {
+    BankDesc d = bankOf(PixelFormat::Color16, PaletteKind::None, LineEncoding::Simple, std::move(sprites));
     d.storedPositions = storedPositions;
-    d.sprites = std::move(sprites);
     return d;
 }
 
-BankDesc spwBank(std::vector<std::vector<std::optional<SpriteDesc>>> groups) {
-    BankDesc d = colour16Bank({});
-    d.spw = true;
-    d.groups = std::move(groups);
-    return d;
+BankDesc spwBank(std::vector<Slots> groups) {
+    return spwBankOf(PixelFormat::Color16, PaletteKind::None, LineEncoding::Simple, std::move(groups));
 }
 
 SprZone untouchedZone() { return {kUntouched, kUntouched, kUntouched, kUntouched}; }
@@ -56,7 +51,9 @@ TEST(Queries, SlotCountFollowsThePaletteArea) {
         uint32_t flags;
         size_t countAt;
     };
-    const Case cases[] = {{0x00A0, 4}, {0x0064, 516}, {0x0068, 1028}, {0x006C, 1028}, {0x00A1, 4}};
+    // Flag 0x0002 reserves no palette bytes; 0x0004 and 0x0008 together make a 4-byte palette.
+    const Case cases[] = {{0x00A0, 4}, {0x0064, 516}, {0x0068, 1028}, {0x006C, 1028}, {0x00A1, 4},
+                          {0x0002, 4}, {0x0066, 516}, {0x006A, 1028}};
     for (const Case &c : cases) {
         std::vector<uint8_t> bank(c.countAt + 4, 0xEE);
         sprbank::store32(bank.data(), 0, c.flags);
@@ -121,14 +118,15 @@ TEST(Queries, ModSproffStoresLow16Bits) {
         }
     }
     // Later drawing takes the new offset.
-    ASSERT_EQ(initMode(0), 0);
+    ASSERT_EQ(initMode(0), SPR_INIT_OK);
     auto bank = sprbank::buildBank(colour16Bank({marked(2, 2, 0, 0)}));
     MOD_SPROFF(bank.data(), -3, 1, 0);
-    std::vector<uint16_t> px(8 * 8, 0);
-    const SprSurface s{px.data(), 8, 0, 8, 0, 8};
-    ASSERT_EQ(AFF_SPR(bank.data(), &s, 0, 2, 0), 1);
-    EXPECT_EQ(px[1 * 8 + 3], 0x1234);
-    EXPECT_EQ(px[2 * 8 + 3], 0x1234);
+    TestSurface px = TestSurface::filledWith(wholeShape(8, 8, 2), 0);
+    const SprSurface s = px.view();
+    ASSERT_EQ(AFF_SPR(bank.data(), &s, 0, 2, 0), SPR_RESULT_DONE);
+    EXPECT_EQ(px.pixel(1, 3), 0x1234u);
+    EXPECT_EQ(px.pixel(2, 3), 0x1234u);
+    EXPECT_EQ(px.countOtherThan(0), 4u);
 }
 
 TEST(Queries, ModSproffLeavesOtherBanksAlone) {
@@ -228,12 +226,37 @@ TEST(Queries, SpwZoneOfMissingMembers) {
     }
 }
 
+// A one-level bank has records behind its slots, not group tables: GET_SPWZ
+// reads no member entry there, whatever the group and member. The bank lies in
+// a block of exactly its size, so a read past it shows under ASan.
+TEST(Queries, SpwZoneOfAOneLevelBankIsEmpty) {
+    const std::vector<uint8_t> banks[] = {
+        sprbank::buildBank(colour16Bank({marked(3, 3, -1, -1), std::nullopt})),
+        sprbank::buildBank(colour16Bank({marked(5, 2, 0, 0)}, true)),
+    };
+    const SprSurface s{nullptr, 60, 0, 50, 0, 60};
+    for (const std::vector<uint8_t> &bytes : banks) {
+        const auto block = std::make_unique<uint8_t[]>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), block.get());
+        const uint32_t quarter = static_cast<uint32_t>(bytes.size() / 4);
+        for (uint32_t group : {0u, 1u, 2u, 0xFFFFFFFFu})
+            for (uint32_t member : {0u, 1u, 2u, quarter, quarter + 1, 0x3FFFFFFFu, 0xFFFFFFFFu}) {
+                SprZone zone = untouchedZone();
+                GET_SPWZ(block.get(), &s, group, member, &zone);
+                EXPECT_EQ(zone.width, 0) << group << "/" << member;
+                EXPECT_EQ(zone.height, 0) << group << "/" << member;
+                EXPECT_EQ(zone.left, kUntouched);
+                EXPECT_EQ(zone.top, kUntouched);
+            }
+    }
+}
+
 // ---- Zones against drawn pixels ---------------------------------------------------
 
 constexpr uint16_t kInk = 0x5555;
 
 // A random bank whose sprites are opaque over their whole rectangle.
-TestBank opaqueBank(std::mt19937 &rng, const RandomBankOptions &options) {
+TestBank opaqueBank(sprtest::Random &rng, const RandomBankOptions &options) {
     TestBank bank;
     bank.desc = randomBank(rng, PixelFormat::Color16, PaletteKind::None, LineEncoding::Simple, options);
     const auto fill = [](std::optional<SpriteDesc> &s) {
@@ -301,9 +324,9 @@ InkBox inkBox(const TestSurface &t) {
 bool fits16(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
 TEST(Queries, ZoneIsWhatAffSprWrites) {
-    ASSERT_EQ(initMode(0), 0);
+    ASSERT_EQ(initMode(0), SPR_INIT_OK);
     const ref::Model model(refConfig(0));
-    std::mt19937 rng(31);
+    sprtest::SeededRandom rng(31);
     int compared = 0;
     for (int b = 0; b < 200; ++b) {
         RandomBankOptions options;
@@ -313,7 +336,7 @@ TEST(Queries, ZoneIsWhatAffSprWrites) {
             const SurfaceShape shape = randomShape(rng, 2);
             const SlotPick slot = randomSlot(rng, bank.desc);
             const Placement at = randomPlacement(rng, slot, shape, options.storedPositions);
-            TestSurface t(shape, static_cast<uint32_t>(rng()));
+            TestSurface t(shape, rng.bits());
             t.fill(0);
             SprSurface s = t.view();
             SprZone zone = untouchedZone(), want = untouchedZone();
@@ -338,9 +361,9 @@ TEST(Queries, ZoneIsWhatAffSprWrites) {
 }
 
 TEST(Queries, ZoneIsWhatAffSpwWrites) {
-    ASSERT_EQ(initMode(0), 0);
+    ASSERT_EQ(initMode(0), SPR_INIT_OK);
     const ref::Model model(refConfig(0));
-    std::mt19937 rng(32);
+    sprtest::SeededRandom rng(32);
     for (int b = 0; b < 100; ++b) {
         RandomBankOptions options;
         options.spw = true;
@@ -349,7 +372,7 @@ TEST(Queries, ZoneIsWhatAffSpwWrites) {
             // Members sit at (0, 0): move the buffer's clip rectangle across them instead.
             SurfaceShape shape = randomShape(rng, 2);
             const MemberPick pick = randomMember(rng, bank.desc);
-            TestSurface t(shape, static_cast<uint32_t>(rng()));
+            TestSurface t(shape, rng.bits());
             t.fill(0);
             SprSurface s = t.view();
             SprZone zone = untouchedZone(), want = untouchedZone();

@@ -1,6 +1,8 @@
 // Sanity of the reference model against worked values and closed forms, with
 // tiny banks built by hand, and of the guard-fenced test surfaces.
 #include "support/reference.h"
+#include "support/family_calls.h"
+#include "support/seeded_random.h"
 #include "support/test_surface.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +11,6 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -252,8 +253,8 @@ std::vector<uint8_t> rampPalette(uint32_t flags) {
 }
 
 // Random lines of the encoding's run kinds, never ending on a skip run.
-Line randomLine(std::mt19937 &rng, uint32_t width, Encoding enc, PixelFormat fmt) {
-    auto pick = [&rng](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
+Line randomLine(sprtest::Random &rng, uint32_t width, Encoding enc, PixelFormat fmt) {
+    auto pick = [&rng](uint32_t lo, uint32_t hi) { return rng.between(lo, hi); };
     const uint32_t valueMask = fmt == PixelFormat::Index8 ? 0xFFu : fmt == PixelFormat::Color16 ? 0xFFFFu : 0xFFFFFFFFu;
     Line line;
     uint32_t col = 0;
@@ -263,7 +264,7 @@ Line randomLine(std::mt19937 &rng, uint32_t width, Encoding enc, PixelFormat fmt
                                            : static_cast<PixelKind>(pick(1, 4));
         run.n = pick(1, std::min<uint32_t>(width - col, pick(0, 3) == 0 ? 300 : 6));
         if (run.kind == PixelKind::Copy || run.kind == PixelKind::Blend)
-            for (uint32_t k = 0; k < run.n; ++k) run.values.push_back(static_cast<uint32_t>(rng()) & valueMask);
+            for (uint32_t k = 0; k < run.n; ++k) run.values.push_back(rng.bits() & valueMask);
         if (run.kind == PixelKind::Blend)
             for (uint32_t k = 0; k < run.n; ++k) run.alphas.push_back(static_cast<uint8_t>(pick(0, 31)));
         if (run.kind == PixelKind::Shade && enc == Encoding::Alpha) run.level = static_cast<uint8_t>(pick(0, 31));
@@ -274,8 +275,8 @@ Line randomLine(std::mt19937 &rng, uint32_t width, Encoding enc, PixelFormat fmt
     return line;
 }
 
-Sprite randomSprite(std::mt19937 &rng, Encoding enc, PixelFormat fmt, uint32_t maxWidth = 14) {
-    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+Sprite randomSprite(sprtest::Random &rng, Encoding enc, PixelFormat fmt, uint32_t maxWidth = 14) {
+    auto pick = [&rng](int lo, int hi) { return rng.between(lo, hi); };
     Sprite s;
     s.width = static_cast<uint16_t>(pick(1, static_cast<int>(maxWidth)));
     s.height = static_cast<uint16_t>(pick(1, 10));
@@ -285,9 +286,9 @@ Sprite randomSprite(std::mt19937 &rng, Encoding enc, PixelFormat fmt, uint32_t m
     return s;
 }
 
-std::vector<uint8_t> randomPalette(std::mt19937 &rng) {
+std::vector<uint8_t> randomPalette(sprtest::Random &rng) {
     std::vector<uint8_t> p(1024);
-    for (uint8_t &b : p) b = static_cast<uint8_t>(rng());
+    for (uint8_t &b : p) b = static_cast<uint8_t>(rng.bits());
     return p;
 }
 
@@ -312,17 +313,6 @@ const uint8_t *firstRecord(const std::vector<uint8_t> &bank) {
     const uint32_t offset = bank[slots] | static_cast<uint32_t>(bank[slots + 1]) << 8 |
                             static_cast<uint32_t>(bank[slots + 2]) << 16 | static_cast<uint32_t>(bank[slots + 3]) << 24;
     return bank.data() + slots + offset + ((flags & 0x800) != 0 ? 4 : 0);
-}
-
-// A pixel buffer of one or more pixels, all inside the clip rectangle.
-sprtest::SurfaceShape wholeShape(uint32_t width, uint32_t height, uint32_t pixelSize) {
-    sprtest::SurfaceShape s;
-    s.bufWidth = width;
-    s.bufHeight = height;
-    s.pixelSize = pixelSize;
-    s.clipBottom = static_cast<int32_t>(height);
-    s.clipRight = static_cast<int32_t>(width);
-    return s;
 }
 
 // ---- Formulas -----------------------------------------------------------------------------
@@ -503,7 +493,7 @@ TEST(ReferenceDecoder, WorkedLines) {
 // Lines built from the code tables (long runs split, every context reached)
 // decode to their runs, in every encoding and pixel layout.
 TEST(ReferenceDecoder, RandomLinesDecodeToTheirRuns) {
-    std::mt19937 rng(20240601);
+    sprtest::SeededRandom rng(20240601);
     const uint32_t flagsOf[] = {0x0068, 0x0078, 0x0278, 0x00A0, 0x00B0, 0x02B0, 0x0120, 0x0130, 0x0330};
     for (int round = 0; round < 120; ++round) {
         for (const uint32_t flags : flagsOf) {
@@ -611,103 +601,42 @@ TEST(ReferenceModel, WorkedPixels) {
     for (const PixelCase &c : cases) {
         const ref::Model model(c.mode & 2 ? ref::config32(c.mode) : c.mode == 1 ? ref::config555() : ref::config565());
         const std::vector<uint8_t> bank = buildBank(BankDesc{c.flags, paletteWith(c.flags, c.colour), {oneLine(1, {c.run})}, {}});
-        sprtest::TestSurface surface(wholeShape(1, 1, c.mode & 2 ? 4 : 2), 1);
+        sprtest::TestSurface surface(sprtest::wholeShape(1, 1, c.mode & 2 ? 4 : 2), 1);
         surface.setPixel(0, 0, c.dest);
         const SprSurface view = surface.view();
-        EXPECT_EQ(c.call(model, bank.data(), &view), 1) << c.what;
+        EXPECT_EQ(c.call(model, bank.data(), &view), SPR_RESULT_DONE) << c.what;
         EXPECT_EQ(surface.pixel(0, 0), c.expected) << c.what << std::hex << ": got 0x" << surface.pixel(0, 0);
     }
 }
 
-// ---- Result codes -------------------------------------------------------------------------------
+// ---- Zones of SPW members -------------------------------------------------------------------
 
-enum Family { kSpr, kTrs50, kTrs, kAlpha, kEcl, kOmb, kZoom, kCollision, kFamilies };
-
-int32_t callFamily(Family f, const ref::Model &m, const void *bank, const SprSurface *s, uint32_t number) {
-    const SprPoint point{0, 0};
-    switch (f) {
-    case kSpr: return m.AFF_SPR(bank, s, 0, 0, number);
-    case kTrs50: return m.AFF_SPRTRS50(bank, s, 0, 0, number);
-    case kTrs: return m.AFF_SPRTRS(bank, s, 0, 0, number, 16);
-    case kAlpha: return m.AFF_SPRALPHA(bank, s, 0, 0, number);
-    case kEcl: return m.AFF_SPRECL(bank, s, 0, 0, number, 1, 2, 3);
-    case kOmb: return m.AFF_SPROMB(bank, s, 0, 0, number, 1, 2, 3);
-    case kZoom: return m.AFF_SPRZOOM(bank, s, 0, 0, 3, 3, number);
-    default: return m.SPR_COLLISION(bank, &point, 0, 0, number);
-    }
-}
-
-TEST(ReferenceModel, ResultCodes) {
-    const Sprite solid = oneLine(2, {copy({1, 2})});
-    const Sprite fourKinds = oneLine(2, {copy({1}), shade(1, 3)});
-    struct Case {
-        const char *what;
-        uint8_t mode;
-        BankDesc bank;
-        uint32_t number;
-        std::array<int32_t, kFamilies> expected;  // spr trs50 trs alpha ecl omb zoom collision
-    };
-    const Case cases[] = {
-        {"number equal to the count", 0, {0x0078, {}, {fourKinds, std::nullopt}, {}}, 2, {2, 2, 2, 2, 2, 2, 2, 2}},
-        {"count 0, number 0", 0, {0x0078, {}, {}, {}}, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
-        {"empty slot", 0, {0x0078, {}, {fourKinds, std::nullopt, std::nullopt, std::nullopt}, {}}, 3,
-         {1, 1, 1, 1, 1, 1, 1, 3}},
-        {"SPW bank", 0, {0x0079, {}, {}, {Group{fourKinds}, Group{fourKinds}, Group{fourKinds}, Group{fourKinds}}}, 3,
-         {0, 0, 0, 3, 3, 3, 0, 3}},
-        {"SPW bank with an empty slot", 0,
-         {0x0079, {}, {}, {Group{fourKinds}, Group{fourKinds}, Group{fourKinds}, std::nullopt}}, 3,
-         {1, 1, 1, 3, 3, 3, 1, 3}},
-        {"drawn, four run kinds", 0, {0x0078, {}, {fourKinds}, {}}, 0, {1, 1, 1, 1, 1, 1, 1, 1}},
-        {"simple lines", 0, {0x0068, {}, {solid}, {}}, 0, {1, 0, 0, 0, 0, 0, 1, 1}},
-        {"32-bit colours on 16 bits", 0, {0x0130, {}, {fourKinds}, {}}, 0, {1, 0, 0, 0, 0, 0, 1, 0}},
-        {"32-bit colours on 4 bytes", 2, {0x0130, {}, {fourKinds}, {}}, 0, {1, 0, 0, 1, 1, 1, 1, 0}},
-        {"16-bit colours on 4 bytes", 2, {0x00B0, {}, {fourKinds}, {}}, 0, {1, 0, 0, 0, 0, 0, 1, 1}},
-        {"2-byte palette on 4 bytes", 3, {0x0074, {}, {fourKinds}, {}}, 0, {1, 0, 0, 1, 1, 1, 1, 1}},
-        {"indices and 16-bit colours both flagged", 0, {0x00F8, {}, {fourKinds}, {}}, 0, {1, 0, 0, 1, 1, 1, 1, 1}},
-        {"stored positions count for nothing here", 1, {0x0C78, {}, {fourKinds}, {}}, 0, {1, 1, 1, 1, 1, 1, 1, 1}},
-    };
-    for (const Case &c : cases) {
-        const ref::Model model(c.mode & 2 ? ref::config32(c.mode) : ref::config565());
-        const std::vector<uint8_t> bank = buildBank(c.bank);
-        sprtest::TestSurface surface(wholeShape(4, 4, c.mode & 2 ? 4 : 2), 2);
-        const SprSurface view = surface.view();
-        for (int f = 0; f < kFamilies; ++f)
-            EXPECT_EQ(callFamily(static_cast<Family>(f), model, bank.data(), &view, c.number), c.expected[static_cast<size_t>(f)])
-                << c.what << ", family " << f;
-    }
-}
-
-TEST(ReferenceModel, SpwResultCodes) {
+// GET_SPWZ finds the member as AFF_SPW does, but needs no worker: the zone is
+// that of the record, or width and height 0 with nothing else written.
+TEST(ReferenceZones, GetSpwz) {
     const Sprite s = oneLine(2, {copy({1, 2})}, 1, 0);  // pixel (1, 0) lands on (0, 0)
     const ref::Model model(ref::config565());
-    sprtest::TestSurface surface(wholeShape(4, 4, 2), 3);
-    const SprSurface view = surface.view();
-    const SprPoint origin{0, 0};
+    const SprSurface view{nullptr, 4, 0, 4, 0, 4};
     struct Case {
         const char *what;
         BankDesc bank;
         uint32_t group, member;
-        int32_t draw, collide;
-        int zone;  // 1: the sprite's zone, 0: width and height 0, -1: not asked (no group table there)
+        bool found;
     };
     const Case cases[] = {
-        {"drawn", {0x0069, {}, {}, {Group{s}}}, 0, 0, 1, 1, 1},
-        {"group equal to the count", {0x0069, {}, {}, {Group{s}}}, 1, 0, 1, 1, 0},
-        {"group 5 past the count", {0x0069, {}, {}, {Group{s}}}, 5, 0, 5, 5, 0},
-        {"not an SPW bank", {0x0068, {}, {s, s, s}, {}}, 2, 0, 2, 2, -1},
-        {"empty member", {0x0069, {}, {}, {Group{std::nullopt, s}}}, 0, 0, 0, 0, 0},
-        {"empty first-level slot", {0x0069, {}, {}, {Group{s}, std::nullopt}}, 1, 0, 0, 0, 0},
-        {"no worker: 32-bit colours on 16 bits", {0x0121, {}, {}, {Group{s}}}, 0, 0, 0, 0, 1},
-        {"halving lines refused by the collision test", {0x0279, {}, {}, {Group{s}}}, 0, 0, 1, 0, 1},
+        {"found", {0x0069, {}, {}, {Group{s}}}, 0, 0, true},
+        {"group equal to the count", {0x0069, {}, {}, {Group{s}}}, 1, 0, false},
+        {"group 5 past the count", {0x0069, {}, {}, {Group{s}}}, 5, 0, false},
+        {"empty member", {0x0069, {}, {}, {Group{std::nullopt, s}}}, 0, 0, false},
+        {"empty first-level slot", {0x0069, {}, {}, {Group{s}, std::nullopt}}, 1, 0, false},
+        {"32-bit colours, which 16-bit drawing has no worker for", {0x0121, {}, {}, {Group{s}}}, 0, 0, true},
+        {"halving lines", {0x0279, {}, {}, {Group{s}}}, 0, 0, true},
     };
     for (const Case &c : cases) {
         const std::vector<uint8_t> bank = buildBank(c.bank);
-        EXPECT_EQ(model.AFF_SPW(bank.data(), &view, c.group, c.member), c.draw) << c.what;
-        EXPECT_EQ(model.SPW_COLLISION(bank.data(), &origin, c.group, c.member), c.collide) << c.what;
-        if (c.zone < 0) continue;
         SprZone zone{-7, -7, -7, -7};
         model.GET_SPWZ(bank.data(), &view, c.group, c.member, &zone);
-        if (c.zone == 1) {  // columns -1 and 0, cut at clipLeft 0
+        if (c.found) {  // columns -1 and 0, cut at clipLeft 0
             EXPECT_TRUE(zone.left == 0 && zone.top == 0 && zone.width == 1 && zone.height == 1) << c.what;
         } else {
             EXPECT_TRUE(zone.left == -7 && zone.top == -7 && zone.width == 0 && zone.height == 0) << c.what;
@@ -719,30 +648,18 @@ TEST(ReferenceModel, SpwResultCodes) {
 
 struct FamilySetup {
     uint32_t flags;
-    Family family;
+    sprtest::Family family;
 };
-
-int32_t callAt(Family f, const ref::Model &m, const void *bank, const SprSurface *s, int32_t x, int32_t y,
-               uint32_t zw, uint32_t zh) {
-    switch (f) {
-    case kSpr: return m.AFF_SPR(bank, s, x, y, 0);
-    case kTrs50: return m.AFF_SPRTRS50(bank, s, x, y, 0);
-    case kTrs: return m.AFF_SPRTRS(bank, s, x, y, 0, 19);
-    case kAlpha: return m.AFF_SPRALPHA(bank, s, x, y, 0);
-    case kEcl: return m.AFF_SPRECL(bank, s, x, y, 0, 7, 20, 31);
-    case kOmb: return m.AFF_SPROMB(bank, s, x, y, 0, 31, 4, 12);
-    default: return m.AFF_SPRZOOM(bank, s, x, y, static_cast<int32_t>(zw), static_cast<int32_t>(zh), 0);
-    }
-}
 
 // Clipping changes nothing but which pixels are written: a sprite drawn under
 // a random clip rectangle equals, inside it, the same sprite drawn unclipped,
 // and leaves everything else as it was.
 TEST(ReferenceModel, ClippedDrawingIsUnclippedDrawingCut) {
-    std::mt19937 rng(77);
-    const FamilySetup setups[] = {{0x0068, kSpr},   {0x0078, kSpr},   {0x0278, kSpr},  {0x00B0, kSpr},
-                                  {0x0130, kSpr},   {0x0074, kTrs50}, {0x0278, kTrs},  {0x0078, kAlpha},
-                                  {0x02B0, kEcl},   {0x0330, kOmb},   {0x0078, kZoom}, {0x0268, kZoom}};
+    sprtest::SeededRandom rng(77);
+    using F = sprtest::Family;
+    const FamilySetup setups[] = {{0x0068, F::Spr},   {0x0078, F::Spr},   {0x0278, F::Spr},  {0x00B0, F::Spr},
+                                  {0x0130, F::Spr},   {0x0074, F::Trs50}, {0x0278, F::Trs},  {0x0078, F::Alpha},
+                                  {0x02B0, F::Ecl},   {0x0330, F::Omb},   {0x0078, F::Zoom}, {0x0268, F::Zoom}};
     for (int round = 0; round < 150; ++round) {
         for (const FamilySetup &setup : setups) {
             for (const uint8_t mode : {uint8_t{0}, uint8_t{1}, uint8_t{2}}) {
@@ -750,17 +667,21 @@ TEST(ReferenceModel, ClippedDrawingIsUnclippedDrawingCut) {
                 const Sprite s = randomSprite(rng, ref::encodingOf(setup.flags), formatOfFlags(setup.flags));
                 const std::vector<uint8_t> bank = buildBank(BankDesc{setup.flags, randomPalette(rng), {s}, {}});
                 sprtest::SurfaceShape shape = sprtest::randomShape(rng, mode == 2 ? 4 : 2, 32);
-                const sprtest::TestSurface original(shape, static_cast<uint32_t>(rng()));
+                const sprtest::TestSurface original(shape, rng.bits());
                 sprtest::TestSurface whole = original, cut = original;
                 // whole: the same buffer with the clip rectangle opened to all of it
-                sprtest::TestSurface reference(wholeShape(shape.bufWidth, shape.bufHeight, shape.pixelSize), 0);
+                sprtest::TestSurface reference(sprtest::wholeShape(shape.bufWidth, shape.bufHeight, shape.pixelSize), 0);
                 for (uint32_t r = 0; r < shape.bufHeight; ++r)
                     for (uint32_t c = 0; c < shape.bufWidth; ++c) reference.setPixel(r, c, original.pixel(r, c));
-                const auto x = static_cast<int32_t>(rng() % 48) - 8, y = static_cast<int32_t>(rng() % 40) - 8;
-                const auto zw = static_cast<uint32_t>(1 + rng() % 30), zh = static_cast<uint32_t>(1 + rng() % 20);
+                sprtest::Call call;
+                call.x = rng.between(-8, 39);
+                call.y = rng.between(-8, 31);
+                call.zoomWidth = rng.between(1, 30);
+                call.zoomHeight = rng.between(1, 20);
+                call.args = {19, 7, 20, 31};
                 SprSurface wholeView = reference.view(), cutView = cut.view();
-                const int32_t r1 = callAt(setup.family, model, bank.data(), &wholeView, x, y, zw, zh);
-                const int32_t r2 = callAt(setup.family, model, bank.data(), &cutView, x, y, zw, zh);
+                const int32_t r1 = sprtest::callFamily(model, setup.family, bank.data(), &wholeView, call);
+                const int32_t r2 = sprtest::callFamily(model, setup.family, bank.data(), &cutView, call);
                 ASSERT_EQ(r1, r2);
                 for (uint32_t r = 0; r < shape.bufHeight; ++r) {
                     for (uint32_t c = 0; c < shape.bufWidth; ++c) {
@@ -769,7 +690,7 @@ TEST(ReferenceModel, ClippedDrawingIsUnclippedDrawingCut) {
                         whole.setPixel(r, c, inClip ? reference.pixel(r, c) : original.pixel(r, c));
                     }
                 }
-                ASSERT_TRUE(sameContents(whole, cut)) << "flags " << setup.flags << " family " << setup.family << " mode "
+                ASSERT_TRUE(sameContents(whole, cut)) << "flags " << setup.flags << " " << sprtest::familyName(setup.family) << " mode "
                                                       << int{mode} << " round " << round;
             }
         }
@@ -801,10 +722,10 @@ TEST(ReferenceModel, PlacementByHotSpotAndStoredPosition) {
     };
     for (const Case &c : cases) {
         const std::vector<uint8_t> bank = buildBank(BankDesc{c.flags, rampPalette(c.flags), {s}, {}});
-        sprtest::TestSurface surface(wholeShape(10, 10, 2), 4);
+        sprtest::TestSurface surface(sprtest::wholeShape(10, 10, 2), 4);
         surface.fill(0);
         SprSurface view = surface.view();
-        EXPECT_EQ(model.AFF_SPR(bank.data(), &view, c.x, c.y, 0), 1) << c.what;
+        EXPECT_EQ(model.AFF_SPR(bank.data(), &view, c.x, c.y, 0), SPR_RESULT_DONE) << c.what;
         uint32_t written = 0;
         for (uint32_t r = 0; r < 10; ++r)
             for (uint32_t col = 0; col < 10; ++col) written += surface.pixel(r, col) != 0 ? 1u : 0u;
@@ -815,8 +736,8 @@ TEST(ReferenceModel, PlacementByHotSpotAndStoredPosition) {
         EXPECT_EQ(written, 3u) << c.what;
         const SprPoint hit{static_cast<int32_t>(c.left + 1), static_cast<int32_t>(c.top)};
         const SprPoint miss{static_cast<int32_t>(c.left + 1), static_cast<int32_t>(c.top + 1)};
-        EXPECT_EQ(model.SPR_COLLISION(bank.data(), &hit, c.x, c.y, 0), 1) << c.what;
-        EXPECT_EQ(model.SPR_COLLISION(bank.data(), &miss, c.x, c.y, 0), 0) << c.what;
+        EXPECT_EQ(model.SPR_COLLISION(bank.data(), &hit, c.x, c.y, 0), SPR_RESULT_HIT) << c.what;
+        EXPECT_EQ(model.SPR_COLLISION(bank.data(), &miss, c.x, c.y, 0), SPR_RESULT_NO_HIT) << c.what;
         SprZone zone{};
         model.GET_SPRZ(bank.data(), &view, c.x, c.y, 0, &zone);
         EXPECT_TRUE(zone.left == c.left && zone.top == c.top && zone.width == 2 && zone.height == 2) << c.what;
@@ -829,19 +750,19 @@ TEST(ReferenceModel, HugePositionsStayOffTheSurface) {
     const Sprite s = oneLine(4, {copy({1, 2, 3, 4})}, -10, 0);
     const std::vector<uint8_t> bank = buildBank(BankDesc{0x0078, {}, {s}, {}});
     const ref::Model model(ref::config565());
-    sprtest::TestSurface surface(wholeShape(8, 2, 2), 5);
+    sprtest::TestSurface surface(sprtest::wholeShape(8, 2, 2), 5);
     const sprtest::TestSurface before = surface;
     SprSurface view = surface.view();
     // The left edge lands at x + 10; at INT32_MAX - 12 the right edge passes 32 bits.
     for (const int32_t x : {INT32_MAX, INT32_MAX - 12, INT32_MIN, INT32_MIN + 3}) {
-        EXPECT_EQ(model.AFF_SPR(bank.data(), &view, x, 0, 0), 1);
-        EXPECT_EQ(model.AFF_SPRZOOM(bank.data(), &view, x, 0, 60000, 1, 0), 1);
-        EXPECT_EQ(model.AFF_SPRTRS50(bank.data(), &view, x, 0, 0), 1);
+        EXPECT_EQ(model.AFF_SPR(bank.data(), &view, x, 0, 0), SPR_RESULT_DONE);
+        EXPECT_EQ(model.AFF_SPRZOOM(bank.data(), &view, x, 0, 60000, 1, 0), SPR_RESULT_DONE);
+        EXPECT_EQ(model.AFF_SPRTRS50(bank.data(), &view, x, 0, 0), SPR_RESULT_DONE);
     }
     EXPECT_TRUE(sameContents(before, surface));
     const SprPoint onSprite{INT32_MAX - 1, 0}, leftOfIt{INT32_MAX - 3, 0};
-    EXPECT_EQ(model.SPR_COLLISION(bank.data(), &onSprite, INT32_MAX - 12, 0, 0), 1);
-    EXPECT_EQ(model.SPR_COLLISION(bank.data(), &leftOfIt, INT32_MAX - 12, 0, 0), 0);
+    EXPECT_EQ(model.SPR_COLLISION(bank.data(), &onSprite, INT32_MAX - 12, 0, 0), SPR_RESULT_HIT);
+    EXPECT_EQ(model.SPR_COLLISION(bank.data(), &leftOfIt, INT32_MAX - 12, 0, 0), SPR_RESULT_NO_HIT);
 }
 
 TEST(ReferenceModel, EmptyRecordsDrawNothing) {
@@ -851,12 +772,12 @@ TEST(ReferenceModel, EmptyRecordsDrawNothing) {
     s.lines = {{}};
     const std::vector<uint8_t> bank = buildBank(BankDesc{0x0078, {}, {s}, {}});
     const ref::Model model(ref::config565());
-    sprtest::TestSurface surface(wholeShape(4, 4, 2), 6);
+    sprtest::TestSurface surface(sprtest::wholeShape(4, 4, 2), 6);
     const sprtest::TestSurface before = surface;
     SprSurface view = surface.view();
-    EXPECT_EQ(model.AFF_SPR(bank.data(), &view, 1, 1, 0), 1);
-    EXPECT_EQ(model.AFF_SPRZOOM(bank.data(), &view, 1, 1, 3, 3, 0), 1);
-    EXPECT_EQ(model.AFF_SPRECL(bank.data(), &view, 1, 1, 0, 1, 1, 1), 1);
+    EXPECT_EQ(model.AFF_SPR(bank.data(), &view, 1, 1, 0), SPR_RESULT_DONE);
+    EXPECT_EQ(model.AFF_SPRZOOM(bank.data(), &view, 1, 1, 3, 3, 0), SPR_RESULT_DONE);
+    EXPECT_EQ(model.AFF_SPRECL(bank.data(), &view, 1, 1, 0, 1, 1, 1), SPR_RESULT_DONE);
     EXPECT_TRUE(sameContents(before, surface));
 }
 
@@ -885,10 +806,10 @@ TEST(ReferenceZoom, ColumnMappingAndHotSpot) {
     for (uint32_t i = 0; i < 256; ++i) put16(palette, 0x100 + i);
     const std::vector<uint8_t> bank = buildBank(BankDesc{0x0064, palette, {s}, {}});
     const ref::Model model(ref::config565());
-    sprtest::TestSurface surface(wholeShape(12, 3, 2), 7);
+    sprtest::TestSurface surface(sprtest::wholeShape(12, 3, 2), 7);
     surface.fill(0);
     SprSurface view = surface.view();
-    EXPECT_EQ(model.AFF_SPRZOOM(bank.data(), &view, 8, 1, 6, 2, 0), 1);
+    EXPECT_EQ(model.AFF_SPRZOOM(bank.data(), &view, 8, 1, 6, 2, 0), SPR_RESULT_DONE);
     const uint32_t row[12] = {0, 0x101, 0x101, 0x102, 0x102, 0x103, 0x104, 0, 0, 0, 0, 0};
     for (uint32_t c = 0; c < 12; ++c) {
         EXPECT_EQ(surface.pixel(0, c), 0u);
@@ -896,18 +817,18 @@ TEST(ReferenceZoom, ColumnMappingAndHotSpot) {
         EXPECT_EQ(surface.pixel(2, c), row[c]) << "column " << c;
     }
     for (const int32_t bad : {0, -1, 65536}) {
-        sprtest::TestSurface other(wholeShape(12, 3, 2), 8);
+        sprtest::TestSurface other(sprtest::wholeShape(12, 3, 2), 8);
         const sprtest::TestSurface before = other;
         SprSurface otherView = other.view();
-        EXPECT_EQ(model.AFF_SPRZOOM(bank.data(), &otherView, 8, 1, bad, 2, 0), 1);
-        EXPECT_EQ(model.AFF_SPRZOOM(bank.data(), &otherView, 8, 1, 6, bad, 0), 1);
+        EXPECT_EQ(model.AFF_SPRZOOM(bank.data(), &otherView, 8, 1, bad, 2, 0), SPR_RESULT_DONE);
+        EXPECT_EQ(model.AFF_SPRZOOM(bank.data(), &otherView, 8, 1, 6, bad, 0), SPR_RESULT_DONE);
         EXPECT_TRUE(sameContents(before, other)) << "size " << bad;
     }
 }
 
 // Zooming to the sprite's own size is plain drawing, on every depth it serves.
 TEST(ReferenceZoom, OwnSizeDrawsAsPlain) {
-    std::mt19937 rng(99);
+    sprtest::SeededRandom rng(99);
     for (int round = 0; round < 200; ++round) {
         for (const uint32_t flags : {0x0064u, 0x0078u, 0x0274u, 0x00B0u, 0x02A0u}) {
             for (const uint8_t mode : {uint8_t{0}, uint8_t{1}, uint8_t{3}}) {
@@ -917,7 +838,7 @@ TEST(ReferenceZoom, OwnSizeDrawsAsPlain) {
                 const sprtest::SurfaceShape shape = sprtest::randomShape(rng, mode == 3 ? 4 : 2, 24);
                 sprtest::TestSurface plainSurface(shape, static_cast<uint32_t>(round)), zoomSurface = plainSurface;
                 SprSurface a = plainSurface.view(), b = zoomSurface.view();
-                const auto x = static_cast<int32_t>(rng() % 30) - 4, y = static_cast<int32_t>(rng() % 30) - 4;
+                const int32_t x = rng.between(-4, 25), y = rng.between(-4, 25);
                 model.AFF_SPR(bank.data(), &a, x, y, 0);
                 model.AFF_SPRZOOM(bank.data(), &b, x, y, s.width, s.height, 0);
                 ASSERT_TRUE(sameContents(plainSurface, zoomSurface)) << "flags " << flags << " mode " << int{mode};
@@ -933,23 +854,24 @@ TEST(ReferenceCollision, PointsOnRuns) {
     {  // copy 3, skip 2, copy 1 in a line of width 8
         const std::vector<uint8_t> bank =
             buildBank(BankDesc{0x0068, {}, {oneLine(8, {copy({1, 1, 1}), skip(2), copy({1})})}, {}});
-        const int32_t hits[] = {0, 1, 1, 1, 0, 0, 1, 0, 0, 0};  // columns -1 .. 8
+        const int32_t H = SPR_RESULT_HIT, M = SPR_RESULT_NO_HIT;
+        const int32_t hits[] = {M, H, H, H, M, M, H, M, M, M};  // columns -1 .. 8
         for (int32_t c = -1; c <= 8; ++c) {
             const SprPoint p{c, 0};
             EXPECT_EQ(model.SPR_COLLISION(bank.data(), &p, 0, 0, 0), hits[c + 1]) << "column " << c;
         }
         const SprPoint below{0, 1}, above{0, -1};
-        EXPECT_EQ(model.SPR_COLLISION(bank.data(), &below, 0, 0, 0), 0);
-        EXPECT_EQ(model.SPR_COLLISION(bank.data(), &above, 0, 0, 0), 0);
+        EXPECT_EQ(model.SPR_COLLISION(bank.data(), &below, 0, 0, 0), SPR_RESULT_NO_HIT);
+        EXPECT_EQ(model.SPR_COLLISION(bank.data(), &above, 0, 0, 0), SPR_RESULT_NO_HIT);
     }
     for (const uint32_t flags : {0x0078u, 0x0278u, 0x00B0u, 0x02B0u}) {  // blend alpha 0 hits, shade does not
         const bool indexed = (flags & 0x40) != 0;
         const std::vector<uint8_t> bank =
             buildBank(BankDesc{flags, {}, {oneLine(4, {blend({0}, {indexed ? 1u : 0x1234u}), shade(2, 9)}, 2, 0)}, {}});
         const SprPoint onBlend{10, 5}, onShade{11, 5}, past{13, 5};
-        EXPECT_EQ(model.SPR_COLLISION(bank.data(), &onBlend, 12, 5, 0), 1) << flags;
-        EXPECT_EQ(model.SPR_COLLISION(bank.data(), &onShade, 12, 5, 0), 0) << flags;
-        EXPECT_EQ(model.SPR_COLLISION(bank.data(), &past, 12, 5, 0), 0) << flags;
+        EXPECT_EQ(model.SPR_COLLISION(bank.data(), &onBlend, 12, 5, 0), SPR_RESULT_HIT) << flags;
+        EXPECT_EQ(model.SPR_COLLISION(bank.data(), &onShade, 12, 5, 0), SPR_RESULT_NO_HIT) << flags;
+        EXPECT_EQ(model.SPR_COLLISION(bank.data(), &past, 12, 5, 0), SPR_RESULT_NO_HIT) << flags;
     }
     {  // an SPW member at (0, 0): point (0, 0) tests the sprite's pixel (hotX, hotY)
         Sprite s;
@@ -960,8 +882,8 @@ TEST(ReferenceCollision, PointsOnRuns) {
         s.lines = {{copy({1, 1, 1})}, {skip(2), copy({1})}};
         const std::vector<uint8_t> bank = buildBank(BankDesc{0x0069, {}, {}, {Group{std::nullopt, s}}});
         const SprPoint origin{0, 0}, left{-1, 0};
-        EXPECT_EQ(model.SPW_COLLISION(bank.data(), &origin, 0, 1), 1);
-        EXPECT_EQ(model.SPW_COLLISION(bank.data(), &left, 0, 1), 0);
+        EXPECT_EQ(model.SPW_COLLISION(bank.data(), &origin, 0, 1), SPR_RESULT_HIT);
+        EXPECT_EQ(model.SPW_COLLISION(bank.data(), &left, 0, 1), SPR_RESULT_NO_HIT);
     }
 }
 
@@ -1021,7 +943,7 @@ TEST(ReferenceZones, GetSprz) {
 // ---- Test surfaces ---------------------------------------------------------------------------------
 
 TEST(TestSurface, ComparisonNamesTheFirstDifference) {
-    sprtest::SurfaceShape shape = wholeShape(6, 4, 2);
+    sprtest::SurfaceShape shape = sprtest::wholeShape(6, 4, 2);
     shape.clipLeft = 1;
     shape.clipRight = 4;
     const sprtest::TestSurface a(shape, 11);
@@ -1047,7 +969,7 @@ TEST(TestSurface, ComparisonNamesTheFirstDifference) {
 }
 
 TEST(TestSurface, RandomShapesKeepTheClipInsideTheBuffer) {
-    std::mt19937 rng(5);
+    sprtest::SeededRandom rng(5);
     int empty = 0, whole = 0;
     for (int i = 0; i < 2000; ++i) {
         const sprtest::SurfaceShape s = sprtest::randomShape(rng, 4, 20);

@@ -28,7 +28,7 @@ uint32_t attExpected(int mode, uint32_t v, uint32_t x) {
 
 TEST(Tables, AttMatchesChannelFormulaForEveryLevelAndPixel) {
     for (int mode : {0, 1}) {
-        ASSERT_EQ(sprtest::initMode(mode), 0);
+        ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
         for (uint32_t v = 0; v < 32; ++v)
             for (uint32_t x = 0; x < 65536; ++x)
                 if (att(v << 8, x) != attExpected(mode, v, x))
@@ -37,44 +37,51 @@ TEST(Tables, AttMatchesChannelFormulaForEveryLevelAndPixel) {
 }
 
 TEST(Tables, ReadingFormValues) {
-    ASSERT_EQ(sprtest::initMode(0), 0);
+    ASSERT_EQ(sprtest::initMode(0), SPR_INIT_OK);
     EXPECT_EQ(att(0 << 8, 0xFFFF), 0xF79E);
     EXPECT_EQ(att(16 << 8, 0xFFFF), 0x73AE);
     EXPECT_EQ(gState.MaskHalf, 0xF7DEu);
     EXPECT_EQ(half16(0xFFFF, gState.MaskHalf), 0x7BEF);
     for (uint32_t x = 0; x < 65536; ++x) ASSERT_EQ(att(31 << 8, x), 0) << x;
 
-    ASSERT_EQ(sprtest::initMode(1), 0);
+    ASSERT_EQ(sprtest::initMode(1), SPR_INIT_OK);
     EXPECT_EQ(att(0 << 8, 0xFFFF), 0x7BBE);
     EXPECT_EQ(att(16 << 8, 0xFFFF), 0x39CE);
     EXPECT_EQ(half16(0x7FFF, gState.MaskHalf), 0x3DEF);
 
     for (int mode : {2, 3}) {
-        ASSERT_EQ(sprtest::initMode(mode), 0);
+        ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
         EXPECT_EQ(gState.MaskHalf, 0x00FEFEFEu);
         EXPECT_EQ(half32(0xFFFFFFFF, gState.MaskHalf), 0x7F7F7Fu);
     }
 }
 
+// Adj(L, a) is L scaled by the low five bits of a over 31, rounded down: the
+// largest v with 31 v <= L (a AND 31); a row offset (times 256) in the 16-bit
+// modes.
 TEST(Tables, AdjWholeTableInEveryMode) {
     for (int mode : {0, 1, 2, 3}) {
-        ASSERT_EQ(sprtest::initMode(mode), 0);
-        const unsigned shift = mode < 2 ? 8 : 0;
+        ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
+        const uint32_t unit = mode < 2 ? 256 : 1;
         for (uint32_t level = 0; level < 32; ++level)
-            for (uint32_t a = 0; a < 256; ++a)
-                ASSERT_EQ(adj(level, a), ((level * (a & 31)) / 31) << shift) << level << " " << a;
+            for (uint32_t a = 0; a < 256; ++a) {
+                const uint32_t element = adj(level, a), v = element / unit;
+                const uint32_t scaled = level * (a % 32);
+                ASSERT_EQ(element % unit, 0u) << mode << " " << level << " " << a;
+                ASSERT_TRUE(31 * v <= scaled && scaled < 31 * (v + 1)) << mode << " " << level << " " << a;
+            }
     }
-    ASSERT_EQ(sprtest::initMode(0), 0);
+    ASSERT_EQ(sprtest::initMode(0), SPR_INIT_OK);
     EXPECT_EQ(adj(15, 15), 0x700u);
     EXPECT_EQ(adj(1, 30), 0u);
-    ASSERT_EQ(sprtest::initMode(2), 0);
+    ASSERT_EQ(sprtest::initMode(2), SPR_INIT_OK);
     EXPECT_EQ(adj(15, 15), 7u);
 }
 
 TEST(Tables, WideModesKeepEarlierBlendTables) {
-    ASSERT_EQ(sprtest::initMode(1), 0);
+    ASSERT_EQ(sprtest::initMode(1), SPR_INIT_OK);
     const uint32_t before = att(0, 0x7FFF);
-    ASSERT_EQ(sprtest::initMode(3), 0);
+    ASSERT_EQ(sprtest::initMode(3), SPR_INIT_OK);
     EXPECT_EQ(att(0, 0x7FFF), before);
 }
 

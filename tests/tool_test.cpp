@@ -1,9 +1,8 @@
-// The sprbank command run as a user runs it: help and exit statuses, refused
-// banks, and build -> info -> render -> extract -> build again on the test
-// icons, with the drawn pixels compared to an ordinary alpha composite.
+// The sprbank command run as a user runs it: help, exit statuses and
+// messages, refused banks and renders, build -> info -> render -> extract ->
+// build again on the test icons with the drawn pixels compared to an ordinary
+// alpha composite, and extract then build giving back the same bank bytes.
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -16,73 +15,18 @@
 
 #include "support/hostile_banks.h"
 #include "support/png_image.h"
+#include "support/tool_run.h"
+
+#include <sprbank/sample_bank.h>
 
 #ifdef SPRBANK_TOOL
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace sprtest;
+using Tool = ToolTest;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-class Tool : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("sprbank-tool-test-" + std::to_string(rd()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string &name) const { return (dir_ / name).string(); }
-
-    static std::string slurp(const fs::path &p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    // Runs the tool with the arguments (already quoted where needed); capped,
-    // with at most 1 GiB of memory: of address space, or under
-    // AddressSanitizer (which reserves far more) of resident memory, and no
-    // block above it.
-    Outcome run(const std::string &args, bool capped = false) const {
-        const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-        std::string cap;
-        if (capped)
-            cap = kSanitized ? "ASAN_OPTIONS=\"$ASAN_OPTIONS:hard_rss_limit_mb=1024:max_allocation_size_mb=1024:"
-                               "allocator_may_return_null=1\" "
-                             : "ulimit -v 1048576; ";
-        const std::string cmd = cap + "'" + SPRBANK_TOOL + "' " + args + " >'" + out.string() + "' 2>'" +
-                                err.string() + "' </dev/null";
-        const int raw = std::system(cmd.c_str());
-        Outcome r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
-    }
-
-    fs::path dir_;
-};
-
-std::string icon(const std::string &name) { return std::string("'") + sprtest::dataFile(name) + "'"; }
 const char *const kIcons[] = {"camera-48.png", "foot-48.png", "joystick-48.png", "trash-32.png"};
 
 std::string allIcons() {
@@ -107,7 +51,8 @@ double compositeError(const sprbank::Image &drawn, const sprbank::Image &img, co
 }
 
 TEST_F(Tool, HelpOnEverySubcommandExitsZero) {
-    for (const char *sub : {"", "build", "info", "validate", "render", "extract", "demo"}) {
+    for (const char *sub :
+         {"", "build", "info", "validate", "render", "sheet", "anim", "convert", "extract", "formats", "demo"}) {
         const Outcome r = run(std::string(sub) + " --help");
         EXPECT_EQ(r.status, 0) << sub;
         EXPECT_NE(r.out.find("Usage:"), std::string::npos) << sub;
@@ -273,6 +218,191 @@ TEST_F(Tool, ManifestsPlaceCellsSlotsAndGroups) {
     EXPECT_EQ(sprtest::loadPng(path("m.png")).width, 53u);  // drawn at (5, 6), 48 wide
 }
 
+// Images with every kind of pixel the encoder meets: the icons' soft edges,
+// the sample sprites' translucent parts and black drop shadows, and noise of
+// many colours (so indexed banks get a quantized palette) with translucent
+// black among it. Written into the scratch folder; returns their arguments.
+std::string everyKindOfPixel(const Tool &t) {
+    std::string args = allIcons();
+    for (const sprbank::SampleSprite &s : sprbank::sampleSprites()) {
+        savePng(t.path(s.name + ".png"), s.image);
+        args += t.arg(s.name + ".png") + " ";
+    }
+    std::mt19937 rng(7);
+    sprbank::Image noise(40, 40);
+    for (size_t p = 0; p < noise.rgba.size(); p += 4) {
+        const uint32_t r = static_cast<uint32_t>(rng());
+        const bool black = r % 5 == 0;
+        for (size_t k = 0; k < 3; ++k) noise.rgba[p + k] = black ? 0 : static_cast<uint8_t>(rng());
+        const uint8_t alphas[4] = {0, 255, static_cast<uint8_t>(r >> 8), static_cast<uint8_t>(r >> 16)};
+        noise.rgba[p + 3] = alphas[(r >> 4) % 4];
+    }
+    savePng(t.path("noise.png"), noise);
+    return args + t.arg("noise.png");
+}
+
+// The manifest extract writes names every option that decides the encoding
+// (shadow included) and, where the bank's palette is not just its colours in
+// order, the palette: building from it gives the bank back byte for byte, for
+// every pixel format, palette and target the tool builds, every line
+// encoding, with and without shadow runs; and for stored positions, gaps
+// between slots, two-level banks and converted palettes.
+TEST_F(Tool, ExtractThenBuildGivesTheSameBank) {
+    const std::string images = everyKindOfPixel(*this);
+    struct Format {
+        std::string options, target;
+    };
+    const Format formats[] = {
+        {"--format color32", "32"},
+        {"--format color16 --target 565", "565"},
+        {"--format color16 --target 555", "555"},
+        {"--format index8 --palette 2 --target 565", "565"},
+        {"--format index8 --palette 2 --target 555", "555"},
+        {"--format index8 --palette 4 --target 32", "32"},
+        {"--format index8 --palette 4 --target 565", "565"},
+        {"--format index8 --palette 4 --target 555", "555"},
+    };
+    const auto roundTrip = [&](const std::string &bank, const std::string &target, const std::string &what) {
+        fs::remove_all(path("out"));
+        const Outcome ex = run("extract " + arg(bank) + " " + arg("out") + " --target " + target);
+        ASSERT_EQ(ex.status, 0) << what << "\n" << ex.err;
+        EXPECT_EQ(ex.err, "") << what;
+        const Outcome b = run("build -m " + arg("out/manifest.json") + " -o " + arg("again.spr"));
+        ASSERT_EQ(b.status, 0) << what << "\n" << b.err;
+        EXPECT_TRUE(slurp(path(bank)) == slurp(path("again.spr"))) << what;
+    };
+    for (const Format &f : formats)
+        for (const char *encoding : {"simple", "alpha", "halving"})
+            for (const char *shadow : {"", " --shadow"}) {
+                const std::string options = f.options + " --encoding " + encoding + shadow;
+                const Outcome b = run("build " + images + " " + options + " --hot center -o " + arg("a.spr"));
+                ASSERT_EQ(b.status, 0) << options << "\n" << b.err;
+                roundTrip("a.spr", f.target, options);
+            }
+
+    // Stored positions and slots left empty; a two-level bank with an empty
+    // group and empty members; a 4-byte palette converted for 555.
+    std::ofstream(path("stored.json")) << R"({"storedPositions": true, "shadow": true, "sprites": [
+        {"image": "orb.png", "hot": [3, -4], "stored": [100, 7], "slot": 1},
+        {"image": "ghost.png", "stored": [65535, 0], "slot": 4}, {"image": "noise.png"}]})";
+    std::ofstream(path("spw.json")) << R"({"spw": true, "format": "index8", "target": "565", "encoding": "halving",
+        "shadow": true, "sprites": [{"image": "ring.png", "group": 0, "member": 1, "hot": [-5, -6]},
+        {"image": "star.png", "group": 2, "member": 0}, {"image": "noise.png", "member": 3}]})";
+    for (const auto &[manifest, target] : {std::pair{"stored.json", "32"}, std::pair{"spw.json", "565"}}) {
+        ASSERT_EQ(run("build -m " + arg(manifest) + " -o " + arg("m.spr")).status, 0) << manifest;
+        roundTrip("m.spr", target, manifest);
+    }
+    ASSERT_EQ(run("build " + images + " --format index8 --palette 4 --target 555 --shadow -o " + arg("p.spr")).status, 0);
+    ASSERT_EQ(run("convert " + arg("p.spr") + " --palette-for 555 -o " + arg("c.spr")).status, 0);
+    roundTrip("c.spr", "555", "converted palette");
+}
+
+// A render that cannot show the sprite says why and exits 2, writing no
+// picture; one that is asked to draw nowhere visible writes the background
+// and says so.
+TEST_F(Tool, RenderSaysWhenNothingIsDrawn) {
+    ASSERT_EQ(run("build " + allIcons() + " -o " + arg("c32.spr")).status, 0);  // 32-bit colours
+    ASSERT_EQ(run("build " + allIcons() + " --format index8 --target 565 --encoding simple -o " + arg("i16.spr")).status, 0);
+    std::ofstream(path("gaps.json")) << R"({"sprites": [{"image": ")" << dataFile("foot-48.png")
+                                     << R"(", "slot": 1}]})";
+    ASSERT_EQ(run("build -m " + arg("gaps.json") + " -o " + arg("gaps.spr")).status, 0);
+    std::ofstream(path("spw.json")) << R"({"spw": true, "sprites": [{"image": ")" << dataFile("foot-48.png")
+                                    << R"(", "member": 1}]})";
+    ASSERT_EQ(run("build -m " + arg("spw.json") + " -o " + arg("spw.spr")).status, 0);
+    struct Case {
+        std::string args;
+        int status;
+        std::string mention;  // in stderr
+    };
+    const Case cases[] = {
+        {"c32.spr 0 --mode 565", 2, "AFF_SPR draws nothing from a bank of 32-bit colours"},
+        {"c32.spr 0 --mode 555", 2, "it draws in mode 32"},
+        {"c32.spr 0 --effect trs50", 2, "no display mode draws it that way"},
+        {"c32.spr 0 --zoom 20x20", 2, "AFF_SPRZOOM draws nothing"},
+        {"i16.spr 0 --mode 32", 2, "it draws in mode 565 and 555"},
+        {"i16.spr 0 --effect alpha", 2, "AFF_SPRALPHA draws nothing"},
+        {"gaps.spr 0", 2, "slot 0 is empty"},
+        {"gaps.spr 2", 2, "sprite 2 is out of range (the bank has 2 slots, 0..1)"},
+        {"spw.spr 0 --member 0", 2, "member 0 of group 0 is empty"},
+        {"spw.spr 0 --member 5", 2, "group 0 has 2 members (0..1): member 5 is beyond it"},
+        {"spw.spr 1 --member 0", 2, "group 1 is out of range"},
+        {"c32.spr 0 --at 500,500", 0, "note: no pixel of the frame changed"},
+        {"c32.spr 0 --clip 0,0,0,0", 0, "note: no pixel of the frame changed"},
+        {"c32.spr 0 --effect ecl:0,0,0", 0, "note: no pixel of the frame changed"},
+        {"c32.spr 0 --effect ecl:4,0,0", 0, ""},
+    };
+    for (const Case &c : cases) {
+        fs::remove(path("out.png"));
+        const Outcome r = run("render " + c.args + " -o out.png");
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.mention), std::string::npos) << c.args << "\n" << r.err;
+        if (c.mention.empty()) {
+            EXPECT_EQ(r.err, "") << c.args;
+        }
+        EXPECT_EQ(fs::exists(path("out.png")), c.status == 0) << c.args;
+        if (c.status == 0) {
+            EXPECT_NE(r.out.find("out.png: sprite 0 (48x48) drawn with"), std::string::npos) << r.out;
+        }
+    }
+}
+
+// Messages a user relies on: the command meant, what an option accepts, the
+// system's reason for a file that cannot be read or written, and counts with
+// their plurals.
+TEST_F(Tool, MessagesSayWhatIsWrong) {
+    struct Case {
+        std::string args;
+        int status;
+        std::string mention;  // in stdout or stderr
+    };
+    const Case cases[] = {
+        {"biuld x", 1, "unknown command 'biuld'; did you mean 'build'?"},
+        {"extarct x", 1, "did you mean 'extract'?"},
+        {"shet x", 1, "did you mean 'sheet'?"},
+        {"frobnicate", 1, "the commands are build, info"},
+        {"build " + icon("foot-48.png") + " --hot middle -o x.spr", 1, "--hot 'middle': expected X,Y (two integers) or center"},
+        {"info missing.spr", 2, "missing.spr: cannot open (No such file or directory)"},
+        {"build " + icon("foot-48.png") + " -o nowhere/x.spr", 2, "nowhere/x.spr: cannot write (No such file or directory)"},
+        {"render one.spr 0 -o nowhere/x.png", 2, "nowhere/x.png: cannot write (No such file or directory)"},
+        {"render one.spr 0 --background nothing.png -o x.png", 2, "nothing.png: cannot open (No such file or directory)"},
+        {"extract one.spr a/b", 2, "a/b: cannot create it, its parent folder a does not exist"},
+        {"build " + icon("foot-48.png") + " -o y.spr", 0, "y.spr: 1 sprite, "},
+        {"extract one.spr made", 0, "one.spr: 1 sprite extracted to made"},
+        {"info one.spr", 0, "slots: 1 (1 sprite, 0 empty)"},
+        {"build " + allIcons() + "-o z.spr", 0, "z.spr: 4 sprites, "},
+    };
+    ASSERT_EQ(run("build " + icon("foot-48.png") + " -o one.spr").status, 0);
+    for (const Case &c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_NE((r.out + r.err).find(c.mention), std::string::npos) << c.args << "\n" << r.out << r.err;
+    }
+    EXPECT_TRUE(fs::is_directory(path("made")));
+    EXPECT_FALSE(fs::exists(path("a")));
+}
+
+// Long jobs draw a progress bar on a terminal, and nothing when stderr is a
+// file.
+TEST_F(Tool, ProgressBarsOnlyOnATerminal) {
+    std::string many;
+    for (int i = 0; i < 20; ++i) many += icon(kIcons[i % 4]) + " ";
+    const std::string jobs[] = {
+        "build " + many + "-o many.spr",
+        "extract many.spr out",
+        "sheet many.spr -o sheet.png",
+        "anim many.spr 0..19 -o anim.png",
+    };
+    for (const std::string &job : jobs) {
+        const Outcome quiet = run(job);
+        ASSERT_EQ(quiet.status, 0) << job << "\n" << quiet.err;
+        EXPECT_EQ(quiet.err.find('\r'), std::string::npos) << job;
+        const Outcome shown = runOnTerminal(job);
+        ASSERT_EQ(shown.status, 0) << job << "\n" << shown.err;
+        EXPECT_NE(shown.err.find("\r"), std::string::npos) << job;
+        EXPECT_NE(shown.err.find("] 20/20"), std::string::npos) << job << "\n" << shown.err;
+    }
+}
+
 // ---- Valid banks and images of hostile shapes, under the memory cap --------
 
 void writeBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
@@ -307,7 +437,8 @@ TEST_F(Tool, SharedRecordsAndTablesAreReadOnce) {
     EXPECT_EQ(sprtest::loadPng(path("tall.png")).height, 65535u);
     r = run("extract '" + tall + "' '" + path("tall") + "'", true);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("2000 sprites extracted"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2000 sprites (1 image) extracted"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("names some records from several slots or members"), std::string::npos) << r.err;
     std::string manifest = slurp(path("tall") + "/manifest.json");
     EXPECT_EQ(count(manifest, "\"image\": \"sprite-000.png\""), 2000u);
     EXPECT_EQ(std::distance(fs::directory_iterator(path("tall")), fs::directory_iterator()), 2);
@@ -332,6 +463,8 @@ TEST_F(Tool, SharedRecordsAndTablesAreReadOnce) {
 TEST_F(Tool, ImagesFramesAndManifestsAboveTheLimitsAreRefused) {
     writeBytes(path("huge.spr"), sprtest::sharedRecordBank(1, 65535, 65535));
     writeBytes(path("small.spr"), sprtest::sharedRecordBank(1, 40, 30));
+    writeBytes(path("many.spr"), sprtest::sharedGroupTableBank(40, 2000));    // 80,000 members
+    writeBytes(path("tall.spr"), sprtest::sharedRecordBank(5000, 1, 65535));  // 5,000 x 65,535 pixels
     writeBytes(path("huge.png"), sprtest::greyPng(65535, 65535, 1, 2));
     writeBytes(path("sheet.png"), sprtest::greyPng(4096, 4096, 1, 4096));
     std::ofstream(path("slot.json")) << R"({"sprites": [{"image": "sheet.png", "slot": 100000000}]})";
@@ -346,6 +479,10 @@ TEST_F(Tool, ImagesFramesAndManifestsAboveTheLimitsAreRefused) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"render " + huge + " 0" + out, "huge.spr: the frame for sprite 0 (65535x65535) is 65535x65535" + above},
         {"extract " + huge + " '" + path("out") + "'", "huge.spr: sprite 0 is 65535x65535" + above},
+        {"extract '" + path("many.spr") + "' '" + path("out") + "'",
+         "many.spr: the bank names more sprites than a manifest holds (65536)"},
+        {"extract '" + path("tall.spr") + "' '" + path("out") + "'",
+         "tall.spr: the sprites up to sprite 4096 come to 268496895 pixels, above the limit of 268435456"},
         {"render '" + path("small.spr") + "' 0 --zoom 65535x65535" + out,
          "small.spr: the frame for sprite 0 (40x30) is 65535x65535" + above},
         {"render '" + path("small.spr") + "' 0 --max-pixels 1199" + out, "is 40x30, 1200 pixels, above the limit of 1199"},

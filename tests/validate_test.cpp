@@ -10,6 +10,7 @@
 #include "support/exercise.h"
 #include "support/hostile_banks.h"
 #include "support/random_bank.h"
+#include "support/seeded_random.h"
 #include "sprbank/bank_writer.h"
 #include "sprbank/validate.h"
 #include "support/sprites.h"
@@ -22,7 +23,6 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -478,13 +478,13 @@ SprCheck checkWith(const CheckCase &c, detail::RecordOrder order) {
     return report;
 }
 
-uint32_t pick(std::mt19937 &rng, uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); }
+uint32_t pick(sprtest::Random &rng, uint32_t lo, uint32_t hi) { return rng.between(lo, hi); }
 
 // A bank from the writer whose slots (or group slots and member entries) are
 // pointed at one another's records and tables, now and then into the middle
 // of one; member counts that now and then overrun their tables; a byte or
 // two changed and the end now and then cut.
-CheckCase sharedWriterBank(std::mt19937 &rng) {
+CheckCase sharedWriterBank(sprtest::Random &rng) {
     const auto combos = sprtest::plainWorkerCombos();
     const sprtest::FormatCombo &combo = combos[pick(rng, 0, static_cast<uint32_t>(combos.size() - 1))];
     sprtest::RandomBankOptions options;
@@ -523,7 +523,7 @@ CheckCase sharedWriterBank(std::mt19937 &rng) {
 // Many groups over a few tables of a few records (enough tables now and then
 // to overflow what the check remembers of tables met), with counts anywhere
 // up to a little past each table, and now and then one entry broken.
-CheckCase sharedTablesBank(std::mt19937 &rng) {
+CheckCase sharedTablesBank(sprtest::Random &rng) {
     const uint32_t groups = pick(rng, 1, 300), tables = pick(rng, 1, pick(rng, 0, 1) ? 8 : 150);
     const uint32_t records = pick(rng, 1, 6);
     Bytes b(4 + 512 + 4, 0);
@@ -578,7 +578,7 @@ void expectSameReport(const CheckCase &c, const std::string &what) {
 }
 
 TEST(Validate, MarkedRecordsGiveTheReportOfSortedPairs) {
-    std::mt19937 rng(20250119);
+    sprtest::SeededRandom rng(20250119);
     for (int i = 0; i < 3000; ++i) {
         expectSameReport(sharedWriterBank(rng), "writer bank " + std::to_string(i));
         expectSameReport(sharedTablesBank(rng), "shared tables " + std::to_string(i));
@@ -686,7 +686,7 @@ class WriterBank : public ::testing::TestWithParam<WriterCase> {};
 
 TEST_P(WriterBank, PassesTheCheck) {
     const WriterCase &c = GetParam();
-    std::mt19937 rng(static_cast<uint32_t>(std::hash<std::string>{}(writerCaseName({c, 0}))));
+    sprtest::SeededRandom rng(sprtest::seedOf(writerCaseName({c, 0})));
     for (int i = 0; i < 20; ++i) {
         sprtest::RandomBankOptions options;
         options.storedPositions = c.stored;
@@ -706,7 +706,7 @@ TEST_P(WriterBank, PassesTheCheck) {
 // the fence changes, and the bank-changing calls leave banks that pass.
 TEST_P(WriterBank, EveryExportKeepsToTheClipRectangle) {
     const WriterCase &c = GetParam();
-    std::mt19937 rng(static_cast<uint32_t>(std::hash<std::string>{}(writerCaseName({c, 0})) + 1));
+    sprtest::SeededRandom rng(sprtest::seedOf(writerCaseName({c, 0})) + 1);
     for (int i = 0; i < 6; ++i) {
         sprtest::RandomBankOptions options;
         options.storedPositions = c.stored;
@@ -715,7 +715,7 @@ TEST_P(WriterBank, EveryExportKeepsToTheClipRectangle) {
         const BankDesc desc = sprtest::randomBank(rng, c.combo.format, c.combo.palette, c.combo.encoding, options);
         const Bytes bank = buildBank(desc);
         ASSERT_EQ(validateSpwBank(bank, memberCounts(desc)).code, SPR_CHECK_OK);
-        EXPECT_EQ(sprtest::exerciseBank(bank.data(), bank.size(), memberCounts(desc), rng(), 4), "");
+        EXPECT_EQ(sprtest::exerciseBank(bank.data(), bank.size(), memberCounts(desc), rng.bits64(), 4), "");
     }
 }
 

@@ -18,7 +18,7 @@ using ZoomCompare = ModeCompare;
 // Formats without a zoom worker in the mode are included: the model draws
 // nothing for them and answers 1.
 TEST_P(ZoomCompare, MatchesModel) {
-    std::mt19937 rng = modeRng(3000u);
+    SeededRandom rng = modeRng(3000u);
     for (const FormatCombo &combo : plainWorkerCombos()) {
         const int banks = zoomsIn(combo, mode()) ? 25 : 4;
         for (int b = 0; b < banks; ++b) {
@@ -36,7 +36,7 @@ TEST_P(ZoomCompare, MatchesModel) {
                     zoom = randomZoomSize(rng, *slot.sprite);
                     at = randomZoomPlacement(rng, *slot.sprite, zoom, shape, options.storedPositions);
                 }
-                const auto result = drawsLikeModel(shape, static_cast<uint32_t>(rng()), [&](SprSurface &s, bool useModel) {
+                const auto result = drawsLikeModel(shape, rng.bits(), [&](SprSurface &s, bool useModel) {
                     return useModel
                                ? model.AFF_SPRZOOM(bank.bytes.data(), &s, at.x, at.y, zoom.width, zoom.height, slot.number)
                                : AFF_SPRZOOM(bank.bytes.data(), &s, at.x, at.y, zoom.width, zoom.height, slot.number);
@@ -52,7 +52,7 @@ TEST_P(ZoomCompare, MatchesModel) {
 // At the sprite's own size every step is 1.0: the zoom workers draw exactly
 // what the plain workers draw, clipped or not.
 TEST_P(ZoomCompare, OwnSizeMatchesPlainDrawing) {
-    std::mt19937 rng = modeRng(4000u);
+    SeededRandom rng = modeRng(4000u);
     for (const FormatCombo &combo : plainWorkerCombos()) {
         if (!zoomsIn(combo, mode())) continue;
         for (int b = 0; b < 15; ++b) {
@@ -69,7 +69,7 @@ TEST_P(ZoomCompare, OwnSizeMatchesPlainDrawing) {
                     width = slot.sprite->width;
                     height = slot.sprite->height;
                 }
-                const auto result = drawsLikeModel(shape, static_cast<uint32_t>(rng()), [&](SprSurface &s, bool plain) {
+                const auto result = drawsLikeModel(shape, rng.bits(), [&](SprSurface &s, bool plain) {
                     return plain ? AFF_SPR(bank.bytes.data(), &s, at.x, at.y, slot.number)
                                  : AFF_SPRZOOM(bank.bytes.data(), &s, at.x, at.y, width, height, slot.number);
                 });

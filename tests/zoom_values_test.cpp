@@ -1,7 +1,8 @@
 // Known values of zoomed drawing: which source pixels the target pixels
-// show, where the scaled hot spot lands, sizes that draw nothing, results.
+// show, where the scaled hot spot lands, sizes that draw nothing.
 #include "support/library.h"
 #include "support/sprites.h"
+#include "support/test_surface.h"
 
 #include <sprbank.h>
 #include <sprbank/bank_writer.h>
@@ -26,21 +27,10 @@ std::vector<uint8_t> numberedSprite(uint16_t width, uint16_t height, int16_t hot
     return buildBank(d);
 }
 
-// A surface of 16-bit pixels, all 0, clipped to the whole buffer.
-struct Surface16 {
-    uint32_t width, height;
-    std::vector<uint16_t> pixels;
-    SprSurface view;
-    Surface16(uint32_t w, uint32_t h)
-        : width(w), height(h), pixels(size_t{w} * h, 0),
-          view{pixels.data(), w, 0, static_cast<int32_t>(h), 0, static_cast<int32_t>(w)} {}
-    uint16_t at(uint32_t row, uint32_t col) const { return pixels[size_t{row} * width + col]; }
-    bool untouched() const {
-        for (uint16_t p : pixels)
-            if (p != 0) return false;
-        return true;
-    }
-};
+// A w x h surface of 16-bit pixels, all 0, clipped to the whole buffer.
+sprtest::TestSurface surface16(uint32_t w, uint32_t h) {
+    return sprtest::TestSurface::filledWith(sprtest::wholeShape(w, h, 2), 0);
+}
 
 TEST(ZoomValues, TargetPixelsShowTheirSourcePixels) {
     struct Case {
@@ -52,17 +42,18 @@ TEST(ZoomValues, TargetPixelsShowTheirSourcePixels) {
         {2, 3, {0, 0, 1}}, {2, 4, {0, 0, 1, 1}}, {3, 2, {0, 1}},       {4, 2, {0, 2}},
         {7, 1, {0}},       {3, 3, {0, 1, 2}},    {1, 4, {0, 0, 0, 0}}, {5, 3, {0, 1, 3}},
     };
-    ASSERT_EQ(sprtest::initMode(0), 0);
+    ASSERT_EQ(sprtest::initMode(0), SPR_INIT_OK);
     for (const Case &c : cases) {
         const auto bank = numberedSprite(c.size, c.size, 0, 0);
         const auto zoom = static_cast<uint32_t>(c.zoom);
-        Surface16 surface(zoom + 2, zoom + 2);
-        ASSERT_EQ(AFF_SPRZOOM(bank.data(), &surface.view, 1, 1, c.zoom, c.zoom, 0), 1);
+        sprtest::TestSurface surface = surface16(zoom + 2, zoom + 2);
+        SprSurface view = surface.view();
+        ASSERT_EQ(AFF_SPRZOOM(bank.data(), &view, 1, 1, c.zoom, c.zoom, 0), SPR_RESULT_DONE);
         for (uint32_t i = 0; i < zoom + 2; ++i)
             for (uint32_t j = 0; j < zoom + 2; ++j) {
                 const bool inside = i >= 1 && i <= zoom && j >= 1 && j <= zoom;
                 const uint32_t want = inside ? 0x100 * (c.shown[i - 1] + 1) + c.shown[j - 1] + 1 : 0;
-                EXPECT_EQ(surface.at(i, j), want) << c.size << " to " << c.zoom << " at row " << i << " column " << j;
+                EXPECT_EQ(surface.pixel(i, j), want) << c.size << " to " << c.zoom << " at row " << i << " column " << j;
             }
     }
 }
@@ -80,70 +71,40 @@ TEST(ZoomValues, ScaledHotSpot) {
         {5, 4, 6, 7},   {-5, 4, 6, -8},  {0, 4, 6, 0}, {3, 3, 3, 3}, {-1, 2, 1, -1},
         {32767, 1, 65535, int64_t{32767} * 65535}, {-32768, 1, 65535, int64_t{-32768} * 65535},
     };
-    ASSERT_EQ(sprtest::initMode(0), 0);
+    ASSERT_EQ(sprtest::initMode(0), SPR_INIT_OK);
     for (const Case &c : cases) {
         for (bool vertical : {false, true}) {
             const auto bank = vertical ? numberedSprite(1, c.size, 0, c.hot) : numberedSprite(c.size, 1, c.hot, 0);
-            Surface16 surface(vertical ? 1 : 12, vertical ? 12 : 1);
+            sprtest::TestSurface surface = surface16(vertical ? 1 : 12, vertical ? 12 : 1);
+            SprSurface view = surface.view();
             // Put the scaled sprite's near edge on pixel 3.
             const auto at = static_cast<int32_t>(c.scaled + 3);
-            const int32_t result = vertical ? AFF_SPRZOOM(bank.data(), &surface.view, 0, at, 1, c.zoom, 0)
-                                            : AFF_SPRZOOM(bank.data(), &surface.view, at, 0, c.zoom, 1, 0);
-            ASSERT_EQ(result, 1);
-            const auto pixel = [&](uint32_t k) { return vertical ? surface.at(k, 0) : surface.at(0, k); };
-            EXPECT_EQ(pixel(2), 0) << c.hot << " " << c.size << " to " << c.zoom << (vertical ? " rows" : " columns");
-            EXPECT_EQ(pixel(3), 0x101) << c.hot << " " << c.size << " to " << c.zoom << (vertical ? " rows" : " columns");
+            const int32_t result = vertical ? AFF_SPRZOOM(bank.data(), &view, 0, at, 1, c.zoom, 0)
+                                            : AFF_SPRZOOM(bank.data(), &view, at, 0, c.zoom, 1, 0);
+            ASSERT_EQ(result, SPR_RESULT_DONE);
+            const auto pixel = [&](uint32_t k) { return vertical ? surface.pixel(k, 0) : surface.pixel(0, k); };
+            EXPECT_EQ(pixel(2), 0u) << c.hot << " " << c.size << " to " << c.zoom << (vertical ? " rows" : " columns");
+            EXPECT_EQ(pixel(3), 0x101u) << c.hot << " " << c.size << " to " << c.zoom << (vertical ? " rows" : " columns");
         }
     }
 }
 
-// Sizes outside 1..65535 draw nothing and still answer 1; 65535 draws.
+// Sizes outside 1..65535 draw nothing and still answer SPR_RESULT_DONE; 65535 draws.
 TEST(ZoomValues, SizesOutOfRangeDrawNothing) {
-    ASSERT_EQ(sprtest::initMode(0), 0);
+    ASSERT_EQ(sprtest::initMode(0), SPR_INIT_OK);
     const auto bank = numberedSprite(3, 2, 0, 0);
     for (int32_t bad : {0, -1, -3, 65536, 131072, INT32_MAX, INT32_MIN}) {
         for (bool width : {false, true}) {
-            Surface16 surface(8, 8);
-            EXPECT_EQ(AFF_SPRZOOM(bank.data(), &surface.view, 0, 0, width ? bad : 4, width ? 4 : bad, 0), 1);
-            EXPECT_TRUE(surface.untouched()) << bad << (width ? " wide" : " high");
+            sprtest::TestSurface surface = surface16(8, 8);
+            SprSurface view = surface.view();
+            EXPECT_EQ(AFF_SPRZOOM(bank.data(), &view, 0, 0, width ? bad : 4, width ? 4 : bad, 0), SPR_RESULT_DONE);
+            EXPECT_EQ(surface.countOtherThan(0), 0u) << bad << (width ? " wide" : " high");
         }
     }
-    Surface16 surface(8, 8);
-    EXPECT_EQ(AFF_SPRZOOM(bank.data(), &surface.view, 0, 0, 65535, 65535, 0), 1);
-    EXPECT_EQ(surface.at(7, 7), 0x101);
-}
-
-// The lookup answers of AFF_SPR, and 1 whether or not the mode has a worker.
-TEST(ZoomValues, Results) {
-    const SpriteDesc s = sprtest::copySprite(1, 1, 0, 0, [](uint32_t, uint32_t) { return 7u; });
-    BankDesc pal2;
-    pal2.palette = PaletteKind::TwoByte;
-    pal2.paletteBytes.assign(512, 0x5A);
-    pal2.sprites = {s, std::nullopt};
-    BankDesc spw = pal2;
-    spw.sprites.clear();
-    spw.spw = true;
-    spw.groups = {{s}};
-    const auto ordinary = buildBank(pal2), grouped = buildBank(spw);
-    struct Case {
-        int mode;
-        const std::vector<uint8_t> *bank;
-        uint32_t number;
-        int32_t result;
-        bool drawn;
-    };
-    const Case cases[] = {
-        {0, &ordinary, 0, 1, true},   {0, &ordinary, 1, 1, false}, {0, &ordinary, 2, 2, false},
-        {0, &ordinary, 77, 77, false}, {0, &grouped, 0, 0, false}, {0, &grouped, 1, 1, false},
-        {2, &ordinary, 0, 1, false},  // no 4-byte worker for a 2-byte palette
-    };
-    for (const Case &c : cases) {
-        ASSERT_EQ(sprtest::initMode(c.mode), 0);
-        std::vector<uint32_t> pixels(4, 0);
-        SprSurface view{pixels.data(), 2, 0, 2, 0, 2};
-        EXPECT_EQ(AFF_SPRZOOM(c.bank->data(), &view, 0, 0, 2, 2, c.number), c.result) << c.number;
-        EXPECT_EQ(pixels[0] != 0, c.drawn) << c.number;
-    }
+    sprtest::TestSurface surface = surface16(8, 8);
+    SprSurface view = surface.view();
+    EXPECT_EQ(AFF_SPRZOOM(bank.data(), &view, 0, 0, 65535, 65535, 0), SPR_RESULT_DONE);
+    EXPECT_EQ(surface.pixel(7, 7), 0x101u);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ Library::Library(const Display &display) {
     // Lightening and shadow tables built for an earlier layout would survive
     // a new SprDll_Init; freeing first has them rebuilt for this one.
     SprDll_Free();
-    if (SprDll_Init("PentiumII", &display.config(), nullptr) != 0)
+    if (SprDll_Init("PentiumII", &display.config(), nullptr) != SPR_INIT_OK)
         throw std::runtime_error("the library refused its configuration");
 }
 

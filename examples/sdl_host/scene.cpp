@@ -130,7 +130,7 @@ void Scene::update(double t, Pointer pointer, int fps) {
     const SprPoint at{pointer.x, pointer.y};
     for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
         const Actor &a = actors_[*it];
-        if (SPR_COLLISION(assets_.sprites.data(), &at, a.x, a.y, a.sprite) == 1) {
+        if (SPR_COLLISION(assets_.sprites.data(), &at, a.x, a.y, a.sprite) == SPR_RESULT_HIT) {
             highlighted_ = static_cast<int>(*it);
             break;
         }
@@ -155,7 +155,7 @@ void Scene::blit(const SprSurface &s, const Picture &p) const {
 }
 
 void Scene::check(Export e, int32_t result) const {
-    if (result != 1) refused_[e] = true;
+    if (result != SPR_RESULT_DONE) refused_[e] = true;
 }
 
 std::vector<std::string> Scene::refusals() const {

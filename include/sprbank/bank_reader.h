@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sprbank.h>
+
 #include "sprbank/bank_writer.h"
 #include "sprbank/image_encoder.h"
 
@@ -88,5 +90,11 @@ private:
     size_t slotsAt_ = 0;
     std::vector<uint64_t> groupSizes_;  // SPW banks: entries per group (kPastEnd: table past the end)
 };
+
+// Checks a bank with the library's validator (see SprBank_Validate). SPW
+// banks store no member counts: each group is checked as far as groupSize()
+// takes its table to reach. memberCounts, when given, receives the member
+// count of each group that was checked (empty for other banks).
+SprCheck checkBank(std::span<const uint8_t> bank, std::vector<uint32_t> *memberCounts = nullptr);
 
 }  // namespace sprbank

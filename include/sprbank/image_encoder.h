@@ -42,6 +42,7 @@
 // Unused entries are 0.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -87,12 +88,22 @@ struct EncodedSprites {
 // Encodes the images with one shared palette. Images must be 1 to 65535
 // pixels wide and high (std::invalid_argument otherwise). `forEach` runs the
 // per-image work (analysis, then mapping onto the palette).
+//
+// `paletteColours`, when given for an indexed format, is the palette to use
+// instead of one made for the images: entry i is colour i (R, G, B; at most
+// 256, the rest black). A 2-byte palette holds them rounded to the target's
+// channels, a 4-byte one as they are (16-bit targets then read their top
+// bits). Each pixel takes the first entry holding the colour it wants, else
+// the entry that draws closest, as with a quantized palette; exactPalette
+// says whether every stored colour was held.
 EncodedSprites encodeImages(std::span<const Image> images, const EncodeOptions &options,
-                            const ForEach &forEach = {});
+                            const ForEach &forEach = {},
+                            std::span<const std::array<uint8_t, 3>> paletteColours = {});
 // The same for rectangles of images, read in place; each must lie inside its
 // image.
 EncodedSprites encodeImages(std::span<const ImageView> images, const EncodeOptions &options,
-                            const ForEach &forEach = {});
+                            const ForEach &forEach = {},
+                            std::span<const std::array<uint8_t, 3>> paletteColours = {});
 
 // The colour and alpha a sprite stands for, read back from its runs: skip
 // pixels are transparent, copies opaque, blends and shades get the alpha
@@ -100,7 +111,20 @@ EncodedSprites encodeImages(std::span<const ImageView> images, const EncodeOptio
 // colours are divided back. `palette` is the bank's palette area (empty for
 // colour formats); a 4-byte palette converted for 16-bit drawing (flag
 // 0x0400) is read at its 16-bit working colours.
+//
+// Of the pixels that stand for a run's pixel, the one taken is one that
+// encodeImages with the same options turns into that run kind, alpha or
+// level and stored colour again (searched near the values above), so that
+// sprites read back and encoded again give the same runs: with the bank's
+// own palette (paletteColours), or with none when the palette holds just the
+// stored colours in ascending order, as encodeImages makes it.
 Image decodeSprite(const SpriteDesc &sprite, const EncodeOptions &options, std::span<const uint8_t> palette,
                    bool paletteConverted = false);
+
+// The entries of a palette area as 8-bit R, G, B, as decodeSprite reads them:
+// 2-byte entries and converted working colours widened from the target's
+// channels, 4-byte entries as stored. Empty for colour formats.
+std::vector<std::array<uint8_t, 3>> paletteColours(std::span<const uint8_t> palette, const EncodeOptions &options,
+                                                   bool paletteConverted = false);
 
 }  // namespace sprbank

@@ -3,6 +3,7 @@
 // (or group and member of a two-level bank).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,6 +34,13 @@ struct SheetSprite {
 
 struct SheetDesc {
     EncodeOptions options;
+    // The palette to use for an indexed format (see encodeImages); empty: one
+    // made for the sprites.
+    std::vector<std::array<uint8_t, 3>> paletteColours;
+    // A 4-byte palette made for a 16-bit target, stored as SPR_CONVPAL16
+    // leaves it for that target's display: each entry its 16-bit colour
+    // twice, flag 0x0400 set.
+    bool paletteConverted = false;
     bool storedPositions = false;
     bool spw = false;
     std::vector<Image> images;
@@ -40,8 +48,10 @@ struct SheetDesc {
 };
 
 // Encodes every sprite's cell (read in place: sprites naming one image share
-// it) with one palette and places them. Throws std::invalid_argument for a missing image, a cell outside its
-// image, two sprites in one place, or stored positions in a two-level bank.
+// it) with one palette and places them. Throws std::invalid_argument for a
+// missing image, a cell outside its image, two sprites in one place, stored
+// positions in a two-level bank, or a converted palette that is not a 4-byte
+// one for a 16-bit target.
 BankDesc sheetBank(const SheetDesc &sheet, const ForEach &forEach = {});
 
 // The cell of an image as a view of it, or as an image of its own; both

@@ -1,8 +1,10 @@
-# The benchmarks are built by the native step; run each executable once, very
+# The benchmarks of the native g++ tree: run each executable once, very
 # briefly, so that a benchmark that crashes or a peer library that fails to
 # start without a display shows up here. No timing is judged.
 set -euo pipefail
-dir=build/ci-gcc/bench
+source "$(dirname "$0")/../lib/step.sh"
+native_build gcc
+dir=$(native_dir gcc)/bench
 [ -x "$dir/sprbank_bench" ] || { echo "benchmarks not built (Google Benchmark missing)"; exit 0; }
 "$dir/sprbank_bench" --benchmark_filter='^(W1/sprbank/key28|kernels/scalar/copy16Direct/4|bySize/16)$' \
     --benchmark_min_time=0.001 >/dev/null

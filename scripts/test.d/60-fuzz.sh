@@ -1,11 +1,12 @@
 # libFuzzer runs, each from a copy of its seeds in a temporary directory: the
 # bank check on arbitrary bytes and every export on the banks that pass it,
-# for FUZZ_SECONDS (60) each, from the bank corpus; the tool's manifest
-# reader and its PNG reader and encoder, for FUZZ_INPUT_SECONDS (30) each,
-# from fuzz/manifests and the test images. A crash, a sanitizer report, a
-# guard band or clip violation, a bank that fails the check, or a timeout
-# fails the step.
+# for FUZZ_SECONDS (60) each, from the bank corpus; the manifest reader and
+# the PNG reader and encoder of the files library, for FUZZ_INPUT_SECONDS
+# (30) each, from fuzz/manifests and the test images. A crash, a sanitizer
+# report, a guard band or clip violation, a bank that fails the check, or a
+# timeout fails the step.
 set -euo pipefail
+source "$(dirname "$0")/../lib/step.sh"
 dir=build/ci-fuzz
 seconds="${FUZZ_SECONDS:-60}"
 inputSeconds="${FUZZ_INPUT_SECONDS:-30}"
@@ -22,12 +23,12 @@ runs=(
     "png $inputSeconds tests/data/*.png"
 )
 for run in "${runs[@]}"; do
-    read -r target time seeds <<<"$run"
+    read -r target limit seeds <<<"$run"
     mkdir -p "$work/$target"
     # shellcheck disable=SC2086 # the seeds are a glob
     cp $seeds "$work/$target/"
-    echo "--- fuzzing $target for $time s"
-    "$dir/fuzz/sprbank_fuzz_$target" -max_total_time="$time" -timeout=20 -print_final_stats=1 \
+    echo "--- fuzzing $target for $limit s"
+    "$dir/fuzz/sprbank_fuzz_$target" -max_total_time="$limit" -timeout=20 -print_final_stats=1 \
         -artifact_prefix="$work/" "$work/$target" 2>"$work/$target.log" || {
         tail -n 60 "$work/$target.log"
         exit 1

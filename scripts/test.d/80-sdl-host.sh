@@ -3,14 +3,14 @@
 # frame composed without a window and hold known pixels. The screenshots stay
 # in build/sdl-host/ (docs/sdl_host.png is shot-32.png).
 set -euo pipefail
-dir=build/ci-gcc
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-    -DSPRBANK_WERROR=ON >/dev/null
+source "$(dirname "$0")/../lib/step.sh"
+native_configure gcc
+dir=$(native_dir gcc)
 if ! grep -q '^SPRBANK_SDL_HOST:INTERNAL=ON' "$dir/CMakeCache.txt"; then
     echo "SDL2 was not found at configure time: the SDL host is not built, nothing to check"
     exit 0
 fi
-cmake --build "$dir" -j "$JOBS" --target sdl_host
+native_build gcc sdl_host
 host=$dir/examples/sdl_host/sdl_host
 out=build/sdl-host
 mkdir -p "$out"

@@ -3,12 +3,15 @@
 // against the bank's end before its data is read.
 #include "sprbank/bank_reader.h"
 
+#include "sprbank/validate.h"
+
 #include "bank/bank_view.h"
 #include "core/load.h"
 #include "draw/line_cursor.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <string>
 
 namespace sprbank {
@@ -319,6 +322,24 @@ EncodeOptions BankReader::options(Target target) const {
     o.encoding = info_.encoding;
     o.target = target;
     return o;
+}
+
+SprCheck checkBank(std::span<const uint8_t> bank, std::vector<uint32_t> *memberCounts) {
+    if (memberCounts) memberCounts->clear();
+    SprCheck report = validateBank(bank);
+    if (report.code != SPR_CHECK_SPW_UNCHECKED) return report;
+    std::vector<uint32_t> members;
+    try {
+        const BankReader reader(bank);
+        for (uint32_t g = 0; g < reader.info().count; ++g) members.push_back(reader.groupSize(g));
+    } catch (const BankError &e) {
+        report.code = SPR_CHECK_GROUP_TABLE;
+        std::snprintf(report.message, sizeof report.message, "%s", e.what());
+        return report;
+    }
+    report = validateSpwBank(bank, members);
+    if (memberCounts) *memberCounts = std::move(members);
+    return report;
 }
 
 }  // namespace sprbank

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
+#include <tuple>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -74,6 +76,13 @@ public:
         return worst;
     }
 
+    // The stored value of channel i of a pixel: copies keep the straight
+    // colour, so opaque edges never take on a tint of some assumed
+    // background; blends store what comes closest to alpha * S.
+    uint32_t storedChannel(size_t i, RunKind kind, const Effect &e, uint8_t straight, float want) const {
+        return kind == RunKind::Copy ? narrow(straight, layout_[i].bits) : bestStored(e, want);
+    }
+
     Choice choose(const uint8_t *px) const {
         Choice best;
         std::copy(px, px + 4, best.rgba.begin());
@@ -83,11 +92,8 @@ public:
         float bestError = std::numeric_limits<float>::max();
         const auto consider = [&](RunKind kind, uint32_t code) {
             const Effects e = effects(kind, code, a8);
-            // Copies keep the straight colour, so opaque edges never take on
-            // a tint of some assumed background.
             Channels stored{};
-            for (size_t i = 0; i < 3; ++i)
-                stored[i] = kind == RunKind::Copy ? narrow(px[i], layout_[i].bits) : bestStored(e[i], w[i]);
+            for (size_t i = 0; i < 3; ++i) stored[i] = storedChannel(i, kind, e[i], px[i], w[i]);
             const float err = error(e, stored, w);
             // Earlier (simpler) candidates win ties.
             if (err < bestError - 1e-4f) {
@@ -152,6 +158,7 @@ Plan planImage(const ImageView &image, const PixelEncoder &encoder) {
 struct Palette {
     std::vector<uint32_t> entries;  // target colours, ascending when exact
     bool exact = true;
+    bool fixed = false;             // given by the caller, in its own order
     size_t colours = 0;
 };
 
@@ -196,6 +203,39 @@ Palette buildPalette(const std::vector<Plan> &plans, const Layout &layout, bool 
     return palette;
 }
 
+// A palette the caller gives as 8-bit colours: 2-byte entries round them
+// to the target's channels, 4-byte ones keep the bytes, which 16-bit drawing
+// reads by their top bits once SPR_CONVPAL16 has converted them.
+Palette fixedPalette(std::span<const std::array<uint8_t, 3>> colours, const EncodeOptions &options,
+                     const Layout &layout) {
+    Palette palette;
+    palette.exact = false;
+    palette.fixed = true;
+    for (size_t i = 0; i < kPaletteEntries; ++i) {
+        const std::array<uint8_t, 3> v = i < colours.size() ? colours[i] : std::array<uint8_t, 3>{};
+        Channels c{};
+        for (size_t k = 0; k < 3; ++k)
+            c[k] = options.palette == PaletteKind::TwoByte ? narrow(v[k], layout[k].bits) : uint32_t{v[k]} >> (8u - layout[k].bits);
+        palette.entries.push_back(pack(layout, c));
+    }
+    return palette;
+}
+
+std::vector<uint8_t> fixedPaletteBytes(std::span<const std::array<uint8_t, 3>> colours, const Palette &palette,
+                                       const EncodeOptions &options) {
+    std::vector<uint8_t> bytes(options.palette == PaletteKind::TwoByte ? 512 : 1024, 0);
+    for (size_t i = 0; i < kPaletteEntries; ++i) {
+        if (options.palette == PaletteKind::TwoByte) {
+            store16(bytes.data(), 2 * i, static_cast<uint16_t>(palette.entries[i]));
+        } else if (i < colours.size()) {
+            bytes[4 * i + 0] = colours[i][2];
+            bytes[4 * i + 1] = colours[i][1];
+            bytes[4 * i + 2] = colours[i][0];
+        }
+    }
+    return bytes;
+}
+
 std::vector<uint8_t> paletteBytes(const Palette &palette, const EncodeOptions &options, const Layout &layout) {
     std::vector<uint8_t> bytes(options.palette == PaletteKind::TwoByte ? 512 : 1024, 0);
     for (size_t i = 0; i < palette.entries.size(); ++i) {
@@ -219,15 +259,20 @@ std::vector<uint8_t> paletteBytes(const Palette &palette, const EncodeOptions &o
 class EntryFinder {
 public:
     EntryFinder(const Palette &palette, const PixelEncoder &encoder) : palette_(palette), encoder_(encoder) {
-        for (uint32_t v : palette.entries) channels_.push_back(unpack(encoder.layout(), v));
+        for (size_t n = 0; n < palette.entries.size(); ++n) {
+            channels_.push_back(unpack(encoder.layout(), palette.entries[n]));
+            if (palette.fixed) firstOf_.emplace(palette.entries[n], static_cast<uint32_t>(n));
+        }
     }
 
-    // The entry and the blend alpha (or the choice's code) to store.
+    // The entry and the blend alpha (or the choice's code) to store. A
+    // given palette is searched only for colours it does not hold.
     std::pair<uint32_t, uint8_t> find(const Choice &c) {
         if (palette_.exact) {
             const auto it = std::lower_bound(palette_.entries.begin(), palette_.entries.end(), c.colour);
             return {static_cast<uint32_t>(it - palette_.entries.begin()), c.code};
         }
+        if (const auto it = firstOf_.find(c.colour); it != firstOf_.end()) return {it->second, c.code};
         uint64_t key = uint64_t{c.code} << 32 | uint64_t(c.kind) << 40;
         for (size_t i = 0; i < 4; ++i) key |= uint64_t{c.rgba[i]} << (8 * i);
         if (const auto hit = cache_.find(key); hit != cache_.end()) return hit->second;
@@ -260,6 +305,7 @@ private:
     const Palette &palette_;
     const PixelEncoder &encoder_;
     std::vector<Channels> channels_;
+    std::unordered_map<uint32_t, uint32_t> firstOf_;  // colour -> its first entry, given palettes
     std::unordered_map<uint64_t, std::pair<uint32_t, uint8_t>> cache_;
 };
 
@@ -332,12 +378,14 @@ BankDesc emptyBank(const EncodeOptions &options) {
     return desc;
 }
 
-EncodedSprites encodeImages(std::span<const Image> images, const EncodeOptions &options, const ForEach &forEach) {
+EncodedSprites encodeImages(std::span<const Image> images, const EncodeOptions &options, const ForEach &forEach,
+                            std::span<const std::array<uint8_t, 3>> paletteColours) {
     const std::vector<ImageView> views(images.begin(), images.end());
-    return encodeImages(std::span<const ImageView>(views), options, forEach);
+    return encodeImages(std::span<const ImageView>(views), options, forEach, paletteColours);
 }
 
-EncodedSprites encodeImages(std::span<const ImageView> images, const EncodeOptions &options, const ForEach &forEach) {
+EncodedSprites encodeImages(std::span<const ImageView> images, const EncodeOptions &options, const ForEach &forEach,
+                            std::span<const std::array<uint8_t, 3>> paletteColours) {
     checkOptions(options);
     for (size_t i = 0; i < images.size(); ++i) checkImage(images[i], i);
     const PixelEncoder encoder(options);
@@ -348,7 +396,19 @@ EncodedSprites encodeImages(std::span<const ImageView> images, const EncodeOptio
 
     EncodedSprites out;
     std::optional<Palette> palette;
-    if (options.format == PixelFormat::Index8) {
+    if (options.format == PixelFormat::Index8 && !paletteColours.empty()) {
+        if (paletteColours.size() > kPaletteEntries)
+            throw std::invalid_argument("a palette holds at most 256 colours, not " + std::to_string(paletteColours.size()));
+        palette = fixedPalette(paletteColours, options, layout);
+        out.paletteBytes = fixedPaletteBytes(paletteColours, *palette, options);
+        std::set<uint32_t> wanted;
+        for (const Plan &plan : plans)
+            for (const Choice &c : plan.pixels)
+                if (hasColour(c.kind)) wanted.insert(c.colour);
+        const std::set<uint32_t> held(palette->entries.begin(), palette->entries.end());
+        out.colours = wanted.size();
+        out.exactPalette = std::includes(held.begin(), held.end(), wanted.begin(), wanted.end());
+    } else if (options.format == PixelFormat::Index8) {
         palette = buildPalette(plans, layout, isWide(options.target));
         out.paletteBytes = paletteBytes(*palette, options, layout);
         out.exactPalette = palette->exact;
@@ -369,24 +429,116 @@ EncodedSprites encodeImages(std::span<const ImageView> images, const EncodeOptio
 
 // ---- Reading sprites back -----------------------------------------------------
 
+std::vector<std::array<uint8_t, 3>> paletteColours(std::span<const uint8_t> palette, const EncodeOptions &options,
+                                                   bool paletteConverted) {
+    const Layout layout = layoutOf(options.target);
+    const bool wide = isWide(options.target);
+    std::vector<std::array<uint8_t, 3>> out;
+    if (options.format != PixelFormat::Index8) return out;
+    const size_t step = options.palette == PaletteKind::TwoByte ? 2 : 4;
+    for (size_t i = 0; i < kPaletteEntries && (i + 1) * step <= palette.size(); ++i) {
+        const uint8_t *e = palette.data() + step * i;
+        if (step == 4 && !(paletteConverted && !wide)) {
+            // B, G, R as stored: for 16-bit targets already widened.
+            out.push_back({e[2], e[1], e[0]});
+            continue;
+        }
+        // A 16-bit colour: the entry, or a converted entry's working colour.
+        const Channels c = unpack(layout, load16(e, 0));
+        out.push_back({static_cast<uint8_t>(widen(c[0], layout[0].bits)), static_cast<uint8_t>(widen(c[1], layout[1].bits)),
+                       static_cast<uint8_t>(widen(c[2], layout[2].bits))});
+    }
+    return out;
+}
+
+namespace {
+
+// A pixel whose encoding `accept`s, searched outwards from `guess`; `guess`
+// itself when none is found. For each alpha tried, each channel takes the
+// straight values whose stored value comes closest to `colour` (an interval,
+// stored values growing with the straight one), of which a few are tried.
+template <class Accept>
+std::array<uint8_t, 4> preimage(const PixelEncoder &encoder, RunKind kind, uint8_t code, const Channels &colour,
+                                const std::array<uint8_t, 4> &guess, Accept accept) {
+    if (accept(encoder.choose(guess.data())) || kind == RunKind::Skip || kind == RunKind::Copy) return guess;
+    for (int step = 0; step < 2 * 256; ++step) {
+        // guess, guess + 1, guess - 1, guess + 2, ...
+        const int a8 = guess[3] + (step % 2 ? (step + 1) / 2 : -(step / 2));
+        if (a8 < 1 || a8 > 254) continue;
+        std::array<uint8_t, 4> px{0, 0, 0, static_cast<uint8_t>(a8)};
+        if (kind == RunKind::Shade) {
+            if (accept(encoder.choose(px.data()))) return px;
+            continue;
+        }
+        const Effects e = encoder.effects(kind, code, static_cast<uint32_t>(a8));
+        std::array<std::vector<uint8_t>, 3> tries;
+        for (size_t i = 0; i < 3; ++i) {
+            int lo = 0, hi = 0;
+            int64_t nearest = std::numeric_limits<int64_t>::max();
+            for (int v = 0; v < 256; ++v) {
+                px[i] = static_cast<uint8_t>(v);
+                const auto q = static_cast<int64_t>(encoder.storedChannel(i, kind, e[i], px[i], encoder.want(px)[i]));
+                const int64_t d = std::abs(q - int64_t{colour[i]});
+                if (d < nearest) nearest = d, lo = hi = v;
+                else if (d == nearest) hi = v;
+            }
+            for (int v : {std::clamp<int>(guess[i], lo, hi), (lo + hi) / 2, lo, hi})
+                if (std::find(tries[i].begin(), tries[i].end(), v) == tries[i].end())
+                    tries[i].push_back(static_cast<uint8_t>(v));
+        }
+        for (uint8_t r : tries[0])
+            for (uint8_t g : tries[1])
+                for (uint8_t b : tries[2]) {
+                    px = {r, g, b, static_cast<uint8_t>(a8)};
+                    if (accept(encoder.choose(px.data()))) return px;
+                }
+    }
+    return guess;
+}
+
+}  // namespace
+
 Image decodeSprite(const SpriteDesc &sprite, const EncodeOptions &options, std::span<const uint8_t> palette,
                    bool paletteConverted) {
     const Layout layout = layoutOf(options.target);
     const bool wide = isWide(options.target);
+    const std::vector<std::array<uint8_t, 3>> entries = paletteColours(palette, options, paletteConverted);
     const auto colourOf = [&](uint32_t value) -> Channels {
         if (options.format != PixelFormat::Index8) return unpack(layout, value);
-        if (options.palette == PaletteKind::TwoByte) return unpack(layout, load16(palette.data(), 2 * size_t{value}));
-        if (paletteConverted && !wide) return unpack(layout, load16(palette.data(), 4 * size_t{value}));
-        const uint8_t *e = palette.data() + 4 * size_t{value};
-        const auto top = [&](uint8_t v, size_t k) { return uint32_t{v} >> (8u - layout[k].bits); };
-        return {top(e[2], 0), top(e[1], 1), top(e[0], 2)};
+        Channels c{};
+        if (value < entries.size())
+            for (size_t k = 0; k < 3; ++k) c[k] = uint32_t{entries[value][k]} >> (8u - layout[k].bits);
+        return c;
+    };
+    // Each pixel is one the encoder turns into the same run kind, code and
+    // stored value, found once per distinct stored value. With a palette,
+    // the entry is the one encoding with that palette takes for the pixel.
+    const PixelEncoder encoder(options);
+    std::optional<Palette> given;
+    std::optional<EntryFinder> finder;
+    if (options.format == PixelFormat::Index8) {
+        given = fixedPalette(entries, options, layout);
+        finder.emplace(*given, encoder);
+    }
+    std::map<std::tuple<RunKind, uint8_t, uint32_t>, std::array<uint8_t, 4>> found;
+    const auto pixelFor = [&](RunKind kind, uint8_t code, uint32_t value, const std::array<uint8_t, 4> &guess) {
+        const auto key = std::make_tuple(kind, code, value);
+        if (const auto it = found.find(key); it != found.end()) return it->second;
+        const Channels c = hasColour(kind) ? colourOf(value) : Channels{};
+        const auto accept = [&](const Choice &got) {
+            if (got.kind != kind) return false;
+            if (kind == RunKind::Shade) return options.encoding != LineEncoding::Alpha || got.code == code;
+            if (finder) return finder->find(got) == std::pair<uint32_t, uint8_t>{value, code};
+            return got.code == code && got.colour == pack(layout, c);
+        };
+        return found[key] = preimage(encoder, kind, code, c, guess, accept);
     };
     Image image(sprite.width, sprite.height);
     for (uint32_t y = 0; y < sprite.height && y < sprite.lines.size(); ++y) {
         uint32_t x = 0;
         for (const Run &run : sprite.lines[y]) {
             for (uint32_t i = 0; i < run.length && x < sprite.width; ++i, ++x) {
-                uint8_t *px = image.at(x, y);
+                std::array<uint8_t, 4> px{};
                 switch (run.kind) {
                 case RunKind::Skip: break;
                 case RunKind::Copy: {
@@ -404,21 +556,25 @@ Image decodeSprite(const SpriteDesc &sprite, const EncodeOptions &options, std::
                     const Channels c = colourOf(run.pixels[i]);
                     for (size_t k = 0; k < 3; ++k) {
                         const Effect e = blendEffect(layout[k], a8, a);
-                        const float s = alpha > 0 ? (e.weight * static_cast<float>(c[k]) + e.mid()) / alpha
+                        const float v = alpha > 0 ? (e.weight * static_cast<float>(c[k]) + e.mid()) / alpha
                                                   : static_cast<float>(c[k]);
-                        px[k] = static_cast<uint8_t>(std::clamp(std::lround(s * scale8(layout[k])), 0L, 255L));
+                        px[k] = static_cast<uint8_t>(std::clamp(std::lround(v * scale8(layout[k])), 0L, 255L));
                     }
                     px[3] = static_cast<uint8_t>(a8);
+                    px = pixelFor(RunKind::Blend, static_cast<uint8_t>(a), run.pixels[i], px);
                     break;
                 }
                 case RunKind::Shade: {
                     // Black over the destination: a level l keeps (31 - l) / 32
                     // on both depths; halving keeps half.
                     const bool halving = options.encoding == LineEncoding::Halving;
-                    px[3] = halving ? 128 : static_cast<uint8_t>(std::lround(static_cast<float>((run.level & 31u) + 1) * 255 / 32));
+                    const uint8_t level = halving ? 0 : static_cast<uint8_t>(run.level & 31u);
+                    px[3] = halving ? 128 : static_cast<uint8_t>(std::lround(static_cast<float>(level + 1) * 255 / 32));
+                    px = pixelFor(RunKind::Shade, level, 0, px);
                     break;
                 }
                 }
+                std::copy(px.begin(), px.end(), image.at(x, y));
             }
         }
     }

@@ -2,6 +2,11 @@
 // slots or groups.
 #include "sprbank/sheet.h"
 
+#include "author/target_colour.h"
+#include "core/load.h"
+
+#include <sprbank.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -38,10 +43,27 @@ BankDesc sheetBank(const SheetDesc &sheet, const ForEach &forEach) {
         const Image &img = sheet.images[s.image];
         views.push_back(s.cell ? cellView(img, *s.cell) : ImageView(img));
     }
-    EncodedSprites enc = encodeImages(std::span<const ImageView>(views), sheet.options, forEach);
+    if (sheet.paletteConverted &&
+        (sheet.options.palette != PaletteKind::FourByte || sheet.options.target == Target::Bgra32))
+        throw std::invalid_argument("a converted palette is a 4-byte palette made for target 565 or 555");
+    EncodedSprites enc = encodeImages(std::span<const ImageView>(views), sheet.options, forEach, sheet.paletteColours);
 
     BankDesc desc = emptyBank(sheet.options);
     desc.paletteBytes = std::move(enc.paletteBytes);
+    if (sheet.paletteConverted) {
+        // B, G, R narrowed to the display's channels by their top bits, the
+        // colour then stored as working and reference colour.
+        const Layout layout = layoutOf(sheet.options.target);
+        for (size_t i = 0; i < desc.paletteBytes.size(); i += 4) {
+            const uint8_t *e = &desc.paletteBytes[i];
+            Channels c{};
+            for (size_t k = 0; k < 3; ++k) c[k] = uint32_t{e[2 - k]} >> (8u - layout[k].bits);
+            const auto colour = static_cast<uint16_t>(pack(layout, c));
+            store16(desc.paletteBytes.data(), i, colour);
+            store16(desc.paletteBytes.data(), i + 2, colour);
+        }
+        desc.extraFlags |= SPR_FLAG_PAL_CONVERTED;
+    }
     desc.storedPositions = sheet.storedPositions;
     desc.spw = sheet.spw;
     uint32_t nextSlot = 0, group = 0;

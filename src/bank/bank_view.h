@@ -98,11 +98,11 @@ inline constexpr LookupRules kQueryLookup{false, Answer::Pass, Answer::Zero, fal
 inline int32_t answerOf(Answer a, uint32_t number) {
     switch (a) {
     case Answer::Number: return static_cast<int32_t>(number);
-    case Answer::Zero: return 0;
-    case Answer::One: return 1;
-    case Answer::Pass: return 0;
+    case Answer::Zero: return SPR_RESULT_NOT_SERVED;
+    case Answer::One: return SPR_RESULT_DONE;
+    case Answer::Pass: return SPR_RESULT_NOT_SERVED;
     }
-    return 0;
+    return SPR_RESULT_NOT_SERVED;
 }
 
 // Record of a non-empty slot, stepping over the stored position; applies the
@@ -140,7 +140,7 @@ inline bool findSprite(const BankView &bank, uint32_t number, int32_t x, int32_t
         return false;
     }
     if (rules.needsAlphaRuns && !bank.has(SPR_FLAG_ALPHA_RUNS)) {
-        result = 0;
+        result = SPR_RESULT_NOT_SERVED;
         return false;
     }
     found = slotSprite(bank, offset, x, y);
@@ -150,22 +150,22 @@ inline bool findSprite(const BankView &bank, uint32_t number, int32_t x, int32_t
 // The order of tests of one family's member lookup in an SPW bank.
 struct MemberRules {
     bool refusesHalving;  // flag 0x0200 answers 0 before anything else
-    bool requiresSpw;     // flag 0x0001 clear answers the group
 };
 
-inline constexpr MemberRules kDrawMemberLookup{false, true};
-inline constexpr MemberRules kCollisionMemberLookup{true, true};
-inline constexpr MemberRules kZoneMemberLookup{false, false};
+// Drawing and the zone query; collision refuses halving banks first.
+inline constexpr MemberRules kDrawMemberLookup{false};
+inline constexpr MemberRules kCollisionMemberLookup{true};
 
 // Finds member `member` of group `group` of an SPW bank, placed at (0, 0).
 // A group whose first-level slot is 0 has no table: the member is empty.
 inline bool findMember(const BankView &bank, uint32_t group, uint32_t member, FoundSprite &found,
                        int32_t &result, const MemberRules &rules = kDrawMemberLookup) {
     if (rules.refusesHalving && bank.has(SPR_FLAG_HALVING_SHADE)) {
-        result = 0;
+        result = SPR_RESULT_NOT_SERVED;  // SPR_RESULT_NO_HIT: only the collision test refuses these
         return false;
     }
-    if (group >= bank.count() || (rules.requiresSpw && !bank.has(SPR_FLAG_SPW))) {
+    // Flag 0x0001 clear: the slots hold records, not group tables.
+    if (group >= bank.count() || !bank.has(SPR_FLAG_SPW)) {
         result = static_cast<int32_t>(group);
         return false;
     }
@@ -173,7 +173,7 @@ inline bool findMember(const BankView &bank, uint32_t group, uint32_t member, Fo
     const uint8_t *table = bank.slots() + tableOffset;
     const uint32_t entry = tableOffset == 0 ? 0 : load32(table, 4 * static_cast<size_t>(member));
     if (entry == 0) {
-        result = 0;
+        result = SPR_RESULT_NOT_SERVED;  // SPR_RESULT_NO_HIT for the collision test
         return false;
     }
     found = {table + entry, 0, 0};

@@ -93,9 +93,12 @@ extern "C" SPRBANK_API void SPRBANK_CALL GET_SPWZ(const void *bank, const SprSur
                                                   uint32_t member, SprZone *zone) noexcept {
     zone->width = 0;
     zone->height = 0;
+    // Members are found as AFF_SPW finds them: a bank without flag 0x0001 has
+    // records, not group tables, behind its slots, so nothing there is read
+    // as a member and the zone stays empty.
     FoundSprite found;
     int32_t unused;
-    if (!findMember(BankView(bank), group, member, found, unused, kZoneMemberLookup)) return;
+    if (!findMember(BankView(bank), group, member, found, unused, kDrawMemberLookup)) return;
     const RecordView r{found.record};
     writeZone(r, *s, -int64_t{r.hotX()}, -int64_t{r.hotY()}, *zone);
 }

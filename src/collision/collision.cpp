@@ -16,17 +16,17 @@ template <class F>
 int32_t hitTest(const uint8_t *record, const SprPoint &point, int32_t x, int32_t y) {
     const RecordView r{record};
     const int64_t row = int64_t{point.y} - (int64_t{y} - r.hotY());
-    if (row < 0 || row >= r.height()) return 0;
+    if (row < 0 || row >= r.height()) return SPR_RESULT_NO_HIT;
     const int64_t column = int64_t{point.x} - (int64_t{x} - r.hotX());
-    if (column < 0 || column >= r.width()) return 0;
+    if (column < 0 || column >= r.width()) return SPR_RESULT_NO_HIT;
     LineCursor<F, false> cursor(r.line(static_cast<uint32_t>(row)));
     RunView<F> run;
     int64_t runEnd = 0;
     for (RunType type; (type = cursor.next(run)) != RunType::End;) {
         runEnd += run.length;
-        if (column < runEnd) return type == RunType::Copy || type == RunType::Blend ? 1 : 0;
+        if (column < runEnd) return type == RunType::Copy || type == RunType::Blend ? SPR_RESULT_HIT : SPR_RESULT_NO_HIT;
     }
-    return 0;
+    return SPR_RESULT_NO_HIT;
 }
 
 // One worker per encoding for each layout the test serves; which palette the
@@ -46,7 +46,7 @@ CollisionWorker workerFor(uint32_t flags) {
 
 int32_t testPoint(const BankView &bank, const SprPoint &point, const FoundSprite &sprite) {
     const CollisionWorker worker = workerFor(bank.flags());
-    return worker ? worker(sprite.record, point, sprite.x, sprite.y) : 0;
+    return worker ? worker(sprite.record, point, sprite.x, sprite.y) : SPR_RESULT_NO_HIT;
 }
 
 }  // namespace

@@ -57,10 +57,10 @@ using namespace sprbank;
 
 extern "C" SPRBANK_API int32_t SPRBANK_CALL SprDll_Init(const char *processor, const SprDisplayConfig *config,
                                                         AllocFn alloc) noexcept {
-    if (processor == nullptr || config == nullptr) return 1;
-    if (std::strcmp(processor, "PentiumII") != 0 && std::strcmp(processor, "PentiumPro") != 0) return 1;
+    if (processor == nullptr || config == nullptr) return SPR_INIT_REFUSED;
+    if (std::strcmp(processor, "PentiumII") != 0 && std::strcmp(processor, "PentiumPro") != 0) return SPR_INIT_REFUSED;
     // Modes above 3 name no pixel layout; refuse them rather than draw garbage.
-    if (config->mode > 3) return 1;
+    if (config->mode > 3) return SPR_INIT_REFUSED;
     LibraryState &st = gState;
     st.mode = config->mode;
     st.redShift = config->redShift;
@@ -73,7 +73,7 @@ extern "C" SPRBANK_API int32_t SPRBANK_CALL SprDll_Init(const char *processor, c
     Init_Tabajust();
     st.kernels = &chooseKernels();
     st.alloc = alloc;
-    return 0;
+    return SPR_INIT_OK;
 }
 
 // Releases the effect tables that came from the C heap and forgets both, so

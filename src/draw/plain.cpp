@@ -11,13 +11,13 @@ namespace {
 using PlainWorker = int32_t (*)(const uint8_t *record, const SprSurface &s, const uint8_t *palette, int32_t x,
                                 int32_t y);
 
-int32_t noWorker(const uint8_t *, const SprSurface &, const uint8_t *, int32_t, int32_t) { return 0; }
+int32_t noWorker(const uint8_t *, const SprSurface &, const uint8_t *, int32_t, int32_t) { return SPR_RESULT_NOT_SERVED; }
 
 template <class T, class F>
 int32_t plainWorker(const uint8_t *record, const SprSurface &s, const uint8_t *palette, int32_t x, int32_t y) {
     const PlainWriter<T, F> writer(palette);
     drawSprite<F>(writer, record, s, x, y);
-    return 1;
+    return SPR_RESULT_DONE;
 }
 
 template <class T>
@@ -47,7 +47,7 @@ extern "C" SPRBANK_API int32_t SPRBANK_CALL AFF_SPR(const void *bank, const SprS
     int32_t result;
     if (!findSprite(view, number, x, y, kDrawLookup, sprite, result)) return result;
     drawPlain(view, *s, sprite);
-    return 1;
+    return SPR_RESULT_DONE;
 }
 
 extern "C" SPRBANK_API int32_t SPRBANK_CALL AFF_SPW(const void *bank, const SprSurface *s, uint32_t group,

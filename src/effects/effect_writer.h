@@ -154,7 +154,8 @@ bool drawServed(const BankView &bank, const Mix &mix, const FoundSprite &sprite,
 
 // One effect call: the lookup of the family, then makeMix(bank, Target16{})
 // or makeMix(bank, Target32{}) by the mode draws the sprite. Returns the
-// lookup's early result, 0 for a bank the family does not serve, else 1.
+// lookup's early result, SPR_RESULT_NOT_SERVED for a bank the family does not
+// serve, else SPR_RESULT_DONE.
 template <Serves kServes, class MakeMix>
 int32_t effectCall(const void *bank, const SprSurface &s, int32_t x, int32_t y, uint32_t number, MakeMix makeMix) {
     constexpr const LookupRules &kRules = kServes == Serves::IndexedFourKinds ? kDrawLookup : kMaskLookup;
@@ -164,7 +165,7 @@ int32_t effectCall(const void *bank, const SprSurface &s, int32_t x, int32_t y, 
     if (!findSprite(view, number, x, y, kRules, sprite, result)) return result;
     const bool drawn = isWideMode(gState.mode) ? drawServed<kServes, Target32>(view, makeMix(view, Target32{}), sprite, s)
                                                : drawServed<kServes, Target16>(view, makeMix(view, Target16{}), sprite, s);
-    return drawn ? 1 : 0;
+    return drawn ? SPR_RESULT_DONE : SPR_RESULT_NOT_SERVED;
 }
 
 }  // namespace sprbank

@@ -37,7 +37,7 @@ private:
 };
 
 // In the 16-bit modes the table is made ready first: its allocation failing
-// answers 7 before anything else is looked at.
+// answers SPR_RESULT_NO_TABLE before anything else is looked at.
 template <EffectKind kKind>
 int32_t lightOrShadow(const void *bank, const SprSurface &s, int32_t x, int32_t y, uint32_t number, uint32_t red,
                       uint32_t green, uint32_t blue) {
@@ -45,7 +45,7 @@ int32_t lightOrShadow(const void *bank, const SprSurface &s, int32_t x, int32_t 
     const uint32_t *table = nullptr;
     if (!isWideMode(gState.mode)) {
         table = effectTable(kKind);
-        if (table == nullptr) return 7;
+        if (table == nullptr) return SPR_RESULT_NO_TABLE;
     }
     return effectCall<Serves::AlphaLines>(bank, s, x, y, number, [&](const BankView &, auto target) {
         return LightMix<decltype(target), kKind == EffectKind::Lighten>{table, r, g, b};

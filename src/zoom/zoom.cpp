@@ -57,7 +57,7 @@ using ZoomWorker = int32_t (*)(const uint8_t *record, const SprSurface &s, const
                                int32_t y, int32_t zoomWidth, int32_t zoomHeight);
 
 int32_t noWorker(const uint8_t *, const SprSurface &, const uint8_t *, int32_t, int32_t, int32_t, int32_t) {
-    return 0;
+    return SPR_RESULT_NOT_SERVED;
 }
 
 template <class T, class F>
@@ -65,7 +65,7 @@ int32_t zoomWorker(const uint8_t *record, const SprSurface &s, const uint8_t *pa
                    int32_t zoomWidth, int32_t zoomHeight) {
     SampleWriter<T, F> writer{palette};
     drawZoomed<F>(writer, record, s, x, y, zoomWidth, zoomHeight);
-    return 1;
+    return SPR_RESULT_DONE;
 }
 
 template <class T>
@@ -95,5 +95,5 @@ extern "C" SPRBANK_API int32_t SPRBANK_CALL AFF_SPRZOOM(const void *bank, const 
     if (!findSprite(view, number, x, y, kDrawLookup, sprite, result)) return result;
     const ZoomWorker worker = isWideMode(gState.mode) ? kZoom32[view.formatKey()] : kZoom16[view.formatKey()];
     worker(sprite.record, *s, view.palette(), sprite.x, sprite.y, zoomWidth, zoomHeight);
-    return 1;
+    return SPR_RESULT_DONE;
 }

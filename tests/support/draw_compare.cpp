@@ -11,13 +11,11 @@ namespace sprtest {
 
 namespace {
 
-int64_t between(std::mt19937 &rng, int64_t lo, int64_t hi) {
-    return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
-}
+int64_t between(Random &rng, int64_t lo, int64_t hi) { return rng.between(lo, hi); }
 
 // One coordinate: the sprite's near edge somewhere from wholly before the
 // clip range to wholly after it, plus the hot spot.
-int32_t around(std::mt19937 &rng, int32_t clipLo, int32_t clipHi, int64_t size, int64_t hot) {
+int32_t around(Random &rng, int32_t clipLo, int32_t clipHi, int64_t size, int64_t hot) {
     const int64_t roll = between(rng, 0, 99);
     if (roll < 3) return static_cast<int32_t>(between(rng, INT32_MAX - 300, INT32_MAX));
     if (roll < 6) return static_cast<int32_t>(between(rng, INT32_MIN + 1, INT32_MIN + 300));
@@ -25,11 +23,11 @@ int32_t around(std::mt19937 &rng, int32_t clipLo, int32_t clipHi, int64_t size, 
     return static_cast<int32_t>(std::clamp<int64_t>(edge + hot, INT32_MIN, INT32_MAX));
 }
 
-void setStoredSometimes(std::mt19937 &rng, Placement &p, bool storedPositions) {
+void setStoredSometimes(Random &rng, Placement &p, bool storedPositions) {
     if (storedPositions ? between(rng, 0, 9) < 3 : between(rng, 0, 49) == 0) p.x = INT32_MIN;
 }
 
-int32_t zoomSide(std::mt19937 &rng, uint16_t size) {
+int32_t zoomSide(Random &rng, uint16_t size) {
     const int64_t roll = between(rng, 0, 99);
     if (roll < 2) {
         const int32_t invalid[] = {0, -1, -size, 65536, 65536 + size, INT32_MAX, INT32_MIN};
@@ -52,7 +50,7 @@ void zoomedAxis(uint16_t size, int16_t hot, int32_t zoom, int64_t &zoomedSize, i
 
 }  // namespace
 
-TestBank makeBank(std::mt19937 &rng, sprbank::PixelFormat format, sprbank::PaletteKind palette,
+TestBank makeBank(Random &rng, sprbank::PixelFormat format, sprbank::PaletteKind palette,
                   sprbank::LineEncoding encoding, const RandomBankOptions &options) {
     TestBank bank;
     bank.desc = randomBank(rng, format, palette, encoding, options);
@@ -60,7 +58,7 @@ TestBank makeBank(std::mt19937 &rng, sprbank::PixelFormat format, sprbank::Palet
     return bank;
 }
 
-Placement randomPlacement(std::mt19937 &rng, const sprbank::SpriteDesc &sprite, const SurfaceShape &shape,
+Placement randomPlacement(Random &rng, const sprbank::SpriteDesc &sprite, const SurfaceShape &shape,
                           bool storedPositions) {
     Placement p;
     p.x = around(rng, shape.clipLeft, shape.clipRight, sprite.width, sprite.hotX);
@@ -69,11 +67,11 @@ Placement randomPlacement(std::mt19937 &rng, const sprbank::SpriteDesc &sprite, 
     return p;
 }
 
-ZoomSize randomZoomSize(std::mt19937 &rng, const sprbank::SpriteDesc &sprite) {
+ZoomSize randomZoomSize(Random &rng, const sprbank::SpriteDesc &sprite) {
     return {zoomSide(rng, sprite.width), zoomSide(rng, sprite.height)};
 }
 
-Placement randomZoomPlacement(std::mt19937 &rng, const sprbank::SpriteDesc &sprite, const ZoomSize &zoom,
+Placement randomZoomPlacement(Random &rng, const sprbank::SpriteDesc &sprite, const ZoomSize &zoom,
                               const SurfaceShape &shape, bool storedPositions) {
     int64_t width, height, hotX, hotY;
     zoomedAxis(sprite.width, sprite.hotX, zoom.width, width, hotX);
@@ -85,7 +83,7 @@ Placement randomZoomPlacement(std::mt19937 &rng, const sprbank::SpriteDesc &spri
     return p;
 }
 
-void inflateLevelBytes(std::mt19937 &rng, TestBank &bank) {
+void inflateLevelBytes(Random &rng, TestBank &bank) {
     // A twin bank differing in every alpha and level value: the bytes that
     // differ are exactly the alpha and level bytes.
     sprbank::BankDesc twin = bank.desc;
@@ -106,7 +104,7 @@ void inflateLevelBytes(std::mt19937 &rng, TestBank &bank) {
             bank.bytes[i] = static_cast<uint8_t>(between(rng, 32, 255));
 }
 
-SlotPick randomSlot(std::mt19937 &rng, const sprbank::BankDesc &desc) {
+SlotPick randomSlot(Random &rng, const sprbank::BankDesc &desc) {
     SlotPick pick;
     const auto count = static_cast<uint32_t>(desc.sprites.size());
     pick.number = static_cast<uint32_t>(between(rng, 0, int64_t{count} + (between(rng, 0, 19) == 0 ? 2 : -1)));
@@ -114,7 +112,7 @@ SlotPick randomSlot(std::mt19937 &rng, const sprbank::BankDesc &desc) {
     return pick;
 }
 
-MemberPick randomMember(std::mt19937 &rng, const sprbank::BankDesc &desc) {
+MemberPick randomMember(Random &rng, const sprbank::BankDesc &desc) {
     MemberPick pick;
     const auto groups = static_cast<uint32_t>(desc.groups.size());
     pick.group = static_cast<uint32_t>(between(rng, 0, int64_t{groups} + (between(rng, 0, 19) == 0 ? 1 : -1)));

@@ -5,6 +5,7 @@
 
 #include "support/random_bank.h"
 #include "support/reference.h"
+#include "support/seeded_random.h"
 #include "support/test_surface.h"
 
 #include <sprbank.h>
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 namespace sprtest {
@@ -24,7 +24,7 @@ struct TestBank {
     std::vector<uint8_t> bytes;
 };
 
-TestBank makeBank(std::mt19937 &rng, sprbank::PixelFormat format, sprbank::PaletteKind palette,
+TestBank makeBank(Random &rng, sprbank::PixelFormat format, sprbank::PaletteKind palette,
                   sprbank::LineEncoding encoding, const RandomBankOptions &options = {});
 
 // A hot-spot position that puts `sprite` around the clip rectangle: wholly
@@ -34,7 +34,7 @@ TestBank makeBank(std::mt19937 &rng, sprbank::PixelFormat format, sprbank::Palet
 struct Placement {
     int32_t x = 0, y = 0;
 };
-Placement randomPlacement(std::mt19937 &rng, const sprbank::SpriteDesc &sprite, const SurfaceShape &shape,
+Placement randomPlacement(Random &rng, const sprbank::SpriteDesc &sprite, const SurfaceShape &shape,
                           bool storedPositions);
 
 // A zoom size for each axis of `sprite`: mostly reductions and enlargements up
@@ -43,17 +43,17 @@ Placement randomPlacement(std::mt19937 &rng, const sprbank::SpriteDesc &sprite, 
 struct ZoomSize {
     int32_t width = 1, height = 1;
 };
-ZoomSize randomZoomSize(std::mt19937 &rng, const sprbank::SpriteDesc &sprite);
+ZoomSize randomZoomSize(Random &rng, const sprbank::SpriteDesc &sprite);
 
 // As randomPlacement, for `sprite` scaled to `zoom`: the scaled sprite around
 // the clip rectangle, placed by its scaled hot spot.
-Placement randomZoomPlacement(std::mt19937 &rng, const sprbank::SpriteDesc &sprite, const ZoomSize &zoom,
+Placement randomZoomPlacement(Random &rng, const sprbank::SpriteDesc &sprite, const ZoomSize &zoom,
                               const SurfaceShape &shape, bool storedPositions);
 
 // Sets about half of the alpha and level bytes in the bank's line data to
 // values from 32 to 255, which drawing must read as 31. The description
 // keeps the in-range values.
-void inflateLevelBytes(std::mt19937 &rng, TestBank &bank);
+void inflateLevelBytes(Random &rng, TestBank &bank);
 
 // A random slot of an ordinary bank (sometimes empty or past the end) and the
 // sprite it holds, if any.
@@ -61,11 +61,11 @@ struct SlotPick {
     uint32_t number = 0;
     const sprbank::SpriteDesc *sprite = nullptr;
 };
-SlotPick randomSlot(std::mt19937 &rng, const sprbank::BankDesc &desc);
+SlotPick randomSlot(Random &rng, const sprbank::BankDesc &desc);
 
 // A placement for the sprite a picked slot holds; an empty or missing slot
 // draws nothing, so it keeps the origin (and draws no random numbers).
-inline Placement randomPlacement(std::mt19937 &rng, const SlotPick &slot, const SurfaceShape &shape,
+inline Placement randomPlacement(Random &rng, const SlotPick &slot, const SurfaceShape &shape,
                                  bool storedPositions) {
     return slot.sprite ? randomPlacement(rng, *slot.sprite, shape, storedPositions) : Placement{};
 }
@@ -75,7 +75,7 @@ struct MemberPick {
     uint32_t group = 0, member = 0;
     const sprbank::SpriteDesc *sprite = nullptr;
 };
-MemberPick randomMember(std::mt19937 &rng, const sprbank::BankDesc &desc);
+MemberPick randomMember(Random &rng, const sprbank::BankDesc &desc);
 
 // The reference configuration matching sprtest::configFor(mode).
 ref::Config refConfig(int mode);
@@ -89,7 +89,7 @@ protected:
     uint32_t pixelSize() const { return mode() < 2 ? 2 : 4; }
     const ref::Model model{refConfig(GetParam())};
     // A generator seeded from base and the mode.
-    std::mt19937 modeRng(uint32_t base) const { return std::mt19937(base + static_cast<uint32_t>(mode())); }
+    SeededRandom modeRng(uint64_t base) const { return SeededRandom(base + static_cast<uint64_t>(mode())); }
 };
 
 // Makes draw(surface, useModel) on two surfaces of `shape` filled from `seed`,

@@ -4,12 +4,12 @@
 
 #include "bank/bank_view.h"
 #include "support/library.h"
+#include "support/random.h"
 
 #include <sprbank.h>
 
 #include <cstring>
 #include <memory>
-#include <random>
 
 namespace sprtest {
 namespace {
@@ -26,8 +26,8 @@ struct ExactCopy {
 class Rng {
 public:
     explicit Rng(uint64_t seed) : gen_(seed) {}
-    uint32_t bits() { return static_cast<uint32_t>(gen_()); }
-    int64_t in(int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(gen_); }
+    uint32_t bits() { return gen_.bits(); }
+    int64_t in(int64_t lo, int64_t hi) { return gen_.between(lo, hi); }
     bool oneIn(int64_t n) { return in(0, n - 1) == 0; }
     int32_t i32(int64_t lo, int64_t hi) { return static_cast<int32_t>(in(lo, hi)); }
     uint32_t u32(int64_t lo, int64_t hi) { return static_cast<uint32_t>(in(lo, hi)); }
@@ -56,7 +56,7 @@ public:
     }
 
 private:
-    std::mt19937_64 gen_;
+    Random gen_;
 };
 
 // A surface of random size and pitch with guard bands before and after its
@@ -232,7 +232,7 @@ private:
         const SprSurface s = fence.surface();
         GET_SPRZ(bank, &s, rng_.position(fence.side()), rng_.position(fence.side()), number(), zone.get());
         uint32_t group = 0, m = 0;
-        if (member(bank, false, group, m)) GET_SPWZ(bank, &s, group, m, zone.get());
+        if (member(bank, true, group, m)) GET_SPWZ(bank, &s, group, m, zone.get());
     }
 
     // The calls that change a bank, on an exact copy, with any arguments;

@@ -1,5 +1,5 @@
-// PNG reading through libpng's simplified interface, and PNG files made byte
-// by byte.
+// PNG reading and writing through libpng's simplified interface, and PNG
+// files made byte by byte.
 #include "support/png_image.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,16 @@ sprbank::Image loadPng(const std::string &path) {
         return {};
     }
     return image;
+}
+
+void savePng(const std::string &path, const sprbank::Image &image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = image.width;
+    png.height = image.height;
+    png.format = PNG_FORMAT_RGBA;
+    if (png_image_write_to_file(&png, path.c_str(), 0, image.rgba.data(), 0, nullptr) == 0)
+        ADD_FAILURE() << path << ": " << png.message;
 }
 
 std::string dataFile(const std::string &name) { return std::string(SPRBANK_TEST_DATA) + "/" + name; }

@@ -1,6 +1,8 @@
 // Random sprite and bank descriptions for the test suites.
 #include "support/random_bank.h"
 
+#include "support/sprites.h"
+
 #include <algorithm>
 
 namespace sprtest {
@@ -11,37 +13,35 @@ using sprbank::PaletteKind;
 using sprbank::PixelFormat;
 using sprbank::RunKind;
 
-uint32_t pick(std::mt19937 &rng, uint32_t lo, uint32_t hi) {
-    return std::uniform_int_distribution<uint32_t>(lo, hi)(rng);
-}
+uint32_t pick(Random &rng, uint32_t lo, uint32_t hi) { return rng.between(lo, hi); }
 
-bool chance(std::mt19937 &rng, uint32_t percent) { return pick(rng, 0, 99) < percent; }
+bool chance(Random &rng, uint32_t percent) { return rng.percent(percent); }
 
 // Mostly short runs, some medium, now and then long enough that the writer
 // must split them over several control bytes.
-uint32_t runLength(std::mt19937 &rng, uint32_t room) {
+uint32_t runLength(Random &rng, uint32_t room) {
     const uint32_t roll = pick(rng, 0, 99);
     const uint32_t most = roll < 60 ? 6 : roll < 90 ? 40 : 300;
     return pick(rng, 1, std::min(most, room));
 }
 
-uint32_t randomPixel(std::mt19937 &rng, PixelFormat format) {
+uint32_t randomPixel(Random &rng, PixelFormat format) {
     switch (format) {
     case PixelFormat::Index8: return pick(rng, 0, 0xFF);
     case PixelFormat::Color16: return pick(rng, 0, 0xFFFF);
     case PixelFormat::Color32: break;
     }
-    return static_cast<uint32_t>(rng());
+    return rng.bits();
 }
 
-uint8_t randomLevel(std::mt19937 &rng) { return static_cast<uint8_t>(pick(rng, 0, 31)); }
+uint8_t randomLevel(Random &rng) { return static_cast<uint8_t>(pick(rng, 0, 31)); }
 
-int16_t randomHot(std::mt19937 &rng, uint16_t size) {
+int16_t randomHot(Random &rng, uint16_t size) {
     const int reach = size + 8;
-    return static_cast<int16_t>(std::uniform_int_distribution<int>(-reach, 2 * reach)(rng));
+    return static_cast<int16_t>(rng.between(-reach, 2 * reach));
 }
 
-sprbank::Line randomLine(std::mt19937 &rng, PixelFormat format, LineEncoding encoding, uint16_t width) {
+sprbank::Line randomLine(Random &rng, PixelFormat format, LineEncoding encoding, uint16_t width) {
     sprbank::Line line;
     if (chance(rng, 10)) return line;
     const uint32_t reach = chance(rng, 30) ? pick(rng, 1, width) : width;
@@ -61,7 +61,7 @@ sprbank::Line randomLine(std::mt19937 &rng, PixelFormat format, LineEncoding enc
     return line;
 }
 
-std::optional<sprbank::SpriteDesc> maybeSprite(std::mt19937 &rng, const sprbank::BankDesc &bank,
+std::optional<sprbank::SpriteDesc> maybeSprite(Random &rng, const sprbank::BankDesc &bank,
                                                const RandomBankOptions &options) {
     if (chance(rng, 25)) return std::nullopt;
     const bool wide = options.maxWidth > 128 && chance(rng, 25);
@@ -73,7 +73,7 @@ std::optional<sprbank::SpriteDesc> maybeSprite(std::mt19937 &rng, const sprbank:
 
 }  // namespace
 
-sprbank::SpriteDesc randomSprite(std::mt19937 &rng, PixelFormat format, LineEncoding encoding, uint16_t width,
+sprbank::SpriteDesc randomSprite(Random &rng, PixelFormat format, LineEncoding encoding, uint16_t width,
                                  uint16_t height) {
     sprbank::SpriteDesc sprite;
     sprite.width = width;
@@ -86,7 +86,7 @@ sprbank::SpriteDesc randomSprite(std::mt19937 &rng, PixelFormat format, LineEnco
     return sprite;
 }
 
-sprbank::BankDesc randomBank(std::mt19937 &rng, PixelFormat format, PaletteKind palette, LineEncoding encoding,
+sprbank::BankDesc randomBank(Random &rng, PixelFormat format, PaletteKind palette, LineEncoding encoding,
                              const RandomBankOptions &options) {
     sprbank::BankDesc bank;
     bank.format = format;
@@ -94,8 +94,7 @@ sprbank::BankDesc randomBank(std::mt19937 &rng, PixelFormat format, PaletteKind 
     bank.encoding = encoding;
     bank.storedPositions = options.storedPositions;
     bank.spw = options.spw;
-    const size_t paletteSize = palette == PaletteKind::TwoByte ? 512 : palette == PaletteKind::FourByte ? 1024 : 0;
-    for (size_t i = 0; i < paletteSize; ++i) bank.paletteBytes.push_back(static_cast<uint8_t>(pick(rng, 0, 0xFF)));
+    for (size_t i = 0; i < paletteSize(palette); ++i) bank.paletteBytes.push_back(static_cast<uint8_t>(pick(rng, 0, 0xFF)));
 
     if (!options.spw) {
         bank.sprites.resize(pick(rng, 2, 7));

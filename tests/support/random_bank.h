@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "sprbank/bank_writer.h"
+#include "support/random.h"
 
 namespace sprtest {
 
@@ -16,7 +16,7 @@ namespace sprtest {
 // stopping short of the right edge, random alphas, levels, indices and
 // colours of the format's width, and a hot spot that may lie outside the
 // sprite. Stored positions are random too (used only by banks that keep them).
-sprbank::SpriteDesc randomSprite(std::mt19937 &rng, sprbank::PixelFormat format, sprbank::LineEncoding encoding,
+sprbank::SpriteDesc randomSprite(Random &rng, sprbank::PixelFormat format, sprbank::LineEncoding encoding,
                                  uint16_t width, uint16_t height);
 
 struct RandomBankOptions {
@@ -28,7 +28,7 @@ struct RandomBankOptions {
 
 // A random palette (when the format has one) and several sprites, some slots
 // or members left empty; SPW banks now and then hold an empty group.
-sprbank::BankDesc randomBank(std::mt19937 &rng, sprbank::PixelFormat format, sprbank::PaletteKind palette,
+sprbank::BankDesc randomBank(Random &rng, sprbank::PixelFormat format, sprbank::PaletteKind palette,
                              sprbank::LineEncoding encoding, const RandomBankOptions &options = {});
 
 // A bank format that plain drawing serves, and the targets it has workers on.

@@ -173,9 +173,9 @@ Found findSprite(const BankView &b, uint32_t number, int32_t x, int32_t y, Looku
 }
 
 // Member lookup of the SPW calls; result is group or 0 when not found.
-Found findMember(const BankView &b, uint32_t group, uint32_t member, bool requireSpw) {
+Found findMember(const BankView &b, uint32_t group, uint32_t member) {
     if (group >= b.count) return notFound(On::Number, group);
-    if (requireSpw && (b.flags & kFlagSpw) == 0) return notFound(On::Number, group);
+    if ((b.flags & kFlagSpw) == 0) return notFound(On::Number, group);
     const uint32_t tableOffset = b.slot(group);
     if (tableOffset == 0) return notFound(On::Zero, group);
     const uint8_t *table = b.slots + tableOffset;
@@ -645,7 +645,7 @@ int32_t Model::AFF_SPR(const void *bank, const SprSurface *s, int32_t x, int32_t
 
 int32_t Model::AFF_SPW(const void *bank, const SprSurface *s, uint32_t group, uint32_t member) const {
     const BankView b(bank);
-    const Found f = findMember(b, group, member, true);
+    const Found f = findMember(b, group, member);
     if (!f.found) return f.result;
     const uint32_t key = formatKey(b.flags);
     if (!hasPlainWorker(key, target32())) return 0;
@@ -788,7 +788,7 @@ int32_t Model::SPR_COLLISION(const void *bank, const SprPoint *point, int32_t x,
 int32_t Model::SPW_COLLISION(const void *bank, const SprPoint *point, uint32_t group, uint32_t member) const {
     const BankView b(bank);
     if ((b.flags & kFlagHalving) != 0) return 0;
-    const Found f = findMember(b, group, member, true);
+    const Found f = findMember(b, group, member);
     if (!f.found) return f.result;
     return collide(b.flags, f.record, 0, 0, point);
 }
@@ -808,7 +808,7 @@ void Model::GET_SPWZ(const void *bank, const SprSurface *s, uint32_t group, uint
     zone->width = 0;
     zone->height = 0;
     const BankView b(bank);
-    const Found f = findMember(b, group, member, false);
+    const Found f = findMember(b, group, member);
     if (!f.found) return;
     const RecordHeader h = headerOf(f.record);
     zoneAt(f.record, s, -int64_t{h.hotX}, -int64_t{h.hotY}, zone);

@@ -8,13 +8,11 @@ namespace sprtest {
 
 namespace {
 
-int32_t uniform(std::mt19937 &rng, int64_t lo, int64_t hi) {
-    return static_cast<int32_t>(std::uniform_int_distribution<int64_t>(lo, hi)(rng));
-}
+int32_t uniform(Random &rng, int64_t lo, int64_t hi) { return static_cast<int32_t>(rng.between(lo, hi)); }
 
 }  // namespace
 
-SurfaceShape randomShape(std::mt19937 &rng, uint32_t pixelSize, uint32_t maxSide) {
+SurfaceShape randomShape(Random &rng, uint32_t pixelSize, uint32_t maxSide) {
     SurfaceShape s;
     s.pixelSize = pixelSize;
     s.bufWidth = static_cast<uint32_t>(uniform(rng, 1, maxSide));
@@ -41,8 +39,14 @@ SurfaceShape randomShape(std::mt19937 &rng, uint32_t pixelSize, uint32_t maxSide
 TestSurface::TestSurface(const SurfaceShape &shape, uint32_t seed)
     : shape_(shape),
       bytes_((size_t{shape.bufWidth} * shape.bufHeight + 2 * size_t{kGuardPixels}) * shape.pixelSize) {
-    std::mt19937 rng(seed);
-    for (uint8_t &b : bytes_) b = static_cast<uint8_t>(rng());
+    Random rng(seed);
+    for (uint8_t &b : bytes_) b = static_cast<uint8_t>(rng.bits());
+}
+
+TestSurface TestSurface::filledWith(const SurfaceShape &shape, uint32_t value) {
+    TestSurface t(shape, 0);
+    t.fill(value);
+    return t;
 }
 
 SprSurface TestSurface::view() {
@@ -75,6 +79,13 @@ void TestSurface::setPixel(uint32_t row, uint32_t col, uint32_t value) {
 void TestSurface::fill(uint32_t value) {
     for (uint32_t r = 0; r < shape_.bufHeight; ++r)
         for (uint32_t c = 0; c < shape_.bufWidth; ++c) setPixel(r, c, value);
+}
+
+size_t TestSurface::countOtherThan(uint32_t value) const {
+    size_t n = 0;
+    for (uint32_t r = 0; r < shape_.bufHeight; ++r)
+        for (uint32_t c = 0; c < shape_.bufWidth; ++c) n += pixel(r, c) != value;
+    return n;
 }
 
 std::string TestSurface::where(size_t index) const {

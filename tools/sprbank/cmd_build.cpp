@@ -9,6 +9,16 @@
 
 namespace tool {
 
+std::vector<uint8_t> makeBank(const sprbank::SheetDesc &sheet, unsigned jobs) {
+    sprbank::BankDesc desc;
+    try {
+        desc = sprbank::sheetBank(sheet, parallelForEach(jobs));
+    } catch (const std::invalid_argument &e) {
+        throw InputError(e.what());
+    }
+    return sprbank::buildBank(desc);
+}
+
 int runBuild(const BuildArgs &args) {
     if (args.images.empty() == args.manifest.empty())
         throw UsageError("give either image files or --manifest, not both and not neither");
@@ -23,8 +33,14 @@ int runBuild(const BuildArgs &args) {
         sheet.storedPositions = sheet.storedPositions || args.storedPositions;
     } else {
         const bool centre = args.hot == "center";
-        const std::vector<int32_t> hot =
-            args.hot.empty() || centre ? std::vector<int32_t>{0, 0} : parseNumbers(args.hot, 2, "--hot");
+        std::vector<int32_t> hot{0, 0};
+        if (!args.hot.empty() && !centre) {
+            try {
+                hot = parseNumbers(args.hot, 2, "--hot");
+            } catch (const UsageError &) {
+                throw UsageError("--hot '" + args.hot + "': expected X,Y (two integers) or center");
+            }
+        }
         uint64_t pixels = 0;
         for (const std::string &file : args.images) {
             sprbank::SheetSprite s;
@@ -41,18 +57,12 @@ int runBuild(const BuildArgs &args) {
         sheet.storedPositions = args.storedPositions;
     }
     sheet.options = options.resolve();
-    sprbank::BankDesc desc;
-    try {
-        desc = sprbank::sheetBank(sheet, parallelForEach(args.jobs));
-    } catch (const std::invalid_argument &e) {
-        throw InputError(e.what());
-    }
-    const std::vector<uint8_t> bank = sprbank::buildBank(desc);
+    const std::vector<uint8_t> bank = makeBank(sheet, args.jobs);
     writeFile(args.output, bank);
-    std::printf("%s: %zu sprites, %zu bytes (%s, palette %s, %s lines, for %s)\n", args.output.c_str(),
-                sheet.sprites.size(), bank.size(), formatName(sheet.options.format).c_str(),
-                paletteName(sheet.options.palette).c_str(), encodingName(sheet.options.encoding).c_str(),
-                targetName(sheet.options.target).c_str());
+    std::printf("%s: %s, %s (%s, palette %s, %s lines, for %s)\n", args.output.c_str(),
+                plural(sheet.sprites.size(), "sprite").c_str(), plural(bank.size(), "byte").c_str(),
+                formatName(sheet.options.format).c_str(), paletteName(sheet.options.palette).c_str(),
+                encodingName(sheet.options.encoding).c_str(), targetName(sheet.options.target).c_str());
     return 0;
 }
 

@@ -25,19 +25,6 @@ constexpr uint8_t kInk[3] = {224, 228, 232}, kHeading[3] = {255, 210, 90};
 
 const Target kModes[] = {Target::Rgb565, Target::Rgb555, Target::Bgra32};
 
-// A checkerboard of two greys, so that translucency shows.
-Image checker(uint32_t w, uint32_t h) {
-    Image img(w, h);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint8_t v = ((x / 8 + y / 8) % 2) ? 150 : 196;
-            uint8_t *p = img.at(x, y);
-            p[0] = p[1] = p[2] = v;
-            p[3] = 255;
-        }
-    return img;
-}
-
 void paste(Image &dst, const Image &src, int x, int y) {
     for (uint32_t row = 0; row < src.height; ++row)
         for (uint32_t col = 0; col < src.width; ++col) {
@@ -61,9 +48,9 @@ public:
     // One tile: sprite `number` drawn by `call` over the checkerboard.
     Image tile(Target mode, DrawCall call, uint32_t w, uint32_t h) {
         Frame frame(mode, w, h);
-        frame.fill(checker(w, h));
+        frame.fill(checkerboard(w, h));
         const int32_t result = frame.draw(banks_[mode], call, {});
-        if (result != 1) {
+        if (result != SPR_RESULT_DONE) {
             const std::string what = (call.zoom ? std::string("zoom") : call.effect.name()) + " in mode " + targetName(mode);
             if (notes_.insert(what).second)
                 std::fprintf(stderr, "note: %s returned %d: those tiles show the background only\n", what.c_str(), result);

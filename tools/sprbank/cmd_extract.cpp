@@ -1,85 +1,81 @@
 // sprbank extract: every sprite back to an RGBA PNG, with a manifest that
-// builds them into a bank again, streamed entry by entry.
+// builds them into the same bank again.
 #include "commands.h"
 #include "errors.h"
 #include "files.h"
 #include "manifest.h"
+#include "readback.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <optional>
-#include <unordered_map>
 
 namespace tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder itself may be made, not a chain of folders leading to it.
+void makeFolder(const std::string &dir) {
+    const fs::path path(dir);
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return;
+    if (fs::exists(path, ec)) throw InputError(dir + ": exists and is not a folder");
+    const fs::path parent = path.parent_path();
+    if (!parent.empty() && !fs::is_directory(parent, ec))
+        throw InputError(dir + ": cannot create it, its parent folder " + parent.string() +
+                         " does not exist (extract makes only the last folder)");
+    if (!fs::create_directory(path, ec) && ec) throw InputError(dir + ": cannot create (" + ec.message() + ")");
+}
+
+size_t bytesApart(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b) {
+    size_t n = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
+    return n;
+}
+
+}  // namespace
 
 int runExtract(const std::string &path, const std::string &dir, const std::string &target, uint64_t maxPixels) {
     const LoadedBank bank = loadBank(path);
-    const sprbank::BankReader &reader = bank.reader;
-    const sprbank::BankInfo &info = reader.info();
+    const sprbank::BankInfo &info = bank.reader.info();
     const sprbank::Target t = target.empty() ? naturalTarget(info) : parseTarget(target);
-    const sprbank::EncodeOptions options = reader.options(t);
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) throw InputError(dir + ": cannot create (" + ec.message() + ")");
+    ReadBack back = readBack(bank, path, t, maxPixels);
 
-    // One sprite at a time, each record once: slots or members naming a
-    // record already written name its file.
-    ManifestWriter manifest((std::filesystem::path(dir) / "manifest.json").string(), options, info.storedPositions,
-                            info.spw);
-    std::unordered_map<size_t, ManifestEntry> written;  // by where the record lies: its file, hot spot, position
-    size_t entries = 0;
-    const auto save = [&](size_t at, const std::function<std::optional<sprbank::SpriteDesc>()> &read,
-                          const std::string &named, const char *fileName, ManifestEntry e) {
-        const auto [it, fresh] = written.try_emplace(at);
-        ManifestEntry &done = it->second;
-        if (fresh) {
-            const std::optional<sprbank::SpriteDesc> s = read();
-            checkPixels(path + ": " + named, s->width, s->height, maxPixels);
-            writePng((std::filesystem::path(dir) / fileName).string(),
-                     sprbank::decodeSprite(*s, options, reader.palette(), info.paletteConverted));
-            done.image = fileName;
-            done.hotX = s->hotX;
-            done.hotY = s->hotY;
-            if (info.storedPositions) {
-                done.storedX = s->storedX;
-                done.storedY = s->storedY;
-            }
-        }
-        e.image = done.image;
-        e.hotX = done.hotX;
-        e.hotY = done.hotY;
-        e.storedX = done.storedX;
-        e.storedY = done.storedY;
-        manifest.add(e);
-        ++entries;
-    };
-    try {
-        for (uint32_t i = 0; i < info.count; ++i) {
-            char name[64];
-            if (!info.spw) {
-                const auto at = reader.spriteOffset(i);
-                if (!at) continue;
-                std::snprintf(name, sizeof name, "sprite-%03u.png", i);
-                save(*at, [&] { return reader.sprite(i); }, "sprite " + std::to_string(i), name,
-                     {{}, 0, 0, {}, {}, i, {}, {}});
-                continue;
-            }
-            for (uint32_t m = 0, n = reader.groupSize(i); m < n; ++m) {
-                const auto at = reader.memberOffset(i, m);
-                if (!at) continue;
-                std::snprintf(name, sizeof name, "group-%03u-member-%03u.png", i, m);
-                save(*at, [&] { return reader.member(i, m); },
-                     "group " + std::to_string(i) + ", member " + std::to_string(m), name,
-                     {{}, 0, 0, {}, {}, {}, i, m});
-            }
-        }
-    } catch (const sprbank::BankError &e) {
-        throw InputError(path + ": " + e.what());
+    makeFolder(dir);
+    std::vector<bool> written(back.images.size());  // each record's image once, named by its first entry
+    for (size_t i = 0; i < back.entries.size(); ++i) {
+        if (written[back.imageOf[i]]) continue;
+        written[back.imageOf[i]] = true;
+        writePng((fs::path(dir) / back.entries[i].image).string(), back.images[back.imageOf[i]]);
     }
-    manifest.finish();
-    std::printf("%s: %zu sprites extracted to %s (colours read for %s)\n", path.c_str(), entries, dir.c_str(),
-                targetName(t).c_str());
+
+    // The manifest builds this bank again: checked by building it here. An
+    // indexed bank whose palette is not just its colours in order keeps it.
+    // A record named more than once cannot come back: a bank built from a
+    // manifest gives every slot a record of its own.
+    const std::string manifest = (fs::path(dir) / "manifest.json").string();
+    if (back.shared()) {
+        writeManifest(manifest, back.head, back.entries);
+        std::printf("%s: %s (%s) extracted to %s (colours read for %s)\n", path.c_str(),
+                    plural(back.entries.size(), "sprite").c_str(), plural(back.images.size(), "image").c_str(),
+                    dir.c_str(), targetName(t).c_str());
+        std::fprintf(stderr, "note: %s names some records from several slots or members; building %s gives each "
+                             "its own, so not this bank\n", path.c_str(), manifest.c_str());
+        return 0;
+    }
+    auto again = makeBank(sheetOf(back.head, back.entries, back.images, back.imageOf));
+    if (again != bank.bytes && info.format == sprbank::PixelFormat::Index8) {
+        back.head.paletteColours =
+            sprbank::paletteColours(bank.reader.palette(), back.head.options, info.paletteConverted);
+        again = makeBank(sheetOf(back.head, back.entries, back.images, back.imageOf));
+    }
+    writeManifest(manifest, back.head, back.entries);
+    std::printf("%s: %s extracted to %s (colours read for %s)\n", path.c_str(),
+                plural(back.entries.size(), "sprite").c_str(), dir.c_str(), targetName(t).c_str());
+    if (again != bank.bytes)
+        std::fprintf(stderr, "note: building %s gives a bank that differs from %s in %s%s\n", manifest.c_str(),
+                     path.c_str(), plural(bytesApart(again, bank.bytes), "byte").c_str(),
+                     target.empty() ? " (if the bank was made for another target, give --target)" : "");
     return 0;
 }
 

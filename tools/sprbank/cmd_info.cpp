@@ -5,7 +5,8 @@
 #include "commands.h"
 #include "errors.h"
 #include "files.h"
-#include "json_stream.h"
+
+#include <sprbank/files/json_stream.h>
 
 #include <nlohmann/json.hpp>
 
@@ -13,13 +14,15 @@
 #include <functional>
 #include <optional>
 #include <set>
-#include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 namespace tool {
 namespace {
 
 using nlohmann::json;
+using sprbank::JsonArrayWriter;
+using sprbank::JsonDocumentWriter;
 using sprbank::RunKind;
 
 struct FlagBit {
@@ -185,36 +188,29 @@ int runInfo(const std::string &path, bool asJson) {
             std::printf("%s\n", out.dump(2).c_str());
             return 0;
         }
-        // Written a megabyte at a time: a bank may name its sprites millions of times.
-        std::ostringstream text;
-        const auto flushSome = [&](size_t above) {
-            if (static_cast<size_t>(text.tellp()) <= above) return;
-            std::fputs(text.str().c_str(), stdout);
-            text.str({});
-        };
+        // Written as it goes: a bank may name its sprites millions of times.
         const auto element = [&](JsonArrayWriter &array, Sprites::Shown *s) {
             if (!s) return array.element(json(nullptr));
             if (s->json.empty()) s->json = array.render(spriteJson(s->sprite, s->stats, stored));
-            array.element(s->json);
-            flushSome(size_t{1} << 20);
+            array.renderedElement(s->json);
         };
-        writeWithArray(text, std::move(out), info.spw ? "groups" : "sprites", [&](JsonArrayWriter &top) {
-            guarded([&] {
-                for (uint32_t i = 0; i < info.count; ++i) {
-                    if (!info.spw) {
-                        element(top, sprites.get(i));
-                        continue;
-                    }
-                    JsonArrayWriter group = top.nested();
-                    for (uint32_t m = 0, n = reader.groupSize(i); m < n; ++m) element(group, sprites.get(i, m));
-                    group.finish();
+        JsonDocumentWriter doc([](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); },
+                               std::move(out), info.spw ? "groups" : "sprites");
+        guarded([&] {
+            for (uint32_t i = 0; i < info.count; ++i) {
+                if (!info.spw) {
+                    element(doc.array(), sprites.get(i));
+                    continue;
                 }
-            });
+                JsonArrayWriter group = doc.array().nested();
+                for (uint32_t m = 0, n = reader.groupSize(i); m < n; ++m) element(group, sprites.get(i, m));
+                group.finish();
+            }
         });
-        flushSome(0);
+        doc.finish();
         return 0;
     }
-    std::printf("%s: %zu bytes, flags %s\n", path.c_str(), info.size, hex(info.flags, 4).c_str());
+    std::printf("%s: %s, flags %s\n", path.c_str(), plural(info.size, "byte").c_str(), hex(info.flags, 4).c_str());
     for (const FlagBit &f : kFlagBits)
         if (info.flags & f.bit) std::printf("  %s  %s\n", hex(f.bit, 4).c_str(), f.meaning);
     if (const uint32_t unknown = info.flags & ~0x0FFFu) std::printf("  %s  (no meaning)\n", hex(unknown, 4).c_str());
@@ -225,9 +221,9 @@ int runInfo(const std::string &path, bool asJson) {
     else
         std::printf("palette: none\n");
     if (info.spw)
-        std::printf("groups: %u, %zu members\n", info.count, shown);
+        std::printf("groups: %u, %s\n", info.count, plural(shown, "member").c_str());
     else
-        std::printf("slots: %u (%zu sprites, %zu empty)%s\n", info.count, shown, empty,
+        std::printf("slots: %u (%s, %zu empty)%s\n", info.count, plural(shown, "sprite").c_str(), empty,
                     stored ? ", stored positions" : "");
     if (shown == 0) return 0;
     std::printf("\n%-8s %-11s %-13s %-11s %-27s   %s\n", "", "", "", "", "runs", "pixels");

@@ -3,79 +3,40 @@
 #include "commands.h"
 #include "errors.h"
 #include "files.h"
+#include "names.h"
+#include "scene.h"
 
 #include <cstdio>
 
 namespace tool {
-namespace {
-
-// #rrggbb, or else (no '#') the name of a PNG file.
-std::optional<std::array<uint8_t, 3>> parseColour(const std::string &text) {
-    if (text.empty() || text[0] != '#') return std::nullopt;
-    if (text.size() != 7) throw UsageError("background '" + text + "': expected #rrggbb");
-    std::array<uint8_t, 3> c{};
-    for (size_t i = 0; i < 3; ++i) {
-        const std::string part = text.substr(1 + 2 * i, 2);
-        if (part.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-            throw UsageError("background '" + text + "': expected #rrggbb");
-        c[i] = static_cast<uint8_t>(std::stoul(part, nullptr, 16));
-    }
-    return c;
-}
-
-}  // namespace
 
 int runRender(const RenderArgs &args) {
-    const Effect effect = parseEffect(args.effect);
-    std::optional<Size> zoom;
-    if (!args.zoom.empty()) {
-        const auto v = parseNumbers(args.zoom, 2, "--zoom", 'x');
-        if (v[0] < 1 || v[1] < 1 || v[0] > 0xFFFF || v[1] > 0xFFFF) throw UsageError("--zoom sizes are 1..65535");
-        zoom = Size{v[0], v[1]};
-    }
-    if (zoom && effect.kind != Effect::Plain) throw UsageError("--zoom draws plainly: it takes no --effect");
-    if (args.member && (zoom || effect.kind != Effect::Plain))
-        throw UsageError("--member draws an SPW member plainly: no --zoom or --effect");
-    const auto colour = parseColour(args.background);
-    const auto background =
-        colour ? std::nullopt : std::optional<sprbank::Image>(readPng(args.background, args.maxPixels));
+    DrawCall call = familyCall(args.effect, args.zoom, args.member.has_value());
+    const Background background = parseBackground(args.background, args.maxPixels);
 
     const LoadedBank bank = loadBank(args.bank);
     const sprbank::BankInfo &info = bank.reader.info();
     const sprbank::Target mode = args.mode.empty() ? naturalTarget(info) : parseTarget(args.mode);
-    if (info.spw != args.member.has_value())
-        throw InputError(args.bank + (info.spw ? ": an SPW bank: name the member with --member"
-                                               : ": not an SPW bank: --member does not apply"));
-    std::optional<sprbank::SpriteDesc> sprite;
-    try {
-        if (!info.spw) sprite = bank.reader.sprite(args.number);
-        else if (*args.member < bank.reader.groupSize(args.number))
-            sprite = bank.reader.member(args.number, *args.member);
-    } catch (const sprbank::BankError &e) {
-        throw InputError(args.bank + ": " + e.what());
-    }
-    if (!sprite) throw InputError(args.bank + ": sprite " + std::to_string(args.number) + " is empty");
-    const std::string named = info.spw ? "group " + std::to_string(args.number) + ", member " +
-                                             std::to_string(*args.member)
-                                       : "sprite " + std::to_string(args.number);
+    const sprbank::SpriteDesc sprite = spriteAt(bank, args.bank, args.number, args.member);
+    requireDraws(bank, args.bank, mode, call);
 
-    // By default the frame is just the (zoomed) sprite, its hot spot placed so
-    // that the sprite's top-left corner lands on the frame's.
-    const int32_t w = zoom ? zoom->width : sprite->width, h = zoom ? zoom->height : sprite->height;
-    DrawCall call;
-    call.effect = effect;
-    call.zoom = zoom;
-    call.member = args.member;
+    // By default the frame is just the (zoomed) sprite, placed at the frame's
+    // top-left corner; an SPW member keeps its origin at the corner, so that
+    // its offset shows, and the frame reaches to its far edges.
     call.number = args.number;
-    call.x = zoom ? scaledHot(sprite->hotX, sprite->width, w) : sprite->hotX;
-    call.y = zoom ? scaledHot(sprite->hotY, sprite->height, h) : sprite->hotY;
+    call.member = args.member;
+    Box box = spriteBox(sprite, call);
+    if (call.member) box = box.joined({0, 0, 1, 1});
+    call.x = -box.left;
+    call.y = -box.top;
     if (!args.at.empty()) {
         const auto v = parseNumbers(args.at, 2, "--at");
         call.x = v[0];
         call.y = v[1];
     }
-    Size size{info.spw ? std::max(1, w - sprite->hotX) : w, info.spw ? std::max(1, h - sprite->hotY) : h};
-    if (background) size = {static_cast<int32_t>(background->width), static_cast<int32_t>(background->height)};
+    Size size{box.width(), box.height()};
+    if (background.image)
+        size = {static_cast<int32_t>(background.image->width), static_cast<int32_t>(background.image->height)};
     if (!args.size.empty()) {
         const auto v = parseNumbers(args.size, 2, "--size", 'x');
         if (v[0] < 1 || v[1] < 1 || v[0] > 16384 || v[1] > 16384) throw UsageError("--size is 1..16384 each way");
@@ -87,17 +48,25 @@ int runRender(const RenderArgs &args) {
         clip = Clip{v[0], v[1], v[2], v[3]};
     }
 
-    checkPixels(args.bank + ": the frame for " + named + " (" + std::to_string(sprite->width) + "x" +
-                    std::to_string(sprite->height) + ")",
+    const std::string what = (info.spw ? "member " + std::to_string(*args.member) + " of group " : "sprite ") +
+                             std::to_string(args.number);
+    checkPixels(args.bank + ": the frame for " + what + " (" + std::to_string(sprite.width) + "x" +
+                    std::to_string(sprite.height) + ")",
                 static_cast<uint64_t>(size.width), static_cast<uint64_t>(size.height), args.maxPixels);
     Frame frame(mode, static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height));
-    if (colour) frame.fill((*colour)[0], (*colour)[1], (*colour)[2]);
-    else frame.fill(*background);
+    frame.fill(background);
+    const std::vector<uint32_t> before = frame.pixels();
     const int32_t result = frame.draw(prepareBank(bank.bytes, mode), call, clip);
-    if (result != 1)
-        std::fprintf(stderr, "note: the drawing call returned %d: nothing drawn (%s in mode %s)\n", result,
-                     args.member ? "AFF_SPW" : zoom ? "AFF_SPRZOOM" : effect.name().c_str(), targetName(mode).c_str());
+    if (result != SPR_RESULT_DONE)
+        throw InputError(args.bank + ": " + describeCall(call) + " returned " + std::to_string(result) + " for " + what +
+                         " in mode " + targetName(mode) + ": nothing drawn");
     writePng(args.output, frame.image());
+    std::printf("%s: %s (%ux%u) drawn with %s in mode %s, %dx%d frame\n", args.output.c_str(), what.c_str(),
+                sprite.width, sprite.height, describeCall(call).c_str(), targetName(mode).c_str(), size.width,
+                size.height);
+    if (frame.pixels() == before)
+        std::fprintf(stderr, "note: no pixel of the frame changed: %s lies outside the frame or clip rectangle, "
+                             "or it changes nothing there\n", what.c_str());
     return 0;
 }
 

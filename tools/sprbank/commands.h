@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "input_limits.h"
+#include "files.h"
 #include "names.h"
 #include "render.h"
 #include "sprbank/bank_reader.h"
+#include "sprbank/sheet.h"
 
 namespace tool {
 
@@ -25,6 +26,10 @@ struct BuildArgs {
 };
 int runBuild(const BuildArgs &args);
 
+// Encodes a sheet (options resolved) on `jobs` threads (0: every core) and
+// lays out the bank.
+std::vector<uint8_t> makeBank(const sprbank::SheetDesc &sheet, unsigned jobs = 0);
+
 int runInfo(const std::string &bank, bool json);
 int runValidate(const std::string &bank);
 
@@ -35,7 +40,7 @@ struct RenderArgs {
     std::string effect = "plain";
     std::string zoom;        // WxH
     std::string mode;        // 565, 555, 32; by default from the bank
-    std::string background = "#000000";  // colour or PNG file
+    std::string background = "#000000";  // colour, checker or PNG file
     std::string size;        // WxH
     std::string at;          // X,Y
     std::string clip;        // L,T,R,B
@@ -49,6 +54,49 @@ int runRender(const RenderArgs &args);
 int runExtract(const std::string &bank, const std::string &dir, const std::string &target,
                uint64_t maxPixels = kDefaultMaxPixels);
 
+struct SheetArgs {
+    std::string bank;
+    std::string output;
+    std::string mode;                   // by default from the bank
+    std::string background = "checker";
+    uint32_t scale = 1;
+    uint32_t columns = 0;               // 0: about square
+};
+int runSheet(const SheetArgs &args);
+
+// The options of one drawing family are those of render; each frame is one
+// slot (one member of `group` in an SPW bank). Mirroring joins here once the
+// library draws mirrored sprites: one more DrawCall field.
+struct AnimArgs {
+    std::string bank;
+    std::string range;                  // FIRST..LAST
+    uint32_t fps = 10;
+    std::string effect = "plain";
+    std::string zoom;
+    std::string mode;
+    std::string background = "checker";
+    std::string size, at;
+    std::optional<uint32_t> group;
+    uint32_t loops = 0;                 // 0: for ever
+    std::string output;
+};
+int runAnim(const AnimArgs &args);
+
+struct ConvertArgs {
+    std::string bank, output;
+    bool to565 = false;                 // CONV_SPR32_64
+    std::string paletteFor;             // 565 or 555: SPR_CONVPAL16 / SPR_CONVPAL32
+    std::vector<std::string> hot;       // N=X,Y, MOD_SPROFF
+    std::string hotFrom;                // manifest giving hot spots by slot
+    PartialOptions options;             // re-encoding, over the bank's own
+    std::string fromTarget;             // what the bank's colours were made for
+    unsigned jobs = 0;
+};
+int runConvert(const ConvertArgs &args);
+
+// The table of formats, families and modes, probed through the library.
+int runFormats();
+
 int runDemo(const std::string &output);
 
 // A bank file read and checked, with its reader.
@@ -61,6 +109,9 @@ LoadedBank loadBank(const std::string &path);
 // The display mode a bank is meant for when none is named: 4-byte for
 // 32-bit colours and unconverted 4-byte palettes, 565 otherwise.
 sprbank::Target naturalTarget(const sprbank::BankInfo &info);
+
+// "1 sprite", "2 sprites": a count with its noun, plural by an added s.
+std::string plural(size_t n, const std::string &noun);
 
 // "A,B" or "A,B,C,D" (or with 'x' as in WxH) as integers; UsageError if not.
 std::vector<int32_t> parseNumbers(const std::string &text, size_t count, const std::string &what,

@@ -25,6 +25,10 @@ sprbank::Target naturalTarget(const sprbank::BankInfo &info) {
     return wide ? sprbank::Target::Bgra32 : sprbank::Target::Rgb565;
 }
 
+std::string plural(size_t n, const std::string &noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 std::vector<int32_t> parseNumbers(const std::string &text, size_t count, const std::string &what, char separator) {
     std::vector<int32_t> out;
     const char *p = text.data(), *end = text.data() + text.size();

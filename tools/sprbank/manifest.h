@@ -1,66 +1,17 @@
-// Manifests: JSON files that describe a bank of many sprites cut from images
-// and sprite sheets (see docs/manifest.md).
+// Manifests, read and written by the authoring library (see docs/manifest.md).
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "input_limits.h"
 #include "names.h"
-#include "sprbank/sheet.h"
+#include "sprbank/files/manifest.h"
 
 namespace tool {
 
-struct Manifest {
-    PartialOptions options;  // what the manifest says; the command line may override it
-    sprbank::SheetDesc sheet;  // images loaded, options not yet resolved
-};
-
-// Reads the manifest and every image it names (paths relative to the
-// manifest's folder), each image once however many sprites name it. Throws
-// InputError saying which entry is wrong: among others an image or a
-// manifest's sprites together above `maxPixels` pixels, a slot, group or
-// member number of kManifestNumbers or more, more sprites than that.
-Manifest readManifest(const std::string &path, uint64_t maxPixels = kDefaultMaxPixels);
-
-// The same for manifest text `json` called `name` in messages, its images
-// loaded by `load` (given the file an entry names, as written).
-using ImageLoader = std::function<sprbank::Image(const std::string &file)>;
-Manifest parseManifest(const std::string &json, const std::string &name, const ImageLoader &load,
-                       uint64_t maxPixels = kDefaultMaxPixels);
-
-// One extracted sprite, as a manifest entry.
-struct ManifestEntry {
-    std::string image;
-    int16_t hotX = 0, hotY = 0;
-    std::optional<uint16_t> storedX, storedY;
-    std::optional<uint32_t> slot, group, member;
-};
-
-// Writes a manifest that builds the listed images back into a bank.
-void writeManifest(const std::string &path, const sprbank::EncodeOptions &options, bool storedPositions, bool spw,
-                   const std::vector<ManifestEntry> &entries);
-
-// The same, one entry at a time, for lists too long to hold; finish() (or
-// the writer's end) closes the file, InputError when it cannot be written.
-class ManifestWriter {
-public:
-    ManifestWriter(const std::string &path, const sprbank::EncodeOptions &options, bool storedPositions, bool spw);
-    ~ManifestWriter();
-    ManifestWriter(const ManifestWriter &) = delete;
-    ManifestWriter &operator=(const ManifestWriter &) = delete;
-
-    void add(const ManifestEntry &entry);
-    void finish();
-
-private:
-    struct Open;
-    std::unique_ptr<Open> open_;
-    std::string path_;
-};
+using sprbank::Manifest;
+using sprbank::ManifestEntry;
+using sprbank::ManifestHead;
+using sprbank::ManifestWriter;
+using sprbank::parseHexColour;
+using sprbank::readManifest;
+using sprbank::writeManifest;
 
 }  // namespace tool

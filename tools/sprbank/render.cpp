@@ -2,6 +2,8 @@
 #include "render.h"
 
 #include "errors.h"
+#include "files.h"
+#include "sprbank/display.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,16 +13,6 @@ namespace tool {
 using sprbank::Target;
 
 namespace {
-
-struct Channels {
-    int shift[3], bits[3];  // red, green, blue
-};
-
-Channels channelsOf(Target mode) {
-    if (mode == Target::Rgb565) return {{11, 5, 0}, {5, 6, 5}};
-    if (mode == Target::Rgb555) return {{10, 5, 0}, {5, 5, 5}};
-    return {{16, 8, 0}, {8, 8, 8}};
-}
 
 uint32_t level(const std::string &w, const std::string &whole) {
     size_t used = 0;
@@ -77,19 +69,22 @@ Effect parseEffect(const std::string &word) {
     return e;
 }
 
-void useMode(Target mode) {
-    static std::optional<Target> current;
+uint8_t displayModeOf(Target pixels) {
+    return pixels == Target::Rgb565 ? 0 : pixels == Target::Rgb555 ? 1 : 2;
+}
+
+void useDisplayMode(uint8_t mode) {
+    static std::optional<uint8_t> current;
     if (current == mode) return;
-    SprDisplayConfig cfg{};
-    switch (mode) {
-    case Target::Rgb565: cfg = {0, 11, 3, 5, 2, 0, 3}; break;
-    case Target::Rgb555: cfg = {1, 10, 3, 5, 3, 0, 3}; break;
-    case Target::Bgra32: cfg = {2, 16, 0, 8, 0, 0, 0}; break;
-    }
+    SprDisplayConfig cfg =
+        sprbank::displayConfig(mode == 0 ? Target::Rgb565 : mode == 1 ? Target::Rgb555 : Target::Bgra32);
+    cfg.mode = mode;  // 3 is the other 4-byte mode
     SprDll_Free();
-    if (SprDll_Init("PentiumII", &cfg, nullptr) != 0) throw InputError("the library refused its configuration");
+    if (SprDll_Init("PentiumII", &cfg, nullptr) != SPR_INIT_OK) throw InputError("the library refused its configuration");
     current = mode;
 }
+
+void useMode(Target mode) { useDisplayMode(displayModeOf(mode)); }
 
 std::vector<uint8_t> prepareBank(const std::vector<uint8_t> &bank, Target mode) {
     std::vector<uint8_t> copy = bank;
@@ -109,22 +104,14 @@ int32_t scaledHot(int32_t hot, uint32_t size, int32_t zoomed) {
     return product >> 16;
 }
 
-Frame::Frame(Target mode, uint32_t width, uint32_t height) : mode_(mode), width_(width), height_(height) {
+Frame::Frame(Target mode, uint32_t width, uint32_t height, std::optional<uint8_t> displayMode)
+    : mode_(mode), displayMode_(displayMode.value_or(displayModeOf(mode))), width_(width), height_(height) {
     const size_t n = size_t{width} * height;
     if (mode == Target::Bgra32) pixels32_.assign(n, 0);
     else pixels16_.assign(n, 0);
 }
 
-uint32_t Frame::pixelOf(uint8_t r, uint8_t g, uint8_t b) const {
-    const Channels c = channelsOf(mode_);
-    const uint8_t v[3] = {r, g, b};
-    uint32_t p = 0;
-    for (int i = 0; i < 3; ++i) {
-        const uint32_t max = (1u << c.bits[i]) - 1;
-        p |= (v[i] * max + 127) / 255 << c.shift[i];
-    }
-    return p;
-}
+uint32_t Frame::pixelOf(uint8_t r, uint8_t g, uint8_t b) const { return sprbank::displayPixel(mode_, r, g, b); }
 
 void Frame::fill(uint8_t r, uint8_t g, uint8_t b) {
     const uint32_t p = pixelOf(r, g, b);
@@ -143,20 +130,7 @@ void Frame::fill(const sprbank::Image &image) {
         }
 }
 
-int32_t Frame::draw(const std::vector<uint8_t> &bank, const DrawCall &call, const std::optional<Clip> &clip) {
-    useMode(mode_);
-    SprSurface s{mode_ == Target::Bgra32 ? static_cast<void *>(pixels32_.data()) : pixels16_.data(), width_, 0,
-                 static_cast<int32_t>(height_), 0, static_cast<int32_t>(width_)};
-    if (clip) {
-        if (clip->left < 0 || clip->top < 0 || clip->left > clip->right || clip->top > clip->bottom ||
-            clip->right > static_cast<int32_t>(width_) || clip->bottom > static_cast<int32_t>(height_))
-            throw UsageError("the clip rectangle must lie within the frame");
-        s.clipLeft = clip->left;
-        s.clipTop = clip->top;
-        s.clipRight = clip->right;
-        s.clipBottom = clip->bottom;
-    }
-    const void *b = bank.data();
+int32_t drawCall(const void *b, const SprSurface &s, const DrawCall &call) {
     if (call.member) return AFF_SPW(b, &s, call.number, *call.member);
     if (call.zoom) return AFF_SPRZOOM(b, &s, call.x, call.y, call.zoom->width, call.zoom->height, call.number);
     const Effect &e = call.effect;
@@ -171,19 +145,80 @@ int32_t Frame::draw(const std::vector<uint8_t> &bank, const DrawCall &call, cons
     return 0;
 }
 
-sprbank::Image Frame::image() const {
-    const Channels c = channelsOf(mode_);
-    sprbank::Image out(width_, height_);
-    for (size_t i = 0; i < size_t{width_} * height_; ++i) {
-        const uint32_t p = mode_ == Target::Bgra32 ? pixels32_[i] : pixels16_[i];
-        uint8_t *d = out.rgba.data() + 4 * i;
-        for (int k = 0; k < 3; ++k) {
-            const uint32_t max = (1u << c.bits[k]) - 1;
-            d[k] = static_cast<uint8_t>((((p >> c.shift[k]) & max) * 255 + max / 2) / max);
-        }
-        d[3] = 255;
+int32_t Frame::draw(const std::vector<uint8_t> &bank, const DrawCall &call, const std::optional<Clip> &clip) {
+    useDisplayMode(displayMode_);
+    SprSurface s{mode_ == Target::Bgra32 ? static_cast<void *>(pixels32_.data()) : pixels16_.data(), width_, 0,
+                 static_cast<int32_t>(height_), 0, static_cast<int32_t>(width_)};
+    if (clip) {
+        if (clip->left < 0 || clip->top < 0 || clip->left > clip->right || clip->top > clip->bottom ||
+            clip->right > static_cast<int32_t>(width_) || clip->bottom > static_cast<int32_t>(height_))
+            throw UsageError("the clip rectangle must lie within the frame");
+        s.clipLeft = clip->left;
+        s.clipTop = clip->top;
+        s.clipRight = clip->right;
+        s.clipBottom = clip->bottom;
     }
-    return out;
+    if (call.member && (call.x != 0 || call.y != 0)) {
+        // The surface starts at the member's origin; the clip rectangle
+        // moves with it, so the same pixels may be written.
+        if (call.x < 0 || call.y < 0 || call.x >= static_cast<int32_t>(width_) || call.y >= static_cast<int32_t>(height_))
+            throw UsageError("an SPW member's origin (--at) must lie within the frame");
+        const size_t at = static_cast<size_t>(call.y) * width_ + static_cast<size_t>(call.x);
+        s.pixels = mode_ == Target::Bgra32 ? static_cast<void *>(pixels32_.data() + at) : pixels16_.data() + at;
+        s.clipLeft -= call.x;
+        s.clipRight -= call.x;
+        s.clipTop -= call.y;
+        s.clipBottom -= call.y;
+    }
+    return drawCall(bank.data(), s, call);
+}
+
+Background parseBackground(const std::string &text, uint64_t maxPixels) {
+    Background b;
+    if (text == "checker") {
+        b.checker = true;
+        return b;
+    }
+    if (text.empty() || text[0] != '#') {
+        b.image = readPng(text, maxPixels);
+        return b;
+    }
+    const auto bad = [&] { return UsageError("background '" + text + "': expected #rrggbb, checker or a PNG file"); };
+    if (text.size() != 7) throw bad();
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string part = text.substr(1 + 2 * i, 2);
+        if (part.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) throw bad();
+        b.colour[i] = static_cast<uint8_t>(std::stoul(part, nullptr, 16));
+    }
+    return b;
+}
+
+sprbank::Image checkerboard(uint32_t w, uint32_t h) {
+    sprbank::Image img(w, h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint8_t v = ((x / 8 + y / 8) % 2) ? 150 : 196;
+            uint8_t *p = img.at(x, y);
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    return img;
+}
+
+void Frame::fill(const Background &background) {
+    if (background.image) fill(*background.image);
+    else if (background.checker) fill(checkerboard(width_, height_));
+    else fill(background.colour[0], background.colour[1], background.colour[2]);
+}
+
+std::vector<uint32_t> Frame::pixels() const {
+    if (mode_ == Target::Bgra32) return pixels32_;
+    return {pixels16_.begin(), pixels16_.end()};
+}
+
+sprbank::Image Frame::image() const {
+    const void *pixels = mode_ == Target::Bgra32 ? static_cast<const void *>(pixels32_.data()) : pixels16_.data();
+    return sprbank::displayImage(mode_, pixels, width_, height_, width_);
 }
 
 }  // namespace tool

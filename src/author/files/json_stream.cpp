@@ -1,7 +1,7 @@
 // Streamed arrays inside pretty JSON.
-#include "json_stream.h"
+#include "sprbank/files/json_stream.h"
 
-namespace tool {
+namespace sprbank {
 
 std::string JsonArrayWriter::render(const nlohmann::json &value) const {
     std::string text = value.dump(2);
@@ -12,13 +12,14 @@ std::string JsonArrayWriter::render(const nlohmann::json &value) const {
 }
 
 void JsonArrayWriter::next() {
-    out_ << (any_ ? ",\n" : "[\n") << std::string(2 * static_cast<size_t>(depth_ + 1), ' ');
+    out_(any_ ? ",\n" : "[\n");
+    out_(std::string(2 * static_cast<size_t>(depth_ + 1), ' '));
     any_ = true;
 }
 
-void JsonArrayWriter::element(const std::string &rendered) {
+void JsonArrayWriter::renderedElement(std::string_view rendered) {
     next();
-    out_ << rendered;
+    out_(rendered);
 }
 
 JsonArrayWriter JsonArrayWriter::nested() {
@@ -27,32 +28,28 @@ JsonArrayWriter JsonArrayWriter::nested() {
 }
 
 void JsonArrayWriter::finish() {
-    if (any_) out_ << "\n" << std::string(2 * static_cast<size_t>(depth_), ' ') << "]";
-    else out_ << "[]";
+    if (!any_) return out_("[]");
+    out_("\n");
+    out_(std::string(2 * static_cast<size_t>(depth_), ' '));
+    out_("]");
 }
 
-JsonDocumentWriter::JsonDocumentWriter(std::ostream &out, nlohmann::json doc, const std::string &key)
-    : out_(out), array_(out, 1) {
+JsonDocumentWriter::JsonDocumentWriter(JsonSink out, nlohmann::json doc, const std::string &key)
+    : out_(std::move(out)), array_(out_, 1) {
     // A string no caller writes stands in for the array while the rest is laid out.
     const std::string mark = "\x01 array \x01";
     doc[key] = mark;
     const std::string text = doc.dump(2);
     const std::string dumped = nlohmann::json(mark).dump();
     const size_t at = text.find(dumped);
-    out_ << text.substr(0, at);
+    out_(std::string_view(text).substr(0, at));
     tail_ = text.substr(at + dumped.size());
 }
 
 void JsonDocumentWriter::finish() {
     array_.finish();
-    out_ << tail_ << "\n";
+    out_(tail_);
+    out_("\n");
 }
 
-void writeWithArray(std::ostream &out, nlohmann::json doc, const std::string &key,
-                    const std::function<void(JsonArrayWriter &)> &write) {
-    JsonDocumentWriter writer(out, std::move(doc), key);
-    write(writer.array());
-    writer.finish();
-}
-
-}  // namespace tool
+}  // namespace sprbank

@@ -1,40 +1,33 @@
 // Names of formats, palettes, encodings and targets, and option defaults.
-#include "names.h"
+#include "sprbank/files/options.h"
 
-#include "errors.h"
-
-namespace tool {
-
-using sprbank::LineEncoding;
-using sprbank::PaletteKind;
-using sprbank::PixelFormat;
-using sprbank::Target;
+namespace sprbank {
 
 PixelFormat parseFormat(const std::string &w) {
     if (w == "index8") return PixelFormat::Index8;
     if (w == "color16") return PixelFormat::Color16;
     if (w == "color32") return PixelFormat::Color32;
-    throw UsageError("format '" + w + "': expected index8, color16 or color32");
+    throw OptionError("format '" + w + "': expected index8, color16 or color32");
 }
 
 PaletteKind parsePalette(const std::string &w) {
     if (w == "2") return PaletteKind::TwoByte;
     if (w == "4") return PaletteKind::FourByte;
-    throw UsageError("palette '" + w + "': expected 2 or 4 (bytes per entry)");
+    throw OptionError("palette '" + w + "': expected 2 or 4 (bytes per entry)");
 }
 
 LineEncoding parseEncoding(const std::string &w) {
     if (w == "simple") return LineEncoding::Simple;
     if (w == "alpha") return LineEncoding::Alpha;
     if (w == "halving") return LineEncoding::Halving;
-    throw UsageError("encoding '" + w + "': expected simple, alpha or halving");
+    throw OptionError("encoding '" + w + "': expected simple, alpha or halving");
 }
 
 Target parseTarget(const std::string &w) {
     if (w == "565") return Target::Rgb565;
     if (w == "555") return Target::Rgb555;
     if (w == "32") return Target::Bgra32;
-    throw UsageError("target '" + w + "': expected 565, 555 or 32");
+    throw OptionError("target '" + w + "': expected 565, 555 or 32");
 }
 
 std::string formatName(PixelFormat f) {
@@ -58,8 +51,8 @@ PartialOptions PartialOptions::overriddenBy(const PartialOptions &over) const {
     return out;
 }
 
-sprbank::EncodeOptions PartialOptions::resolve() const {
-    sprbank::EncodeOptions o;
+EncodeOptions PartialOptions::resolve() const {
+    EncodeOptions o;
     o.encoding = encoding.value_or(LineEncoding::Alpha);
     o.shadow = shadow.value_or(false);
     if (format) {
@@ -80,11 +73,11 @@ sprbank::EncodeOptions PartialOptions::resolve() const {
     else if (palette)
         o.palette = *palette;  // refused by the encoder, with its reason
     try {
-        sprbank::checkOptions(o);
+        checkOptions(o);
     } catch (const std::invalid_argument &e) {
-        throw UsageError(e.what());
+        throw OptionError(e.what());
     }
     return o;
 }
 
-}  // namespace tool
+}  // namespace sprbank

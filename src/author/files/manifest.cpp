@@ -1,19 +1,20 @@
 // Manifest reading and writing with nlohmann::json; every field is checked
-// for its type and range, and errors name the entry.
-#include "manifest.h"
+// for its type and range, and errors name the entry. Manifests are written
+// entry by entry.
+#include "sprbank/files/manifest.h"
 
-#include "errors.h"
-#include "files.h"
-#include "json_stream.h"
+#include "sprbank/files/json_stream.h"
+#include "stream.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
-namespace tool {
+namespace sprbank {
 namespace {
 
 using nlohmann::json;
@@ -23,7 +24,7 @@ public:
     explicit Reader(std::string file) : file_(std::move(file)) {}
 
     [[noreturn]] void fail(const std::string &where, const std::string &what) const {
-        throw InputError(file_ + ": " + where + ": " + what);
+        throw FileError(file_ + ": " + where + ": " + what);
     }
 
     int64_t integer(const json &j, const std::string &where, int64_t lo, int64_t hi) const {
@@ -50,7 +51,7 @@ public:
     auto word(const json &j, const std::string &where, Parse parse) const {
         try {
             return parse(text(j, where));
-        } catch (const UsageError &e) {
+        } catch (const OptionError &e) {
             fail(where, e.what());
         }
     }
@@ -64,7 +65,7 @@ constexpr int64_t kMax16 = 0xFFFF, kMaxS16 = 0x7FFF, kMinS16 = -0x8000;
 }  // namespace
 
 Manifest readManifest(const std::string &path, uint64_t maxPixels) {
-    const std::vector<uint8_t> bytes = readFile(path);
+    const std::vector<uint8_t> bytes = readFileBytes(path);
     const std::filesystem::path dir = std::filesystem::path(path).parent_path();
     return parseManifest(std::string(bytes.begin(), bytes.end()), path,
                          [&](const std::string &file) { return readPng((dir / file).string(), maxPixels); },
@@ -78,11 +79,12 @@ Manifest parseManifest(const std::string &text, const std::string &path, const I
     try {
         root = json::parse(text);
     } catch (const json::exception &e) {
-        throw InputError(path + ": not valid JSON (" + e.what() + ")");
+        throw FileError(path + ": not valid JSON (" + e.what() + ")");
     }
     if (!root.is_object()) r.fail("top level", "expected an object");
-    static const std::vector<std::string> known = {"format", "palette", "encoding", "target", "shadow",
-                                                   "storedPositions", "spw", "images", "sprites"};
+    static const std::vector<std::string> known = {"format",          "palette", "encoding",         "target",
+                                                   "shadow",          "storedPositions", "spw",     "paletteColours",
+                                                   "paletteConverted", "images",  "sprites"};
     for (const auto &[key, value] : root.items())
         if (std::find(known.begin(), known.end(), key) == known.end()) r.fail(key, "unknown field");
 
@@ -99,6 +101,17 @@ Manifest parseManifest(const std::string &text, const std::string &path, const I
     if (root.contains("shadow")) m.options.shadow = flag("shadow");
     m.sheet.storedPositions = flag("storedPositions");
     m.sheet.spw = flag("spw");
+    m.sheet.paletteConverted = flag("paletteConverted");
+    if (root.contains("paletteColours")) {
+        const json &p = root["paletteColours"];
+        if (!p.is_array() || p.size() > 256) r.fail("paletteColours", "expected an array of at most 256 \"#rrggbb\"");
+        for (size_t i = 0; i < p.size(); ++i) {
+            const std::string where = "paletteColours[" + std::to_string(i) + "]";
+            const auto c = parseHexColour(r.text(p[i], where));
+            if (!c) r.fail(where, "expected \"#rrggbb\"");
+            m.sheet.paletteColours.push_back(*c);
+        }
+    }
 
     std::map<std::string, std::string> aliases;
     if (root.contains("images")) {
@@ -115,13 +128,13 @@ Manifest parseManifest(const std::string &text, const std::string &path, const I
     // Every sprite costs memory and time by its pixels: their sum is bounded
     // like the size of one image, and so is their number.
     uint64_t pixels = 0;
-    const auto add = [&](const sprbank::SheetSprite &s, const std::string &where) {
+    const auto add = [&](const SheetSprite &s, const std::string &where) {
         if (m.sheet.sprites.size() == kManifestNumbers)
             r.fail(where, "more than " + std::to_string(kManifestNumbers) + " sprites");
-        const sprbank::Image &img = m.sheet.images[s.image];
+        const Image &img = m.sheet.images[s.image];
         if (s.cell) {
             try {
-                sprbank::cellView(img, *s.cell);
+                cellView(img, *s.cell);
             } catch (const std::invalid_argument &e) {
                 r.fail(where, e.what());
             }
@@ -142,7 +155,7 @@ Manifest parseManifest(const std::string &text, const std::string &path, const I
                 key != "group" && key != "member")
                 r.fail(where + "." + key, "unknown field");
         if (!e.contains("image")) r.fail(where, "names no image");
-        sprbank::SheetSprite s;
+        SheetSprite s;
         s.image = imageIndex(r.text(e["image"], where + ".image"));
         if (e.contains("hot")) {
             const auto v = r.integers(e["hot"], where + ".hot", 2, kMinS16, kMaxS16);
@@ -164,7 +177,7 @@ Manifest parseManifest(const std::string &text, const std::string &path, const I
         if (e.contains("cell") && e.contains("grid")) r.fail(where, "takes a cell or a grid, not both");
         if (e.contains("cell")) {
             const auto v = r.integers(e["cell"], where + ".cell", 4, 0, kMax16);
-            s.cell = sprbank::Cell{static_cast<uint32_t>(v[0]), static_cast<uint32_t>(v[1]),
+            s.cell = Cell{static_cast<uint32_t>(v[0]), static_cast<uint32_t>(v[1]),
                                    static_cast<uint32_t>(v[2]), static_cast<uint32_t>(v[3])};
         }
         if (!e.contains("grid")) {
@@ -179,7 +192,7 @@ Manifest parseManifest(const std::string &text, const std::string &path, const I
         const auto cell = r.integers(g["cell"], gw + ".cell", 2, 1, kMax16);
         const auto origin = g.contains("origin") ? r.integers(g["origin"], gw + ".origin", 2, 0, kMax16)
                                                  : std::vector<int64_t>{0, 0};
-        const sprbank::Image &img = m.sheet.images[s.image];
+        const Image &img = m.sheet.images[s.image];
         const int64_t across = (static_cast<int64_t>(img.width) - origin[0]) / cell[0];
         const int64_t down = (static_cast<int64_t>(img.height) - origin[1]) / cell[1];
         // As many columns as fit, and at least one: with none fitting, the
@@ -189,8 +202,8 @@ Manifest parseManifest(const std::string &text, const std::string &path, const I
         const int64_t count = g.contains("count") ? r.integer(g["count"], gw + ".count", 1, kMax16)
                                                   : std::max<int64_t>(0, across) * std::max<int64_t>(0, down);
         for (int64_t k = 0; k < count; ++k) {
-            sprbank::SheetSprite c = s;
-            c.cell = sprbank::Cell{static_cast<uint32_t>(origin[0] + (k % columns) * cell[0]),
+            SheetSprite c = s;
+            c.cell = Cell{static_cast<uint32_t>(origin[0] + (k % columns) * cell[0]),
                                    static_cast<uint32_t>(origin[1] + (k / columns) * cell[1]),
                                    static_cast<uint32_t>(cell[0]), static_cast<uint32_t>(cell[1])};
             if (k > 0) c.slot = c.member = std::nullopt;
@@ -200,24 +213,43 @@ Manifest parseManifest(const std::string &text, const std::string &path, const I
     return m;
 }
 
+std::optional<std::array<uint8_t, 3>> parseHexColour(const std::string &text) {
+    if (text.size() != 7 || text[0] != '#' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        return std::nullopt;
+    std::array<uint8_t, 3> c{};
+    for (size_t i = 0; i < 3; ++i) c[i] = static_cast<uint8_t>(std::stoul(text.substr(1 + 2 * i, 2), nullptr, 16));
+    return c;
+}
+
 struct ManifestWriter::Open {
-    std::ofstream out;
+    detail::Stream file;
     std::optional<JsonDocumentWriter> doc;
 };
 
-ManifestWriter::ManifestWriter(const std::string &path, const sprbank::EncodeOptions &options, bool storedPositions,
-                               bool spw)
+ManifestWriter::ManifestWriter(const std::string &path, const ManifestHead &head)
     : open_(std::make_unique<Open>()), path_(path) {
+    const EncodeOptions &options = head.options;
     json root;
     root["format"] = formatName(options.format);
-    if (options.palette != sprbank::PaletteKind::None) root["palette"] = std::stoi(paletteName(options.palette));
+    if (options.palette != PaletteKind::None) root["palette"] = std::stoi(paletteName(options.palette));
     root["encoding"] = encodingName(options.encoding);
     root["target"] = targetName(options.target);
-    if (storedPositions) root["storedPositions"] = true;
-    if (spw) root["spw"] = true;
-    open_->out.open(path);
-    if (!open_->out) throw InputError(path + ": cannot write");
-    open_->doc.emplace(open_->out, std::move(root), "sprites");
+    root["shadow"] = options.shadow;
+    if (head.storedPositions) root["storedPositions"] = true;
+    if (head.spw) root["spw"] = true;
+    if (head.paletteConverted) root["paletteConverted"] = true;
+    if (!head.paletteColours.empty()) {
+        root["paletteColours"] = json::array();
+        for (const auto &c : head.paletteColours) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c[0], c[1], c[2]);
+            root["paletteColours"].push_back(hex);
+        }
+    }
+    open_->file = detail::openStream(path, "wb");
+    std::FILE *f = open_->file.get();
+    open_->doc.emplace([f](std::string_view text) { std::fwrite(text.data(), 1, text.size(), f); }, std::move(root),
+                       "sprites");
 }
 
 ManifestWriter::~ManifestWriter() = default;
@@ -235,15 +267,13 @@ void ManifestWriter::add(const ManifestEntry &e) {
 
 void ManifestWriter::finish() {
     open_->doc->finish();
-    open_->out.close();
-    if (!open_->out) throw InputError(path_ + ": cannot write");
+    detail::finishStream(std::move(open_->file), path_);
 }
 
-void writeManifest(const std::string &path, const sprbank::EncodeOptions &options, bool storedPositions, bool spw,
-                   const std::vector<ManifestEntry> &entries) {
-    ManifestWriter writer(path, options, storedPositions, spw);
+void writeManifest(const std::string &path, const ManifestHead &head, const std::vector<ManifestEntry> &entries) {
+    ManifestWriter writer(path, head);
     for (const ManifestEntry &e : entries) writer.add(e);
     writer.finish();
 }
 
-}  // namespace tool
+}  // namespace sprbank

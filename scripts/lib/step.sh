@@ -1,0 +1,30 @@
+# Sourced by every scripts/test.d step, so that each one also runs on its own
+# (bash scripts/test.d/30-scalar.sh on a fresh clone): it works from the
+# repository's root and JOBS has its default.
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+: "${JOBS:=$(nproc)}"
+export JOBS
+
+# The native trees, build/ci-gcc and build/ci-clang: Release, warnings as
+# errors. Every step that uses one configures and builds it through these, so
+# they agree on its options; a tree that is there is only brought up to date.
+native_dir() { echo "build/ci-$1"; }
+native_configure() {
+    local cc=$1 cxx
+    case $cc in
+        gcc) cxx=g++ ;;
+        clang) cxx=clang++ ;;
+        *) echo "native_configure: gcc or clang, not '$cc'" >&2; return 2 ;;
+    esac
+    cmake -S . -B "$(native_dir "$cc")" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER="$cc" \
+        -DCMAKE_CXX_COMPILER="$cxx" -DSPRBANK_WERROR=ON >/dev/null
+}
+# native_build CC [TARGET ...]: the whole tree, or the targets named.
+native_build() {
+    local cc=$1
+    shift
+    native_configure "$cc"
+    local targets=()
+    for t in "$@"; do targets+=(--target "$t"); done
+    cmake --build "$(native_dir "$cc")" -j "$JOBS" "${targets[@]}"
+}

@@ -1,0 +1,200 @@
+// The results of every drawing and collision family, in one table of cases
+// (number out of range, empty slot, SPW bank, bank not served, drawn, no
+// table ...), in every display mode, from the library and from the reference
+// model alike; a call that refuses leaves the surface as it was.
+#include "support/draw_compare.h"
+#include "support/family_calls.h"
+#include "support/library.h"
+#include "support/sprites.h"
+
+#include "core/load.h"
+
+#include <sprbank.h>
+#include <sprbank/bank_writer.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+using namespace sprtest;
+using sprbank::LineEncoding;
+using sprbank::PaletteKind;
+using sprbank::PixelFormat;
+
+namespace {
+
+// The result is the number (the group) given to the call.
+constexpr int32_t Nr = INT32_MIN;
+constexpr int32_t D = SPR_RESULT_DONE, N = SPR_RESULT_NOT_SERVED, T = SPR_RESULT_NO_TABLE, H = SPR_RESULT_HIT,
+                  M = SPR_RESULT_NO_HIT;
+
+// A 2x2 sprite with its hot spot on its top-left pixel: each line a copy
+// pixel, then a blend pixel (a second copy pixel in lines of skip and copy
+// runs only).
+sprbank::SpriteDesc smallSprite(PixelFormat format, LineEncoding encoding) {
+    const uint32_t colour = format == PixelFormat::Index8 ? 7 : format == PixelFormat::Color16 ? 0x1234 : 0x00123456;
+    const sprbank::Run second = encoding == LineEncoding::Simple ? copy({colour}) : blend({20}, {colour});
+    sprbank::SpriteDesc s;
+    s.width = s.height = 2;
+    for (int r = 0; r < 2; ++r) s.lines.push_back({copy({colour}), second});
+    return s;
+}
+
+constexpr Layout I4A{PixelFormat::Index8, PaletteKind::FourByte, LineEncoding::Alpha};   // 0x0078
+constexpr Layout I2A{PixelFormat::Index8, PaletteKind::TwoByte, LineEncoding::Alpha};    // 0x0074
+constexpr Layout I4H{PixelFormat::Index8, PaletteKind::FourByte, LineEncoding::Halving}; // 0x0278
+constexpr Layout I2H{PixelFormat::Index8, PaletteKind::TwoByte, LineEncoding::Halving};  // 0x0274
+constexpr Layout I4S{PixelFormat::Index8, PaletteKind::FourByte, LineEncoding::Simple};  // 0x0068
+constexpr Layout C16A{PixelFormat::Color16, PaletteKind::None, LineEncoding::Alpha};     // 0x00B0
+constexpr Layout C16S{PixelFormat::Color16, PaletteKind::None, LineEncoding::Simple};    // 0x00A0
+constexpr Layout C32A{PixelFormat::Color32, PaletteKind::None, LineEncoding::Alpha};     // 0x0130
+
+// Slot 0 holds the sprite, slots 1 and 2 are empty; extraFlags are ORed into
+// the flags word after the bank is built.
+std::vector<uint8_t> ordinaryBank(const Layout &l, uint32_t extraFlags = 0, size_t slots = 3, bool stored = false) {
+    Slots sprites(slots);
+    if (slots > 0) sprites[0] = smallSprite(l.format, l.encoding);
+    sprbank::BankDesc d = bankOf(l, sprites, 0x5A);
+    d.storedPositions = stored;
+    std::vector<uint8_t> bank = sprbank::buildBank(d);
+    sprbank::store32(bank.data(), 0, sprbank::load32(bank.data()) | extraFlags);
+    return bank;
+}
+
+// Groups 0 and 2 hold the sprite as member 0 and an empty member 1, group 1
+// one empty member, and group 3's slot is 0 (no table at all).
+std::vector<uint8_t> spwBank(const Layout &l) {
+    const sprbank::SpriteDesc s = smallSprite(l.format, l.encoding);
+    std::vector<uint8_t> bank = sprbank::buildBank(
+        spwBankOf(l, {{s, std::nullopt}, {std::nullopt}, {s, std::nullopt}, {}}, 0x5A));
+    sprbank::store32(bank.data(), 8 + paletteSize(l.palette) + 4 * 3, 0);
+    return bank;
+}
+
+using Codes = std::array<int32_t, std::size(kFamilies)>;  // in the order of kFamilies
+
+struct Case {
+    const char *what;
+    std::vector<uint8_t> bank;
+    uint32_t number, member;
+    int32_t x;              // where the one-level families put the hot spot (y is 1)
+    bool failingTables;     // the host allocator refuses the lightening and shadow tables
+    Codes on16, on32;       // AFF_SPR, AFF_SPW, TRS50, TRS, ALPHA, ECL, OMB, ZOOM, SPR_COLLISION, SPW_COLLISION
+};
+
+std::vector<Case> cases() {
+    // clang-format off
+    return {
+        {"drawn", ordinaryBank(I4A), 0, 0, 1, false,
+         {D, Nr, D, D, D, D, D, D, H, Nr}, {D, Nr, D, D, D, D, D, D, H, Nr}},
+        {"drawn, nothing visible", ordinaryBank(I4A), 0, 0, 1000, false,
+         {D, Nr, D, D, D, D, D, D, M, Nr}, {D, Nr, D, D, D, D, D, D, M, Nr}},
+        {"empty slot", ordinaryBank(I4A), 2, 0, 1, false,
+         {D, Nr, D, D, D, D, D, D, Nr, Nr}, {D, Nr, D, D, D, D, D, D, Nr, Nr}},
+        {"empty slot 1: the collision test answers as for a hit", ordinaryBank(I4A), 1, 0, 1, false,
+         {D, Nr, D, D, D, D, D, D, Nr, Nr}, {D, Nr, D, D, D, D, D, D, Nr, Nr}},
+        {"number equal to the count", ordinaryBank(I4A), 3, 0, 1, false,
+         {Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr}, {Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr}},
+        {"number far out", ordinaryBank(I4A), 0xFFFFFFFFu, 0, 1, false,
+         {Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr}, {Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr}},
+        {"count 0, number 0", ordinaryBank(I4A, 0, 0), 0, 0, 1, false,
+         {Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr}, {Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr}},
+        {"number 1 out of range answers as a drawn sprite", ordinaryBank(I4A, 0, 1), 1, 0, 1, false,
+         {Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr}, {Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr}},
+        {"indices, 2-byte palette", ordinaryBank(I2A), 0, 0, 1, false,
+         {D, Nr, D, D, D, D, D, D, H, Nr}, {D, Nr, N, N, D, D, D, D, H, Nr}},
+        {"halving shades", ordinaryBank(I4H), 0, 0, 1, false,
+         {D, Nr, D, D, D, D, D, D, H, N}, {D, Nr, D, D, D, D, D, D, H, N}},
+        {"halving shades, 2-byte palette", ordinaryBank(I2H), 0, 0, 1, false,
+         {D, Nr, D, D, D, D, D, D, H, N}, {D, Nr, N, N, D, D, D, D, H, N}},
+        {"lines of skip and copy runs only", ordinaryBank(I4S), 0, 0, 1, false,
+         {D, Nr, N, N, N, N, N, D, H, Nr}, {D, Nr, N, N, N, N, N, D, H, Nr}},
+        {"lines of skip and copy runs only, empty slot", ordinaryBank(I4S), 2, 0, 1, false,
+         {D, Nr, D, D, D, D, D, D, Nr, Nr}, {D, Nr, D, D, D, D, D, D, Nr, Nr}},
+        {"16-bit colours", ordinaryBank(C16A), 0, 0, 1, false,
+         {D, Nr, N, N, D, D, D, D, H, Nr}, {D, Nr, N, N, N, N, N, D, H, Nr}},
+        {"16-bit colours, skip and copy runs", ordinaryBank(C16S), 0, 0, 1, false,
+         {D, Nr, N, N, N, N, N, D, H, Nr}, {D, Nr, N, N, N, N, N, D, H, Nr}},
+        {"32-bit colours", ordinaryBank(C32A), 0, 0, 1, false,
+         {D, Nr, N, N, N, N, N, D, M, Nr}, {D, Nr, N, N, D, D, D, D, M, Nr}},
+        {"converted palette (0x0478)", ordinaryBank(I4A, SPR_FLAG_PAL_CONVERTED), 0, 0, 1, false,
+         {D, Nr, D, D, D, D, D, D, H, Nr}, {D, Nr, D, D, D, D, D, D, H, Nr}},
+        {"flag 0x0002 too (0x007A)", ordinaryBank(I4A, SPR_FLAG_PALETTE_LOWEST), 0, 0, 1, false,
+         {D, Nr, N, N, D, D, D, D, H, Nr}, {D, Nr, N, N, D, D, D, D, H, Nr}},
+        {"indices flagged as 16-bit colours too (0x00F8)", ordinaryBank(I4A, SPR_FLAG_COLOR16), 0, 0, 1, false,
+         {D, Nr, N, N, D, D, D, D, H, Nr}, {D, Nr, N, N, D, D, D, D, H, Nr}},
+        {"indices flagged as 32-bit colours too (0x0178)", ordinaryBank(I4A, SPR_FLAG_COLOR32), 0, 0, 1, false,
+         {D, Nr, N, N, D, D, D, D, H, Nr}, {D, Nr, N, N, D, D, D, D, H, Nr}},
+        {"stored positions, an ordinary x (0x0C78)", ordinaryBank(I4A, SPR_FLAG_PAL_CONVERTED, 3, true), 0, 0, 1,
+         false, {D, Nr, D, D, D, D, D, D, H, Nr}, {D, Nr, D, D, D, D, D, D, H, Nr}},
+        {"no lightening or shadow table", ordinaryBank(I4A), 0, 0, 1, true,
+         {D, Nr, D, D, D, T, T, D, H, Nr}, {D, Nr, D, D, D, D, D, D, H, Nr}},
+        {"no table, tested before the number", ordinaryBank(I4A), 7, 0, 1, true,
+         {Nr, Nr, Nr, Nr, Nr, T, T, Nr, Nr, Nr}, {Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr}},
+        // SPW banks: the member families draw group 2's member 0 at (0, 0).
+        {"SPW bank, member drawn", spwBank(I4A), 2, 0, 1, false,
+         {N, D, N, N, Nr, Nr, Nr, N, Nr, H}, {N, D, N, N, Nr, Nr, Nr, N, Nr, H}},
+        {"SPW bank, empty member", spwBank(I4A), 2, 1, 1, false,
+         {N, N, N, N, Nr, Nr, Nr, N, Nr, M}, {N, N, N, N, Nr, Nr, Nr, N, Nr, M}},
+        {"SPW bank, group whose slot is 0", spwBank(I4A), 3, 0, 1, false,
+         {D, N, D, D, Nr, Nr, Nr, D, Nr, M}, {D, N, D, D, Nr, Nr, Nr, D, Nr, M}},
+        {"SPW bank, group equal to the count", spwBank(I4A), 4, 0, 1, false,
+         {Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr}, {Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr}},
+        {"SPW bank of 32-bit colours", spwBank(C32A), 2, 0, 1, false,
+         {N, N, N, N, Nr, Nr, Nr, N, Nr, M}, {N, D, N, N, Nr, Nr, Nr, N, Nr, M}},
+        {"SPW bank, 2-byte palette", spwBank(I2A), 2, 0, 1, false,
+         {N, D, N, N, Nr, Nr, Nr, N, Nr, H}, {N, N, N, N, Nr, Nr, Nr, N, Nr, H}},
+        {"SPW bank of halving shades", spwBank(I4H), 2, 0, 1, false,
+         {N, D, N, N, Nr, Nr, Nr, N, Nr, N}, {N, D, N, N, Nr, Nr, Nr, N, Nr, N}},
+        {"SPW bank of halving shades, group past the count", spwBank(I4H), 9, 0, 1, false,
+         {Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, N}, {Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, Nr, N}},
+    };
+    // clang-format on
+}
+
+void *SPRBANK_CALL refuseBlocks(uint32_t) { return nullptr; }
+
+TEST(Results, EveryFamilyInEveryMode) {
+    const SprPoint onCopy{1, 1};      // the sprite's top-left pixel at (1, 1)
+    const SprPoint onMember{0, 0};    // an SPW member's top-left pixel at (0, 0)
+    for (const Case &c : cases()) {
+        for (int mode = 0; mode < 4; ++mode) {
+            SprDll_Free();
+            ASSERT_EQ(initMode(mode, c.failingTables ? &refuseBlocks : nullptr), SPR_INIT_OK);
+            const ref::Model model(refConfig(mode));
+            const SurfaceShape shape = wholeShape(4, 4, mode < 2 ? 2 : 4);
+            for (size_t f = 0; f < std::size(kFamilies); ++f) {
+                const Family family = kFamilies[f];
+                SCOPED_TRACE(std::string(c.what) + ", " + familyName(family) + ", mode " + std::to_string(mode));
+                const int32_t code = (mode < 2 ? c.on16 : c.on32)[f];
+                const int32_t want = code == Nr ? static_cast<int32_t>(c.number) : code;
+                Call call;
+                call.x = c.x;
+                call.y = 1;
+                call.number = c.number;
+                call.member = c.member;
+                call.args = {16, 16, 16, 16};
+                call.zoomWidth = call.zoomHeight = 3;
+                call.point = takesMember(family) ? onMember : onCopy;
+                const TestSurface before(shape, 5);
+                TestSurface mine = before, theirs = before;
+                SprSurface a = mine.view(), b = theirs.view();
+                EXPECT_EQ(callFamily(Library{}, family, c.bank.data(), &a, call), want);
+                // The model knows no allocation failure.
+                if (!c.failingTables || (family != Family::Ecl && family != Family::Omb)) {
+                    EXPECT_EQ(callFamily(model, family, c.bank.data(), &b, call), want);
+                    EXPECT_TRUE(sameContents(theirs, mine));
+                }
+                if (code != D) {
+                    EXPECT_TRUE(sameContents(before, mine)) << "a refused call drew";
+                }
+            }
+        }
+    }
+    SprDll_Free();
+    ASSERT_EQ(initMode(0), SPR_INIT_OK);
+}
+
+}  // namespace
