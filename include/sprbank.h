@@ -296,7 +296,7 @@ SPRBANK_API void SPRBANK_CALL CONV_SPR32_64(void *bank) SPRBANK_NOEXCEPT;
  * Sizes. size is at most SPR_CHECK_MAX_SIZE (2^56) bytes and the block
  * [bank, bank + size) lies within the address space (it does not wrap past
  * its end); any other size is refused with SPR_CHECK_BAD_SIZE before a byte
- * of the bank is read.
+ * of the bank is read (a null bank with a size is SPR_CHECK_NO_BANK first).
  *
  * Cost. The check counts its work in units: one per group-table entry within
  * the member counts; one per byte it reads as structure (the flags word, the

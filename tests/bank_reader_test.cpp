@@ -90,7 +90,7 @@ std::optional<uint64_t> plainGroupSize(const Bytes &b, uint32_t g) {
         const size_t start = slots + load32(b.data(), slots + 4 * other);
         if (start > table) limit = std::min(limit, start - table);
     }
-    uint64_t entries = 0;
+    size_t entries = 0;
     for (; 4 * (entries + 1) <= limit; ++entries)
         if (const uint32_t e = load32(b.data(), table + 4 * entries)) limit = std::min<size_t>(limit, e);
     return entries;

@@ -599,7 +599,7 @@ TEST(Validate, SharedGroupTableCostsItsSizeNotItsPairs) {
     }
     // The last group reads one member more than the others, and it points
     // past the end; then the record is broken, first named by group 0.
-    const uint64_t table = sprtest::sharedGroupTableAt(kGroups);
+    const size_t table = sprtest::sharedGroupTableAt(kGroups);
     store32(bank.data(), table + 4 * (kMembers - 1), 0xFFFFFFF0u);
     counts.assign(kGroups, kMembers - 1);
     counts.back() = kMembers;

@@ -177,7 +177,7 @@ std::vector<uint64_t> inferGroupSizes(const uint8_t *bank, size_t size, size_t s
     for (size_t i = 0; i < tables.size(); ++i) {
         const size_t table = tables[i];
         size_t limit = (i + 1 < tables.size() ? tables[i + 1] : size) - table;
-        uint64_t n = 0;
+        size_t n = 0;
         for (; 4 * (n + 1) <= limit; ++n) {
             const uint32_t e = load32(bank, table + 4 * n);
             if (e != 0) limit = std::min<size_t>(limit, e);

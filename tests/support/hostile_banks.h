@@ -4,6 +4,7 @@
 // however large they are.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace sprtest {
 std::vector<uint8_t> sharedGroupTableBank(uint32_t groups, uint32_t members);
 
 // Where the shared table of sharedGroupTableBank begins.
-inline uint64_t sharedGroupTableAt(uint32_t groups) { return 4 + 512 + 4 + 4 * uint64_t{groups}; }
+inline size_t sharedGroupTableAt(uint32_t groups) { return 4 + 512 + 4 + 4 * size_t{groups}; }
 
 // An ordinary bank (palette indices, 2-byte palette, flag 0x0020 lines) of
 // `slots` slots all naming one width x height record whose lines are empty.
