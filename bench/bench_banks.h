@@ -2,6 +2,8 @@
 // frame to draw it into.
 #pragma once
 
+#include "key_format.h"
+
 #include <sprbank.h>
 #include <sprbank/bank_writer.h>
 
@@ -62,10 +64,7 @@ inline sprbank::SpriteDesc benchSprite(sprbank::PixelFormat format, sprbank::Lin
 inline Case makeCase(Kind kind) {
     using namespace sprbank;
     BankDesc d;
-    const uint32_t part = kind.key / 12, rest = kind.key % 12;
-    d.encoding = part == 2 ? LineEncoding::Simple : part == 3 ? LineEncoding::Alpha : LineEncoding::Halving;
-    d.format = rest == 4 ? PixelFormat::Color16 : rest == 8 ? PixelFormat::Color32 : PixelFormat::Index8;
-    d.palette = rest == 2 ? PaletteKind::TwoByte : rest == 3 ? PaletteKind::FourByte : PaletteKind::None;
+    setFormat(d, kind.key);
     if (d.palette != PaletteKind::None) {
         std::mt19937 rng(7);
         d.paletteBytes.resize(d.palette == PaletteKind::TwoByte ? 512 : 1024);

@@ -35,22 +35,22 @@ void drawEffect(benchmark::State &state, Effect effect, sprbench::Kind kind) {
 constexpr sprbench::Kind on16(uint32_t key) { return {key, false}; }
 constexpr sprbench::Kind on32(uint32_t key) { return {key, true}; }
 
-BENCHMARK_CAPTURE(drawEffect, Trs50_Key39_Pal4Levels_565, Effect::Trs50, on16(39));
+BENCHMARK_CAPTURE(drawEffect, Trs50_Key39_Pal4Alpha_565, Effect::Trs50, on16(39));
 BENCHMARK_CAPTURE(drawEffect, Trs50_Key51_Pal4Halving_565, Effect::Trs50, on16(51));
-BENCHMARK_CAPTURE(drawEffect, Trs50_Key39_Pal4Levels_32, Effect::Trs50, on32(39));
-BENCHMARK_CAPTURE(drawEffect, Trs_Key39_Pal4Levels_565, Effect::Trs, on16(39));
+BENCHMARK_CAPTURE(drawEffect, Trs50_Key39_Pal4Alpha_32, Effect::Trs50, on32(39));
+BENCHMARK_CAPTURE(drawEffect, Trs_Key39_Pal4Alpha_565, Effect::Trs, on16(39));
 BENCHMARK_CAPTURE(drawEffect, Trs_Key51_Pal4Halving_565, Effect::Trs, on16(51));
-BENCHMARK_CAPTURE(drawEffect, Trs_Key39_Pal4Levels_32, Effect::Trs, on32(39));
-BENCHMARK_CAPTURE(drawEffect, Alpha_Key39_Pal4Levels_565, Effect::Alpha, on16(39));
-BENCHMARK_CAPTURE(drawEffect, Alpha_Key40_Col16Levels_565, Effect::Alpha, on16(40));
-BENCHMARK_CAPTURE(drawEffect, Alpha_Key44_Col32Levels_32, Effect::Alpha, on32(44));
-BENCHMARK_CAPTURE(drawEffect, Ecl_Key39_Pal4Levels_565, Effect::Ecl, on16(39));
-BENCHMARK_CAPTURE(drawEffect, Ecl_Key40_Col16Levels_565, Effect::Ecl, on16(40));
-BENCHMARK_CAPTURE(drawEffect, Ecl_Key39_Pal4Levels_32, Effect::Ecl, on32(39));
-BENCHMARK_CAPTURE(drawEffect, Ecl_Key44_Col32Levels_32, Effect::Ecl, on32(44));
-BENCHMARK_CAPTURE(drawEffect, Omb_Key39_Pal4Levels_565, Effect::Omb, on16(39));
-BENCHMARK_CAPTURE(drawEffect, Omb_Key40_Col16Levels_565, Effect::Omb, on16(40));
-BENCHMARK_CAPTURE(drawEffect, Omb_Key39_Pal4Levels_32, Effect::Omb, on32(39));
-BENCHMARK_CAPTURE(drawEffect, Omb_Key44_Col32Levels_32, Effect::Omb, on32(44));
+BENCHMARK_CAPTURE(drawEffect, Trs_Key39_Pal4Alpha_32, Effect::Trs, on32(39));
+BENCHMARK_CAPTURE(drawEffect, Alpha_Key39_Pal4Alpha_565, Effect::Alpha, on16(39));
+BENCHMARK_CAPTURE(drawEffect, Alpha_Key40_Col16Alpha_565, Effect::Alpha, on16(40));
+BENCHMARK_CAPTURE(drawEffect, Alpha_Key44_Col32Alpha_32, Effect::Alpha, on32(44));
+BENCHMARK_CAPTURE(drawEffect, Ecl_Key39_Pal4Alpha_565, Effect::Ecl, on16(39));
+BENCHMARK_CAPTURE(drawEffect, Ecl_Key40_Col16Alpha_565, Effect::Ecl, on16(40));
+BENCHMARK_CAPTURE(drawEffect, Ecl_Key39_Pal4Alpha_32, Effect::Ecl, on32(39));
+BENCHMARK_CAPTURE(drawEffect, Ecl_Key44_Col32Alpha_32, Effect::Ecl, on32(44));
+BENCHMARK_CAPTURE(drawEffect, Omb_Key39_Pal4Alpha_565, Effect::Omb, on16(39));
+BENCHMARK_CAPTURE(drawEffect, Omb_Key40_Col16Alpha_565, Effect::Omb, on16(40));
+BENCHMARK_CAPTURE(drawEffect, Omb_Key39_Pal4Alpha_32, Effect::Omb, on32(39));
+BENCHMARK_CAPTURE(drawEffect, Omb_Key44_Col32Alpha_32, Effect::Omb, on32(44));
 
 }  // namespace

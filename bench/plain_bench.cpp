@@ -27,16 +27,16 @@ constexpr sprbench::Kind on32(uint32_t key) { return {key, true}; }
 BENCHMARK_CAPTURE(drawPlain, Key26_Pal2Simple_565, on16(26));
 BENCHMARK_CAPTURE(drawPlain, Key27_Pal4Simple_565, on16(27));
 BENCHMARK_CAPTURE(drawPlain, Key28_Col16Simple_565, on16(28));
-BENCHMARK_CAPTURE(drawPlain, Key38_Pal2Levels_565, on16(38));
-BENCHMARK_CAPTURE(drawPlain, Key39_Pal4Levels_565, on16(39));
-BENCHMARK_CAPTURE(drawPlain, Key40_Col16Levels_565, on16(40));
+BENCHMARK_CAPTURE(drawPlain, Key38_Pal2Alpha_565, on16(38));
+BENCHMARK_CAPTURE(drawPlain, Key39_Pal4Alpha_565, on16(39));
+BENCHMARK_CAPTURE(drawPlain, Key40_Col16Alpha_565, on16(40));
 BENCHMARK_CAPTURE(drawPlain, Key50_Pal2Halving_565, on16(50));
 BENCHMARK_CAPTURE(drawPlain, Key51_Pal4Halving_565, on16(51));
 BENCHMARK_CAPTURE(drawPlain, Key52_Col16Halving_565, on16(52));
 BENCHMARK_CAPTURE(drawPlain, Key27_Pal4Simple_32, on32(27));
 BENCHMARK_CAPTURE(drawPlain, Key32_Col32Simple_32, on32(32));
-BENCHMARK_CAPTURE(drawPlain, Key39_Pal4Levels_32, on32(39));
-BENCHMARK_CAPTURE(drawPlain, Key44_Col32Levels_32, on32(44));
+BENCHMARK_CAPTURE(drawPlain, Key39_Pal4Alpha_32, on32(39));
+BENCHMARK_CAPTURE(drawPlain, Key44_Col32Alpha_32, on32(44));
 BENCHMARK_CAPTURE(drawPlain, Key51_Pal4Halving_32, on32(51));
 BENCHMARK_CAPTURE(drawPlain, Key56_Col32Halving_32, on32(56));
 

@@ -35,11 +35,11 @@ struct Named {
 
 constexpr Named kZoomKinds[] = {
     {"Key26_Pal2Simple_565", {26, false}},   {"Key27_Pal4Simple_565", {27, false}},
-    {"Key28_Col16Simple_565", {28, false}},  {"Key38_Pal2Levels_565", {38, false}},
-    {"Key39_Pal4Levels_565", {39, false}},   {"Key40_Col16Levels_565", {40, false}},
+    {"Key28_Col16Simple_565", {28, false}},  {"Key38_Pal2Alpha_565", {38, false}},
+    {"Key39_Pal4Alpha_565", {39, false}},   {"Key40_Col16Alpha_565", {40, false}},
     {"Key50_Pal2Halving_565", {50, false}},  {"Key51_Pal4Halving_565", {51, false}},
     {"Key52_Col16Halving_565", {52, false}}, {"Key27_Pal4Simple_32", {27, true}},
-    {"Key39_Pal4Levels_32", {39, true}},     {"Key51_Pal4Halving_32", {51, true}},
+    {"Key39_Pal4Alpha_32", {39, true}},     {"Key51_Pal4Halving_32", {51, true}},
 };
 
 const bool kRegistered = [] {

@@ -18,24 +18,11 @@ install(TARGETS sprbank sprbank_static EXPORT sprbankTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-# The programs of tools/*, whatever their target names, each exported as
-# sprbank::<program>-tool so that a build can run it (to make banks, say).
-if(SPRBANK_BUILD_TOOLS)
-  foreach(f ${SPRBANK_TOOL_DIRS})
-    get_filename_component(d ${f} DIRECTORY)
-    get_property(targets DIRECTORY ${d} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(t ${targets})
-      get_target_property(type ${t} TYPE)
-      if(type STREQUAL "EXECUTABLE")
-        get_target_property(program ${t} OUTPUT_NAME)
-        if(NOT program)
-          set(program ${t})
-        endif()
-        set_target_properties(${t} PROPERTIES EXPORT_NAME ${program}-tool)
-        install(TARGETS ${t} EXPORT sprbankTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-      endif()
-    endforeach()
-  endforeach()
+# The sprbank command, exported as sprbank::sprbank-tool so that a build can
+# run it (to make banks, say).
+if(TARGET sprbank_cli)
+  set_target_properties(sprbank_cli PROPERTIES EXPORT_NAME sprbank-tool)
+  install(TARGETS sprbank_cli EXPORT sprbankTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 set(SPRBANK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/sprbank)

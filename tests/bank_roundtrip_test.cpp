@@ -13,14 +13,14 @@ using namespace sprbank;
 
 namespace {
 
-ref::PixelKind kindOf(RunKind k) {
+ref::RunKind kindOf(RunKind k) {
     switch (k) {
-    case RunKind::Skip: return ref::PixelKind::Skip;
-    case RunKind::Copy: return ref::PixelKind::Copy;
-    case RunKind::Blend: return ref::PixelKind::Blend;
-    case RunKind::Shade: return ref::PixelKind::Shade;
+    case RunKind::Skip: return ref::RunKind::Skip;
+    case RunKind::Copy: return ref::RunKind::Copy;
+    case RunKind::Blend: return ref::RunKind::Blend;
+    case RunKind::Shade: return ref::RunKind::Shade;
     }
-    return ref::PixelKind::None;
+    return ref::RunKind::None;
 }
 
 // Each pixel as described; skips after the last other run are dropped by the

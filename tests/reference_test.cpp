@@ -18,12 +18,12 @@ namespace {
 
 using ref::Encoding;
 using ref::PixelFormat;
-using ref::PixelKind;
+using ref::RunKind;
 
 // ---- Hand-built banks ----------------------------------------------------------------
 
 struct Run {
-    PixelKind kind = PixelKind::Skip;
+    RunKind kind = RunKind::Skip;
     uint32_t n = 1;
     std::vector<uint32_t> values;  // copy and blend: index or colour per pixel
     std::vector<uint8_t> alphas;   // blend
@@ -40,32 +40,34 @@ struct Sprite {
 
 // The control codes as data: after the run kind `after` (None: line start), a
 // run of `kind` (None: end of line) has the low `bits` bits equal to prefix.
+// Written out here on purpose, apart from the library's grammar table and the
+// model's decoder rows, so that a fault in either shows.
 struct Code {
-    PixelKind after, kind;
+    RunKind after, kind;
     uint8_t prefix, bits;
 };
-constexpr PixelKind kStart = PixelKind::None, kEnd = PixelKind::None;
+constexpr RunKind kStart = RunKind::None, kEnd = RunKind::None;
 constexpr Code kSimpleCodes[] = {
-    {kStart, PixelKind::Skip, 1, 1}, {kStart, PixelKind::Copy, 2, 2},         {kStart, kEnd, 0, 2},
-    {PixelKind::Skip, PixelKind::Skip, 0, 1}, {PixelKind::Skip, PixelKind::Copy, 1, 1},
-    {PixelKind::Copy, PixelKind::Copy, 1, 1}, {PixelKind::Copy, PixelKind::Skip, 2, 2}, {PixelKind::Copy, kEnd, 0, 2},
+    {kStart, RunKind::Skip, 1, 1}, {kStart, RunKind::Copy, 2, 2},         {kStart, kEnd, 0, 2},
+    {RunKind::Skip, RunKind::Skip, 0, 1}, {RunKind::Skip, RunKind::Copy, 1, 1},
+    {RunKind::Copy, RunKind::Copy, 1, 1}, {RunKind::Copy, RunKind::Skip, 2, 2}, {RunKind::Copy, kEnd, 0, 2},
 };
 constexpr Code kFourKindCodes[] = {
-    {kStart, PixelKind::Skip, 1, 1},           {kStart, PixelKind::Blend, 2, 3},
-    {kStart, PixelKind::Shade, 6, 3},          {kStart, PixelKind::Copy, 4, 3},
-    {kStart, kEnd, 0, 3},                      {PixelKind::Skip, PixelKind::Blend, 1, 1},
-    {PixelKind::Skip, PixelKind::Shade, 2, 2}, {PixelKind::Skip, PixelKind::Skip, 4, 3},
-    {PixelKind::Skip, PixelKind::Copy, 0, 3},  {PixelKind::Copy, PixelKind::Blend, 1, 1},
-    {PixelKind::Copy, PixelKind::Copy, 6, 3},  {PixelKind::Copy, PixelKind::Shade, 2, 3},
-    {PixelKind::Copy, PixelKind::Skip, 4, 3},  {PixelKind::Copy, kEnd, 0, 3},
-    {PixelKind::Blend, PixelKind::Skip, 1, 2}, {PixelKind::Blend, PixelKind::Copy, 3, 2},
-    {PixelKind::Blend, kEnd, 2, 2},            {PixelKind::Blend, PixelKind::Blend, 4, 3},
-    {PixelKind::Blend, PixelKind::Shade, 0, 3}, {PixelKind::Shade, PixelKind::Blend, 1, 2},
-    {PixelKind::Shade, PixelKind::Skip, 3, 2}, {PixelKind::Shade, kEnd, 2, 2},
-    {PixelKind::Shade, PixelKind::Shade, 4, 3}, {PixelKind::Shade, PixelKind::Copy, 0, 3},
+    {kStart, RunKind::Skip, 1, 1},           {kStart, RunKind::Blend, 2, 3},
+    {kStart, RunKind::Shade, 6, 3},          {kStart, RunKind::Copy, 4, 3},
+    {kStart, kEnd, 0, 3},                      {RunKind::Skip, RunKind::Blend, 1, 1},
+    {RunKind::Skip, RunKind::Shade, 2, 2}, {RunKind::Skip, RunKind::Skip, 4, 3},
+    {RunKind::Skip, RunKind::Copy, 0, 3},  {RunKind::Copy, RunKind::Blend, 1, 1},
+    {RunKind::Copy, RunKind::Copy, 6, 3},  {RunKind::Copy, RunKind::Shade, 2, 3},
+    {RunKind::Copy, RunKind::Skip, 4, 3},  {RunKind::Copy, kEnd, 0, 3},
+    {RunKind::Blend, RunKind::Skip, 1, 2}, {RunKind::Blend, RunKind::Copy, 3, 2},
+    {RunKind::Blend, kEnd, 2, 2},            {RunKind::Blend, RunKind::Blend, 4, 3},
+    {RunKind::Blend, RunKind::Shade, 0, 3}, {RunKind::Shade, RunKind::Blend, 1, 2},
+    {RunKind::Shade, RunKind::Skip, 3, 2}, {RunKind::Shade, kEnd, 2, 2},
+    {RunKind::Shade, RunKind::Shade, 4, 3}, {RunKind::Shade, RunKind::Copy, 0, 3},
 };
 
-Code codeFor(Encoding enc, PixelKind after, PixelKind kind) {
+Code codeFor(Encoding enc, RunKind after, RunKind kind) {
     if (enc == Encoding::Simple) {
         for (const Code &c : kSimpleCodes)
             if (c.after == after && c.kind == kind) return c;
@@ -99,21 +101,21 @@ PixelFormat formatOfFlags(uint32_t flags) {
 // bytes (and, for one-stream lines, the indices), pix the colours.
 void encodeLine(const Line &line, Encoding enc, PixelFormat fmt, std::vector<uint8_t> &ctl, std::vector<uint8_t> &pix) {
     const bool twoStream = fmt != PixelFormat::Index8;
-    PixelKind after = kStart;
+    RunKind after = kStart;
     for (const Run &run : line) {
         uint32_t done = 0;
         while (done < run.n) {  // a run longer than one byte holds becomes several
             const Code code = codeFor(enc, after, run.kind);
             const uint32_t n = std::min(run.n - done, 1u << (8 - code.bits));
             ctl.push_back(static_cast<uint8_t>(code.prefix | ((n - 1) << code.bits)));
-            if (run.kind == PixelKind::Shade && enc == Encoding::Alpha) ctl.push_back(run.level);
-            if (run.kind == PixelKind::Blend && twoStream)
+            if (run.kind == RunKind::Shade && enc == Encoding::Alpha) ctl.push_back(run.level);
+            if (run.kind == RunKind::Blend && twoStream)
                 for (uint32_t k = 0; k < n; ++k) ctl.push_back(run.alphas[done + k]);
-            if (run.kind == PixelKind::Copy || run.kind == PixelKind::Blend) {
+            if (run.kind == RunKind::Copy || run.kind == RunKind::Blend) {
                 for (uint32_t k = 0; k < n; ++k) {
                     const uint32_t v = run.values[done + k];
                     if (!twoStream) {
-                        if (run.kind == PixelKind::Blend) ctl.push_back(run.alphas[done + k]);
+                        if (run.kind == RunKind::Blend) ctl.push_back(run.alphas[done + k]);
                         ctl.push_back(static_cast<uint8_t>(v));
                     } else if (fmt == PixelFormat::Color16) {
                         put16(pix, v);
@@ -209,16 +211,16 @@ std::vector<uint8_t> buildBank(const BankDesc &d) {
     return out;
 }
 
-Run skip(uint32_t n) { return Run{PixelKind::Skip, n, {}, {}, 0}; }
+Run skip(uint32_t n) { return Run{RunKind::Skip, n, {}, {}, 0}; }
 Run copy(std::vector<uint32_t> values) {
     const auto n = static_cast<uint32_t>(values.size());
-    return Run{PixelKind::Copy, n, std::move(values), {}, 0};
+    return Run{RunKind::Copy, n, std::move(values), {}, 0};
 }
 Run blend(std::vector<uint8_t> alphas, std::vector<uint32_t> values) {
     const auto n = static_cast<uint32_t>(values.size());
-    return Run{PixelKind::Blend, n, std::move(values), std::move(alphas), 0};
+    return Run{RunKind::Blend, n, std::move(values), std::move(alphas), 0};
 }
-Run shade(uint32_t n, uint8_t level = 0) { return Run{PixelKind::Shade, n, {}, {}, level}; }
+Run shade(uint32_t n, uint8_t level = 0) { return Run{RunKind::Shade, n, {}, {}, level}; }
 
 Sprite oneLine(uint16_t width, Line line, int16_t hotX = 0, int16_t hotY = 0) {
     Sprite s;
@@ -260,18 +262,18 @@ Line randomLine(sprtest::Random &rng, uint32_t width, Encoding enc, PixelFormat 
     uint32_t col = 0;
     while (col < width && pick(0, 9) != 0) {
         Run run;
-        run.kind = enc == Encoding::Simple ? (pick(0, 1) != 0 ? PixelKind::Copy : PixelKind::Skip)
-                                           : static_cast<PixelKind>(pick(1, 4));
+        run.kind = enc == Encoding::Simple ? (pick(0, 1) != 0 ? RunKind::Copy : RunKind::Skip)
+                                           : static_cast<RunKind>(pick(1, 4));
         run.n = pick(1, std::min<uint32_t>(width - col, pick(0, 3) == 0 ? 300 : 6));
-        if (run.kind == PixelKind::Copy || run.kind == PixelKind::Blend)
+        if (run.kind == RunKind::Copy || run.kind == RunKind::Blend)
             for (uint32_t k = 0; k < run.n; ++k) run.values.push_back(rng.bits() & valueMask);
-        if (run.kind == PixelKind::Blend)
+        if (run.kind == RunKind::Blend)
             for (uint32_t k = 0; k < run.n; ++k) run.alphas.push_back(static_cast<uint8_t>(pick(0, 31)));
-        if (run.kind == PixelKind::Shade && enc == Encoding::Alpha) run.level = static_cast<uint8_t>(pick(0, 31));
+        if (run.kind == RunKind::Shade && enc == Encoding::Alpha) run.level = static_cast<uint8_t>(pick(0, 31));
         col += run.n;
         line.push_back(run);
     }
-    while (!line.empty() && line.back().kind == PixelKind::Skip) line.pop_back();
+    while (!line.empty() && line.back().kind == RunKind::Skip) line.pop_back();
     return line;
 }
 
@@ -301,7 +303,7 @@ std::vector<ref::DecodedPixel> expectedPixels(const Line &line, uint32_t width) 
             out[col].kind = run.kind;
             if (!run.values.empty()) out[col].value = run.values[k];
             if (!run.alphas.empty()) out[col].alpha = run.alphas[k];
-            if (run.kind == PixelKind::Shade) out[col].level = run.level;
+            if (run.kind == RunKind::Shade) out[col].level = run.level;
         }
     }
     return out;
@@ -453,8 +455,8 @@ TEST(ReferenceDecoder, WorkedLines) {
         const ref::DecodedSprite s = ref::decode(record, Encoding::Simple, PixelFormat::Index8);
         ASSERT_TRUE(s.wellFormed);
         EXPECT_EQ(s.lines[0].end, 5u);
-        for (uint32_t c = 0; c < 3; ++c) EXPECT_EQ(s.at(0, c).kind, PixelKind::Skip);
-        EXPECT_EQ(s.at(0, 3).kind, PixelKind::Copy);
+        for (uint32_t c = 0; c < 3; ++c) EXPECT_EQ(s.at(0, c).kind, RunKind::Skip);
+        EXPECT_EQ(s.at(0, 3).kind, RunKind::Copy);
         EXPECT_EQ(s.at(0, 3).value, 5u);
         EXPECT_EQ(s.at(0, 4).value, 7u);
     }
@@ -462,13 +464,13 @@ TEST(ReferenceDecoder, WorkedLines) {
         const uint8_t record[] = {4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0A, 9, 1, 31, 2, 0x03, 3, 0x00};
         const ref::DecodedSprite s = ref::decode(record, Encoding::Alpha, PixelFormat::Index8);
         ASSERT_TRUE(s.wellFormed);
-        EXPECT_EQ(s.at(0, 0).kind, PixelKind::Blend);
+        EXPECT_EQ(s.at(0, 0).kind, RunKind::Blend);
         EXPECT_EQ(s.at(0, 0).alpha, 9);
         EXPECT_EQ(s.at(0, 1).value, 2u);
         EXPECT_EQ(s.at(0, 1).alpha, 31);
-        EXPECT_EQ(s.at(0, 2).kind, PixelKind::Copy);
+        EXPECT_EQ(s.at(0, 2).kind, RunKind::Copy);
         EXPECT_EQ(s.at(0, 2).value, 3u);
-        EXPECT_EQ(s.at(0, 3).kind, PixelKind::None);
+        EXPECT_EQ(s.at(0, 3).kind, RunKind::None);
     }
     {  // flag 0x0020, 16-bit colours: skip 1, copy c0 c1; control stream after the line
         const uint8_t record[] = {3, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -476,7 +478,7 @@ TEST(ReferenceDecoder, WorkedLines) {
         const ref::DecodedSprite s = ref::decode(record, Encoding::Simple, PixelFormat::Color16);
         ASSERT_TRUE(s.wellFormed);
         EXPECT_EQ(s.lines[0].end, 8u);  // the next line begins after the pixel stream
-        EXPECT_EQ(s.at(0, 0).kind, PixelKind::Skip);
+        EXPECT_EQ(s.at(0, 0).kind, RunKind::Skip);
         EXPECT_EQ(s.at(0, 1).value, 0x1234u);
         EXPECT_EQ(s.at(0, 2).value, 0x5678u);
     }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -192,6 +193,88 @@ TEST(Results, EveryFamilyInEveryMode) {
                 }
             }
         }
+    }
+    SprDll_Free();
+    ASSERT_EQ(initMode(0), SPR_INIT_OK);
+}
+
+// A bank of three slots whose slot 2 holds a 2x1 sprite with the given line
+// bytes (for SPW flags: group 2, whose member 0 is that sprite); slots 0 and
+// 1 are empty, and the palette area is what the flags ask for.
+std::vector<uint8_t> lineBank(uint32_t flags, const std::vector<uint8_t> &line) {
+    std::vector<uint8_t> b(4 + ref::paletteBytes(flags));
+    for (size_t i = 4; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 37);  // palette entries
+    sprbank::store32(b.data(), 0, flags);
+    const size_t slots = b.size() + 4;
+    b.resize(slots + 12, 0);
+    sprbank::store32(b.data(), slots - 4, 3);
+    sprbank::store32(b.data(), slots + 8, 12);
+    if (flags & SPR_FLAG_SPW) {
+        b.resize(b.size() + 8, 0);
+        sprbank::store32(b.data(), b.size() - 8, 8);  // member 0, right after its two-entry table
+    }
+    const size_t record = b.size();
+    b.resize(record + 12, 0);
+    sprbank::store16(b.data(), record, 2);
+    sprbank::store16(b.data(), record + 2, 1);
+    b.insert(b.end(), line.begin(), line.end());
+    return b;
+}
+
+// Two lines that draw in one layout and read as an empty line in the other,
+// whatever the encoding. Read as one stream, the first starts with 0x02: a
+// copy of index 0x10 ending at the next byte (skip and copy runs only), or a
+// blend of (0x10, 0) and a shade run, with level 2 or halving (four kinds).
+// Read as two streams its control offset 0x1002 points at an end-of-line
+// byte. The second starts with 0x08, an end-of-line code in both code tables;
+// as two streams its control offset 0x1008 points at the same run codes, with
+// the colour 0x88776655 in the pixel stream.
+std::vector<uint8_t> oneStreamLine() {
+    std::vector<uint8_t> line(0x1003, 0);
+    const uint8_t runs[] = {0x02, 0x10, 0x00, 0x00, 0x02, 0x02};
+    std::copy(std::begin(runs), std::end(runs), line.begin());
+    return line;
+}
+
+std::vector<uint8_t> twoStreamLine() {
+    std::vector<uint8_t> line(0x1010, 0);
+    const uint8_t head[] = {0x08, 0x10, 0x00, 0x00, 0x55, 0x66, 0x77, 0x88};
+    const uint8_t control[] = {0x02, 0x10, 0x00, 0x02, 0x02};
+    std::copy(std::begin(head), std::end(head), line.begin());
+    std::copy(std::begin(control), std::end(control), line.begin() + 0x1008);
+    return line;
+}
+
+// Which families draw which banks, in which layout, and what the rest
+// answer, for every value of the low ten flag bits in every mode.
+TEST(Results, EveryFamilyOnEveryValueOfTheLowTenFlagBits) {
+    const std::vector<uint8_t> lines[] = {oneStreamLine(), twoStreamLine()};
+    for (int mode = 0; mode < 4; ++mode) {
+        SprDll_Free();  // lightening and shadow tables follow the configuration of their first use
+        ASSERT_EQ(initMode(mode), SPR_INIT_OK);
+        const ref::Model model(refConfig(mode));
+        const SurfaceShape shape = wholeShape(8, 4, mode < 2 ? 2 : 4);
+        for (uint32_t flags = 0; flags <= 0x03FF; ++flags)
+            for (const std::vector<uint8_t> &line : lines) {
+                const std::vector<uint8_t> bank = lineBank(flags, line);
+                for (const Family family : kFamilies) {
+                    Call call;
+                    call.x = call.y = 1;
+                    call.number = 2;
+                    call.args = {9, 9, 9, 9};
+                    call.zoomWidth = 4;
+                    call.zoomHeight = 2;
+                    call.point = takesMember(family) ? SprPoint{0, 0} : SprPoint{1, 1};
+                    const TestSurface before(shape, 5);
+                    TestSurface mine = before, theirs = before;
+                    SprSurface a = mine.view(), b = theirs.view();
+                    ASSERT_EQ(callFamily(Library{}, family, bank.data(), &a, call),
+                              callFamily(model, family, bank.data(), &b, call))
+                        << familyName(family) << " flags 0x" << std::hex << flags << std::dec << " mode " << mode;
+                    ASSERT_TRUE(sameContents(theirs, mine))
+                        << familyName(family) << " flags 0x" << std::hex << flags << std::dec << " mode " << mode;
+                }
+            }
     }
     SprDll_Free();
     ASSERT_EQ(initMode(0), SPR_INIT_OK);

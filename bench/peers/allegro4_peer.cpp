@@ -47,7 +47,7 @@ void allegroWorkload(benchmark::State &state, Workload w, bool translucent) {
     clear_to_color(dst, makecol16(40, 80, 120));
     RLE_SPRITE *rle = keyedSprite(pictureOf(w));
     if (translucent) set_trans_blender(0, 0, 0, 128);
-    const auto places = placesFor(w.size);
+    const auto places = placesFor(w.width, w.height);
     for (auto _ : state) {
         for (const Place &p : places) {
             if (translucent) draw_trans_rle_sprite(dst, rle, p.x, p.y);
@@ -55,7 +55,7 @@ void allegroWorkload(benchmark::State &state, Workload w, bool translucent) {
         }
         benchmark::ClobberMemory();
     }
-    reportRate(state, w.size);
+    reportRate(state, w);
     destroy_rle_sprite(rle);
     destroy_bitmap(dst);
 }

@@ -31,15 +31,15 @@ pixman_image_t *oneBitSprite(const Picture &pic, std::vector<uint32_t> &bits) {
 }
 
 // a8r8g8b8, premultiplied as pixman expects.
-pixman_image_t *alphaSprite(const Picture &pic, std::vector<uint32_t> &bits) {
-    bits.resize(pic.alpha.size());
-    for (size_t i = 0; i < pic.alpha.size(); ++i) {
-        const uint32_t a = pic.alpha[i] == kOpaque ? 255u : pic.alpha[i] * 8u;
-        const uint32_t c = pic.rgb[pic.index[i]];
-        const uint32_t r = ((c >> 16) & 0xFF) * a / 255, g = ((c >> 8) & 0xFF) * a / 255, b = (c & 0xFF) * a / 255;
+pixman_image_t *alphaSprite(const sprbank::Image &img, std::vector<uint32_t> &bits) {
+    bits.resize(img.rgba.size() / 4);
+    for (size_t i = 0; i < bits.size(); ++i) {
+        const uint8_t *p = img.rgba.data() + 4 * i;
+        const uint32_t a = p[3], r = p[0] * a / 255, g = p[1] * a / 255, b = p[2] * a / 255;
         bits[i] = (a << 24) | (r << 16) | (g << 8) | b;
     }
-    return pixman_image_create_bits(PIXMAN_a8r8g8b8, pic.width, pic.height, bits.data(), 4 * pic.width);
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, static_cast<int>(img.width), static_cast<int>(img.height), bits.data(),
+                                    static_cast<int>(4 * img.width));
 }
 
 enum class Kind { OneBit, Alpha, OneBitHalf, Scaled };
@@ -47,43 +47,47 @@ enum class Kind { OneBit, Alpha, OneBitHalf, Scaled };
 void pixmanWorkload(benchmark::State &state, Workload w, Kind kind) {
     Frame frame(w.bpp);
     pixman_image_t *dst = frameImage(frame);
-    std::vector<uint32_t> bits;
-    pixman_image_t *src = kind == Kind::OneBit || kind == Kind::OneBitHalf ? oneBitSprite(pictureOf(w), bits)
-                                                                          : alphaSprite(pictureOf(w), bits);
+    const bool oneBit = kind == Kind::OneBit || kind == Kind::OneBitHalf;
+    const size_t count = oneBit ? 1 : imagesOf(w).size();
+    std::vector<std::vector<uint32_t>> bits(count);
+    std::vector<pixman_image_t *> sprites;
+    for (size_t i = 0; i < count; ++i)
+        sprites.push_back(oneBit ? oneBitSprite(pictureOf(w), bits[i]) : alphaSprite(imagesOf(w)[i], bits[i]));
     pixman_image_t *mask = nullptr;
     if (kind == Kind::OneBitHalf) {
         const pixman_color_t half{0, 0, 0, 0x8000};
         mask = pixman_image_create_solid_fill(&half);
     }
     if (kind == Kind::Scaled) {
-        pixman_transform_t t;
-        const pixman_fixed_t scale = pixman_double_to_fixed(double(kSpriteSize) / w.size);
-        pixman_transform_init_scale(&t, scale, scale);
-        pixman_image_set_transform(src, &t);
-        pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        for (size_t i = 0; i < count; ++i) {
+            pixman_transform_t t;
+            pixman_transform_init_scale(&t, pixman_double_to_fixed(double(imagesOf(w)[i].width) / w.width),
+                                        pixman_double_to_fixed(double(imagesOf(w)[i].height) / w.height));
+            pixman_image_set_transform(sprites[i], &t);
+            pixman_image_set_filter(sprites[i], PIXMAN_FILTER_NEAREST, nullptr, 0);
+        }
     }
-    const auto places = placesFor(w.size);
+    const auto places = placesFor(w.width, w.height);
     for (auto _ : state) {
-        for (const Place &p : places)
-            pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, p.x, p.y, w.size, w.size);
+        for (size_t i = 0; i < places.size(); ++i)
+            pixman_image_composite32(PIXMAN_OP_OVER, sprites[i % count], mask, dst, 0, 0, 0, 0, places[i].x, places[i].y,
+                                     w.width, w.height);
         benchmark::ClobberMemory();
     }
-    reportRate(state, w.size);
+    reportRate(state, w);
     if (mask != nullptr) pixman_image_unref(mask);
-    pixman_image_unref(src);
+    for (pixman_image_t *src : sprites) pixman_image_unref(src);
     pixman_image_unref(dst);
 }
 
 const bool kRegistered = [] {
     benchmark::RegisterBenchmark(name(kW1.name, "pixman", "OVER a1r5g5b5").c_str(), pixmanWorkload, kW1, Kind::OneBit);
-    benchmark::RegisterBenchmark(name(kW2.name, "pixman", "OVER a8r8g8b8").c_str(), pixmanWorkload, kW2, Kind::Alpha);
-    benchmark::RegisterBenchmark(name(kW3.name, "pixman", "OVER a8r8g8b8").c_str(), pixmanWorkload, kW3, Kind::Alpha);
+    for (const Workload &w : {kW2, kW3, kW6Rgb565, kW6Xrgb8888})
+        benchmark::RegisterBenchmark(name(w.name, "pixman", "OVER a8r8g8b8").c_str(), pixmanWorkload, w, Kind::Alpha);
     benchmark::RegisterBenchmark(name(kW4.name, "pixman", "OVER a1r5g5b5, 50% mask").c_str(), pixmanWorkload, kW4,
                                  Kind::OneBitHalf);
-    benchmark::RegisterBenchmark(name(kW5Up.name, "pixman", "OVER a8r8g8b8, nearest").c_str(), pixmanWorkload, kW5Up,
-                                 Kind::Scaled);
-    benchmark::RegisterBenchmark(name(kW5Down.name, "pixman", "OVER a8r8g8b8, nearest").c_str(), pixmanWorkload, kW5Down,
-                                 Kind::Scaled);
+    for (const Workload &w : {kW5Up, kW5Down})
+        benchmark::RegisterBenchmark(name(w.name, "pixman", "OVER a8r8g8b8, nearest").c_str(), pixmanWorkload, w, Kind::Scaled);
     return true;
 }();
 

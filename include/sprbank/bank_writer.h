@@ -2,13 +2,13 @@
 // bytes that the drawing calls read.
 #pragma once
 
+#include "sprbank/lines.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace sprbank {
-
-enum class RunKind : uint8_t { Skip, Copy, Blend, Shade };
 
 // One run of a line. length may exceed what one control byte holds; the
 // writer splits it into several runs of the same kind.
@@ -31,10 +31,6 @@ struct SpriteDesc {
 
 enum class PixelFormat : uint8_t { Index8, Color16, Color32 };
 enum class PaletteKind : uint8_t { None, TwoByte, FourByte };
-// Simple: skip and copy runs (flag 0x0020). Alpha: four run kinds, shade runs
-// with a level byte (flags 0x0030). Halving: four run kinds, shade runs halve
-// (flag 0x0200).
-enum class LineEncoding : uint8_t { Simple, Alpha, Halving };
 
 struct BankDesc {
     PixelFormat format = PixelFormat::Index8;

@@ -71,3 +71,8 @@ cp "$stage/bin/sprbank.dll" "$dir/consumer/"
 wine=$(sed -n 's/^SPRBANK_WINE:FILEPATH=//p' "$dir/CMakeCache.txt")
 "$wine" "$dir/consumer/consumer_sprbank.exe"
 "$wine" "$dir/consumer/consumer_static.exe"
+
+# The benchmark driver, once and briefly: it loads sprbank.dll by name and
+# draws every comparison workload through it. No timing is judged.
+"$wine" "$dir/sprbank_dll_bench.exe" --min-time 0 --repetitions 1 >/dev/null
+echo "sprbank_dll_bench drew every workload through $dll"

@@ -7,7 +7,7 @@
 
 #include "bank/bank_view.h"
 #include "core/load.h"
-#include "draw/line_cursor.h"
+#include "bank/line_cursor.h"
 
 #include <algorithm>
 #include <bit>
@@ -37,10 +37,11 @@ Line readLine(const uint8_t *line, const uint8_t *end, uint32_t width, const Pla
     uint32_t covered = 0;
     for (;;) {
         if (cursor.control() >= end) bad("control codes run past the end of the bank");
-        if (cursor.next(run) == RunType::End) break;
+        if (cursor.next(run) == kEndOfLine) break;
         covered += run.length;
         if (covered > width) bad("runs cover more than the sprite's width of " + std::to_string(width));
         Run r;
+        r.kind = run.kind;
         r.length = run.length;
         const auto within = [&](const uint8_t *p, uint32_t stride) {
             if (p > end || static_cast<size_t>(end - p) < size_t{run.length} * stride)
@@ -51,15 +52,13 @@ Line readLine(const uint8_t *line, const uint8_t *end, uint32_t width, const Pla
             else if constexpr (F::kPixelBytes == 2) return load16(p);
             else return *p;
         };
-        switch (run.type) {
-        case RunType::Skip: r.kind = RunKind::Skip; break;
-        case RunType::Copy:
-            r.kind = RunKind::Copy;
+        switch (run.kind) {
+        case RunKind::Skip: break;
+        case RunKind::Copy:
             within(run.source, F::kCopyStride);
             for (uint32_t i = 0; i < run.length; ++i) r.pixels.push_back(pixel(run.source + i * F::kCopyStride));
             break;
-        case RunType::Blend:
-            r.kind = RunKind::Blend;
+        case RunKind::Blend:
             within(run.alpha, F::kBlendAlphaStride);
             within(run.source, F::kBlendSourceStride);
             for (uint32_t i = 0; i < run.length; ++i) {
@@ -69,8 +68,7 @@ Line readLine(const uint8_t *line, const uint8_t *end, uint32_t width, const Pla
                 r.pixels.push_back(pixel(run.source + i * F::kBlendSourceStride));
             }
             break;
-        case RunType::Shade:
-            r.kind = RunKind::Shade;
+        case RunKind::Shade:
             if constexpr (F::kLevelBytes) {
                 if (cursor.control() > end) bad("level byte past the end of the bank");
                 const uint8_t level = cursor.control()[-1];
@@ -78,7 +76,6 @@ Line readLine(const uint8_t *line, const uint8_t *end, uint32_t width, const Pla
                 r.level = level;
             }
             break;
-        case RunType::End: break;
         }
         out.push_back(std::move(r));
     }
@@ -107,7 +104,7 @@ std::vector<Line> readLines(const uint8_t *dataBase, const uint8_t *table, const
 using LinesReader = std::vector<Line> (*)(const uint8_t *, const uint8_t *, const uint8_t *, uint32_t, uint32_t,
                                           const Place &);
 
-template <Encoding E>
+template <LineEncoding E>
 LinesReader readerFor(PixelFormat format) {
     switch (format) {
     case PixelFormat::Index8: return &readLines<Format<E, Source::Palette4>>;
@@ -119,17 +116,17 @@ LinesReader readerFor(PixelFormat format) {
 
 LinesReader readerFor(const BankInfo &info) {
     switch (info.encoding) {
-    case LineEncoding::Simple: return readerFor<Encoding::Simple>(info.format);
-    case LineEncoding::Alpha: return readerFor<Encoding::Levels>(info.format);
+    case LineEncoding::Simple: return readerFor<LineEncoding::Simple>(info.format);
+    case LineEncoding::Alpha: return readerFor<LineEncoding::Alpha>(info.format);
     case LineEncoding::Halving: break;
     }
-    return readerFor<Encoding::Halving>(info.format);
+    return readerFor<LineEncoding::Halving>(info.format);
 }
 
 BankInfo parseFlags(uint32_t flags) {
     BankInfo info;
     info.flags = flags;
-    info.formatKey = formatKeyOf(flags & 0x03FF);
+    info.formatKey = formatKeyOf(flags);
     info.spw = (flags & SPR_FLAG_SPW) != 0;
     info.storedPositions = (flags & SPR_FLAG_STORED_POS) != 0 && !info.spw;
     info.paletteConverted = (flags & SPR_FLAG_PAL_CONVERTED) != 0;
@@ -146,9 +143,7 @@ BankInfo parseFlags(uint32_t flags) {
     if ((info.format == PixelFormat::Index8) != (info.palette != PaletteKind::None))
         fail(info.format == PixelFormat::Index8 ? "palette indices without a palette" : "colour pixels with a palette");
     if ((flags & SPR_FLAG_RLE) == 0) fail("lines are not run-length encoded");
-    info.encoding = (flags & SPR_FLAG_HALVING_SHADE) ? LineEncoding::Halving
-                    : (flags & SPR_FLAG_ALPHA_RUNS)  ? LineEncoding::Alpha
-                                                     : LineEncoding::Simple;
+    info.encoding = lineEncodingOf(flags);
     return info;
 }
 

@@ -2,6 +2,11 @@
 // palette area, slot index, records with their line tables and line data.
 #include "sprbank/bank_writer.h"
 
+#include "bank/bank_view.h"
+#include "bank/line_grammar.h"
+
+#include <sprbank.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <limits>
@@ -11,69 +16,14 @@
 namespace sprbank {
 namespace {
 
-constexpr uint32_t kFlagSpw = 0x0001;
-constexpr uint32_t kFlagPalette16 = 0x0004;
-constexpr uint32_t kFlagPalette32 = 0x0008;
-constexpr uint32_t kFlagAlphaRuns = 0x0010;
-constexpr uint32_t kFlagRle = 0x0020;
-constexpr uint32_t kFlagIndexed = 0x0040;
-constexpr uint32_t kFlagColor16 = 0x0080;
-constexpr uint32_t kFlagColor32 = 0x0100;
-constexpr uint32_t kFlagHalving = 0x0200;
-constexpr uint32_t kFlagStoredPos = 0x0800;
-
 // Bits whose presence changes how a reader walks the bank; extra flags may
 // repeat them but never add one the description does not imply.
-constexpr uint32_t kLayoutBits = kFlagSpw | kFlagAlphaRuns | kFlagRle | kFlagIndexed | kFlagColor16 |
-                                 kFlagColor32 | kFlagHalving | kFlagStoredPos;
+constexpr uint32_t kLayoutBits = SPR_FLAG_SPW | SPR_FLAG_ALPHA_RUNS | SPR_FLAG_RLE | SPR_FLAG_INDEXED |
+                                 SPR_FLAG_COLOR16 | SPR_FLAG_COLOR32 | SPR_FLAG_HALVING_SHADE | SPR_FLAG_STORED_POS;
 
 constexpr uint8_t kMaxLevel = 31;
 
 [[noreturn]] void fail(const std::string &what) { throw std::invalid_argument("sprbank bank writer: " + what); }
-
-// Palette area size as readers derive it from the flags word.
-size_t paletteAreaSize(uint32_t flags) {
-    size_t size = (flags & (kFlagPalette16 | kFlagPalette32)) != 0 ? 512 : 0;
-    if ((flags & kFlagPalette32) != 0) size += 512;
-    return size;
-}
-
-// ---- Control codes ------------------------------------------------------
-
-// A control byte is a prefix code in its low bits (naming the run kind in
-// the current context) with the run length minus one above it.
-struct Code {
-    uint8_t prefix = 0;
-    uint8_t bits = 0;  // 0: the symbol does not exist in this context
-};
-
-// Contexts: line start, then after a skip, copy, blend, shade (1 + RunKind).
-constexpr size_t kContexts = 5;
-// Symbols: the four run kinds (RunKind order), then end of line.
-constexpr size_t kSymbols = 5;
-constexpr size_t kEndOfLine = 4;
-using CodeTable = Code[kContexts][kSymbols];
-
-constexpr CodeTable kSimpleCodes = {
-    //  skip      copy      blend     shade     end
-    {{1, 1}, {2, 2}, {0, 0}, {0, 0}, {0, 2}},  // line start
-    {{0, 1}, {1, 1}, {0, 0}, {0, 0}, {0, 0}},  // after skip
-    {{2, 2}, {1, 1}, {0, 0}, {0, 0}, {0, 2}},  // after copy
-    {},
-    {},
-};
-
-// Shared by the level-byte and the halving encodings.
-constexpr CodeTable kFourKindCodes = {
-    //  skip      copy      blend     shade     end
-    {{1, 1}, {4, 3}, {2, 3}, {6, 3}, {0, 3}},  // line start
-    {{4, 3}, {0, 3}, {1, 1}, {2, 2}, {0, 0}},  // after skip
-    {{4, 3}, {6, 3}, {1, 1}, {2, 3}, {0, 3}},  // after copy
-    {{1, 2}, {3, 2}, {4, 3}, {0, 3}, {2, 2}},  // after blend
-    {{3, 2}, {0, 3}, {1, 2}, {4, 3}, {2, 2}},  // after shade
-};
-
-constexpr size_t contextAfter(RunKind kind) { return 1 + static_cast<size_t>(kind); }
 
 // ---- Output helpers -----------------------------------------------------
 
@@ -100,14 +50,14 @@ uint32_t offset32(size_t v) {
 
 // ---- Lines and records ----------------------------------------------------
 
-struct Format {
+struct LineFormat {
     LineEncoding encoding;
     size_t pixelSize;  // bytes per index or colour
     uint32_t maxPixel;
     bool twoStreams;   // colour banks keep control bytes apart from colours
 };
 
-Format formatOf(const BankDesc &desc) {
+LineFormat lineFormatOf(const BankDesc &desc) {
     if (desc.format == PixelFormat::Index8) return {desc.encoding, 1, 0xFF, false};
     if (desc.format == PixelFormat::Color16) return {desc.encoding, 2, 0xFFFF, true};
     return {desc.encoding, 4, 0xFFFFFFFF, true};
@@ -130,9 +80,9 @@ struct Place {
     std::string str() const { return sprite + ", line " + std::to_string(line); }
 };
 
-void checkRun(const Run &run, const Format &fmt, const Place &place) {
+void checkRun(const Run &run, const LineFormat &fmt, const Place &place) {
     const auto bad = [&](const std::string &what) { fail(place.str() + ", " + kindName(run.kind) + " run: " + what); };
-    if (fmt.encoding == LineEncoding::Simple && (run.kind == RunKind::Blend || run.kind == RunKind::Shade))
+    if (!hasFourKinds(fmt.encoding) && (run.kind == RunKind::Blend || run.kind == RunKind::Shade))
         bad("this line encoding has only skip and copy runs");
     const bool hasPixels = run.kind == RunKind::Copy || run.kind == RunKind::Blend;
     const size_t wantPixels = hasPixels ? run.length : 0;
@@ -155,8 +105,8 @@ struct EncodedLine {
     Bytes control;
 };
 
-EncodedLine encodeLine(const Line &line, uint16_t width, const Format &fmt, const Place &place) {
-    const CodeTable &codes = fmt.encoding == LineEncoding::Simple ? kSimpleCodes : kFourKindCodes;
+EncodedLine encodeLine(const Line &line, uint16_t width, const LineFormat &fmt, const Place &place) {
+    const CodeTable &codes = codesOf(fmt.encoding);
     uint64_t covered = 0;
     for (const Run &run : line) {
         checkRun(run, fmt, place);
@@ -173,18 +123,16 @@ EncodedLine encodeLine(const Line &line, uint16_t width, const Format &fmt, cons
     EncodedLine out;
     Bytes &ctl = fmt.twoStreams ? out.control : out.main;
     Bytes &pix = out.main;
-    size_t context = 0;
+    uint32_t context = kLineStart;
     for (size_t r = 0; r < end; ++r) {
         const Run &run = line[r];
-        const size_t symbol = static_cast<size_t>(run.kind);
         // A run longer than one control byte holds becomes several runs of the
         // same kind; after the first piece the context is the kind itself.
         for (uint32_t done = 0; done < run.length;) {
-            const Code code = codes[context][symbol];
-            const uint32_t most = 256u >> code.bits;
-            const uint32_t n = std::min(run.length - done, most);
-            put8(ctl, code.prefix | ((n - 1) << code.bits));
-            if (run.kind == RunKind::Shade && fmt.encoding == LineEncoding::Alpha) put8(ctl, run.level);
+            const ControlCode code = codes[context][symbolOf(run.kind)];
+            const uint32_t n = std::min(run.length - done, code.longestRun());
+            put8(ctl, code.byteFor(n));
+            if (run.kind == RunKind::Shade && hasLevelBytes(fmt.encoding)) put8(ctl, run.level);
             for (uint32_t i = done; i < done + n; ++i) {
                 // One stream: (alpha, index) pairs; two streams: alphas in the
                 // control stream, colours in the pixel stream.
@@ -200,7 +148,7 @@ EncodedLine encodeLine(const Line &line, uint16_t width, const Format &fmt, cons
     return out;
 }
 
-Bytes encodeRecord(const SpriteDesc &sprite, const Format &fmt, const std::string &where) {
+Bytes encodeRecord(const SpriteDesc &sprite, const LineFormat &fmt, const std::string &where) {
     if (sprite.width == 0 || sprite.height == 0)
         fail(where + ": width " + std::to_string(sprite.width) + " and height " + std::to_string(sprite.height) +
              " must both be at least 1");
@@ -245,34 +193,34 @@ uint32_t bankFlags(const BankDesc &desc) {
     switch (desc.format) {
     case PixelFormat::Index8:
         if (desc.palette == PaletteKind::None) fail("palette-indexed pixels need a palette");
-        flags = kFlagIndexed | (desc.palette == PaletteKind::TwoByte ? kFlagPalette16 : kFlagPalette32);
+        flags = SPR_FLAG_INDEXED | (desc.palette == PaletteKind::TwoByte ? SPR_FLAG_PALETTE16 : SPR_FLAG_PALETTE32);
         break;
     case PixelFormat::Color16:
     case PixelFormat::Color32:
         if (desc.palette != PaletteKind::None) fail("colour pixels take no palette");
-        flags = desc.format == PixelFormat::Color16 ? kFlagColor16 : kFlagColor32;
+        flags = desc.format == PixelFormat::Color16 ? SPR_FLAG_COLOR16 : SPR_FLAG_COLOR32;
         break;
     }
     switch (desc.encoding) {
-    case LineEncoding::Simple: flags |= kFlagRle; break;
-    case LineEncoding::Alpha: flags |= kFlagRle | kFlagAlphaRuns; break;
-    case LineEncoding::Halving: flags |= kFlagRle | kFlagAlphaRuns | kFlagHalving; break;
+    case LineEncoding::Simple: flags |= SPR_FLAG_RLE; break;
+    case LineEncoding::Alpha: flags |= SPR_FLAG_RLE | SPR_FLAG_ALPHA_RUNS; break;
+    case LineEncoding::Halving: flags |= SPR_FLAG_RLE | SPR_FLAG_ALPHA_RUNS | SPR_FLAG_HALVING_SHADE; break;
     }
     if (desc.storedPositions) {
         if (desc.spw) fail("records of a two-level (SPW) bank carry no stored positions");
-        flags |= kFlagStoredPos;
+        flags |= SPR_FLAG_STORED_POS;
     }
-    if (desc.spw) flags |= kFlagSpw;
+    if (desc.spw) flags |= SPR_FLAG_SPW;
     if ((desc.extraFlags & kLayoutBits & ~flags) != 0 ||
-        paletteAreaSize(flags | desc.extraFlags) != paletteAreaSize(flags))
+        paletteBytesOf(flags | desc.extraFlags) != paletteBytesOf(flags))
         fail("extra flags would change how the bank is read");
     return flags | desc.extraFlags;
 }
 
 std::vector<uint8_t> buildBank(const BankDesc &desc) {
     const uint32_t flags = bankFlags(desc);
-    const Format fmt = formatOf(desc);
-    const size_t paletteSize = paletteAreaSize(flags);
+    const LineFormat fmt = lineFormatOf(desc);
+    const size_t paletteSize = paletteBytesOf(flags);
     if (desc.paletteBytes.size() != paletteSize)
         fail(std::to_string(desc.paletteBytes.size()) + " palette bytes where the palette kind takes " +
              std::to_string(paletteSize));

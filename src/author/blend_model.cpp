@@ -3,7 +3,7 @@
 #include "author/blend_model.h"
 
 #include "core/att_channel.h"
-#include "core/pixel.h"
+#include "core/pixel_formulas.h"
 
 #include <algorithm>
 #include <array>

@@ -43,7 +43,7 @@ using Effects = std::array<Effect, 3>;
 
 class PixelEncoder {
 public:
-    explicit PixelEncoder(const EncodeOptions &options) : options_(options), layout_(layoutOf(options.target)) {}
+    explicit PixelEncoder(const EncodeOptions &options) : options_(options), layout_(channelLayoutOf(options.target)) {}
 
     // alpha * S per channel, in the target channel's units.
     std::array<float, 3> want(const std::array<uint8_t, 4> &rgba) const {
@@ -125,11 +125,11 @@ public:
     // On 4-byte targets alpha 0 draws nothing: a skip does that cheaper.
     uint32_t firstBlendAlpha() const { return isWide(options_.target) ? 1 : 0; }
 
-    const Layout &layout() const { return layout_; }
+    const ChannelLayout &layout() const { return layout_; }
 
 private:
     EncodeOptions options_;
-    Layout layout_;
+    ChannelLayout layout_;
 };
 
 void checkImage(const ImageView &image, size_t index) {
@@ -164,7 +164,7 @@ struct Palette {
 
 // Each pixel counts by how much its stored colour moves what is drawn: fully,
 // except for 4-byte blends, which take a / 32 of it.
-Palette buildPalette(const std::vector<Plan> &plans, const Layout &layout, bool wide) {
+Palette buildPalette(const std::vector<Plan> &plans, const ChannelLayout &layout, bool wide) {
     std::map<uint32_t, double> weights;
     for (const Plan &plan : plans)
         for (const Choice &c : plan.pixels) {
@@ -207,7 +207,7 @@ Palette buildPalette(const std::vector<Plan> &plans, const Layout &layout, bool 
 // to the target's channels, 4-byte ones keep the bytes, which 16-bit drawing
 // reads by their top bits once SPR_CONVPAL16 has converted them.
 Palette fixedPalette(std::span<const std::array<uint8_t, 3>> colours, const EncodeOptions &options,
-                     const Layout &layout) {
+                     const ChannelLayout &layout) {
     Palette palette;
     palette.exact = false;
     palette.fixed = true;
@@ -236,7 +236,7 @@ std::vector<uint8_t> fixedPaletteBytes(std::span<const std::array<uint8_t, 3>> c
     return bytes;
 }
 
-std::vector<uint8_t> paletteBytes(const Palette &palette, const EncodeOptions &options, const Layout &layout) {
+std::vector<uint8_t> paletteBytes(const Palette &palette, const EncodeOptions &options, const ChannelLayout &layout) {
     std::vector<uint8_t> bytes(options.palette == PaletteKind::TwoByte ? 512 : 1024, 0);
     for (size_t i = 0; i < palette.entries.size(); ++i) {
         const uint32_t v = palette.entries[i];
@@ -389,7 +389,7 @@ EncodedSprites encodeImages(std::span<const ImageView> images, const EncodeOptio
     checkOptions(options);
     for (size_t i = 0; i < images.size(); ++i) checkImage(images[i], i);
     const PixelEncoder encoder(options);
-    const Layout &layout = encoder.layout();
+    const ChannelLayout &layout = encoder.layout();
 
     std::vector<Plan> plans(images.size());
     runAll(forEach, images.size(), [&](size_t i) { plans[i] = planImage(images[i], encoder); });
@@ -431,7 +431,7 @@ EncodedSprites encodeImages(std::span<const ImageView> images, const EncodeOptio
 
 std::vector<std::array<uint8_t, 3>> paletteColours(std::span<const uint8_t> palette, const EncodeOptions &options,
                                                    bool paletteConverted) {
-    const Layout layout = layoutOf(options.target);
+    const ChannelLayout layout = channelLayoutOf(options.target);
     const bool wide = isWide(options.target);
     std::vector<std::array<uint8_t, 3>> out;
     if (options.format != PixelFormat::Index8) return out;
@@ -500,7 +500,7 @@ std::array<uint8_t, 4> preimage(const PixelEncoder &encoder, RunKind kind, uint8
 
 Image decodeSprite(const SpriteDesc &sprite, const EncodeOptions &options, std::span<const uint8_t> palette,
                    bool paletteConverted) {
-    const Layout layout = layoutOf(options.target);
+    const ChannelLayout layout = channelLayoutOf(options.target);
     const bool wide = isWide(options.target);
     const std::vector<std::array<uint8_t, 3>> entries = paletteColours(palette, options, paletteConverted);
     const auto colourOf = [&](uint32_t value) -> Channels {

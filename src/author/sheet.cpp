@@ -53,7 +53,7 @@ BankDesc sheetBank(const SheetDesc &sheet, const ForEach &forEach) {
     if (sheet.paletteConverted) {
         // B, G, R narrowed to the display's channels by their top bits, the
         // colour then stored as working and reference colour.
-        const Layout layout = layoutOf(sheet.options.target);
+        const ChannelLayout layout = channelLayoutOf(sheet.options.target);
         for (size_t i = 0; i < desc.paletteBytes.size(); i += 4) {
             const uint8_t *e = &desc.paletteBytes[i];
             Channels c{};

@@ -23,9 +23,9 @@ struct Channel {
 };
 
 // Channels in the order red, green, blue.
-using Layout = std::array<Channel, 3>;
+using ChannelLayout = std::array<Channel, 3>;
 
-constexpr Layout layoutOf(Target target) {
+constexpr ChannelLayout channelLayoutOf(Target target) {
     switch (target) {
     case Target::Rgb565:
         return {{{ChannelKind::Floor5, 5, 11}, {ChannelKind::Green565, 6, 5}, {ChannelKind::Floor5, 5, 0}}};
@@ -40,11 +40,11 @@ constexpr bool isWide(Target target) { return target == Target::Bgra32; }
 
 using Channels = std::array<uint32_t, 3>;
 
-inline uint32_t pack(const Layout &layout, const Channels &c) {
+inline uint32_t pack(const ChannelLayout &layout, const Channels &c) {
     return (c[0] << layout[0].shift) | (c[1] << layout[1].shift) | (c[2] << layout[2].shift);
 }
 
-inline Channels unpack(const Layout &layout, uint32_t v) {
+inline Channels unpack(const ChannelLayout &layout, uint32_t v) {
     Channels c{};
     for (size_t i = 0; i < 3; ++i) c[i] = (v >> layout[i].shift) & layout[i].max();
     return c;

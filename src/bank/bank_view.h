@@ -2,37 +2,22 @@
 // lookups that open every call, each family with its own order of tests.
 #pragma once
 
+#include "bank/format_key.h"
 #include "core/load.h"
 
 #include <sprbank.h>
 
-#include <array>
 #include <cstdint>
 
 namespace sprbank {
 
 inline constexpr int32_t kStoredPositionX = INT32_MIN;
 
-// Format key: encoding part + pixel part + palette part of the low ten flag bits.
-constexpr uint32_t formatKeyOf(uint32_t flags) {
-    const uint32_t encoding = (flags & 0x0200) ? 48 : 12 * ((flags >> 4) & 3);
-    const uint32_t pixel = (flags & 0x0100) ? 8 : (flags & 0x0080) ? 4 : 0;
-    const uint32_t palette = (flags & 0x0008) ? 3 : (flags & 0x0004) ? 2 : (flags & 0x0002) ? 1 : 0;
-    return encoding + pixel + palette;
-}
-
-// The key as a table of 512 bytes indexed by (flags & 0x3FF) >> 1.
-inline constexpr std::array<uint8_t, 512> kFormatKeys = [] {
-    std::array<uint8_t, 512> t{};
-    for (uint32_t i = 0; i < 512; ++i) t[i] = static_cast<uint8_t>(formatKeyOf(i << 1));
-    return t;
-}();
-
-inline constexpr uint32_t kFormatKeyCount = 60;
-
-// Bytes of palette area implied by the flags.
+// Bytes of palette area implied by the flags: 512 under flag 0x0004 or
+// 0x0008, 512 more under 0x0008.
 constexpr uint32_t paletteBytesOf(uint32_t flags) {
-    return ((flags & 0x000C) ? 512u : 0u) + ((flags & 0x0008) ? 512u : 0u);
+    const uint32_t first = (flags & (SPR_FLAG_PALETTE16 | SPR_FLAG_PALETTE32)) ? 512u : 0u;
+    return first + ((flags & SPR_FLAG_PALETTE32) ? 512u : 0u);
 }
 
 class BankView {
@@ -49,7 +34,8 @@ public:
     uint32_t count() const { return count_; }
     const uint8_t *slots() const { return slots_; }
     uint32_t slotOffset(uint32_t number) const { return load32(slots_, 4 * static_cast<size_t>(number)); }
-    uint32_t formatKey() const { return kFormatKeys[(flags_ & 0x03FF) >> 1]; }
+    uint32_t formatKey() const { return kFormatKeys[(flags_ & kKeyFlags) >> 1]; }
+    FormatKey keyParts() const { return FormatKey::ofValue(formatKey()); }
 
 private:
     const uint8_t *base_;

@@ -2,7 +2,7 @@
 // 5-6-5 in place, in one pass over the lines of each sprite.
 #include "bank/bank_view.h"
 #include "core/channels.h"
-#include "draw/line_cursor.h"
+#include "bank/line_cursor.h"
 
 #include <array>
 
@@ -13,7 +13,7 @@ using RecordConverter = void (*)(uint8_t *bank, const BankView &view, const uint
 
 // Converts the copy and blend pixels of each line. Lines follow one another:
 // the next begins where the pixel stream of this one ends.
-template <Encoding E>
+template <LineEncoding E>
 void convertRecord(uint8_t *bank, const BankView &view, const uint8_t *record) {
     using F = Format<E, Source::Colour16>;
     const RecordView r{record};
@@ -21,8 +21,8 @@ void convertRecord(uint8_t *bank, const BankView &view, const uint8_t *record) {
     for (uint32_t row = 0; row < r.height(); ++row) {
         LineCursor<F, false> cursor(line);
         RunView<F> run;
-        for (RunType type; (type = cursor.next(run)) != RunType::End;) {
-            if (type != RunType::Copy && type != RunType::Blend) continue;
+        while (cursor.next(run) != kEndOfLine) {
+            if (run.kind != RunKind::Copy && run.kind != RunKind::Blend) continue;
             // The cursor reads the bank; the pixels are written through the host's own pointer.
             uint8_t *pixels = bank + (run.source - view.base());
             for (uint32_t k = 0; k < run.length; ++k) store16(pixels, 2 * k, widen555To565(load16(pixels, 2 * k)));
@@ -31,9 +31,10 @@ void convertRecord(uint8_t *bank, const BankView &view, const uint8_t *record) {
     }
 }
 
-constexpr std::array<RecordConverter, 3> kConverters{&convertRecord<Encoding::Simple>,
-                                                     &convertRecord<Encoding::Levels>,
-                                                     &convertRecord<Encoding::Halving>};
+// By line encoding.
+constexpr std::array<RecordConverter, 3> kConverters{&convertRecord<LineEncoding::Simple>,
+                                                     &convertRecord<LineEncoding::Alpha>,
+                                                     &convertRecord<LineEncoding::Halving>};
 
 // Flags that must read exactly 16-bit colours, no palette, one-level slots:
 // on any other bank the walk would rewrite indices, 32-bit colours or slots.
@@ -48,7 +49,7 @@ using namespace sprbank;
 extern "C" SPRBANK_API void SPRBANK_CALL CONV_SPR32_64(void *bank) noexcept {
     const BankView view(bank);
     if ((view.flags() & kLayoutFlags) != SPR_FLAG_COLOR16 || !view.has(SPR_FLAG_RLE)) return;
-    const RecordConverter convert = kConverters[static_cast<size_t>(encodingOf(view.flags()))];
+    const RecordConverter convert = kConverters[static_cast<size_t>(view.keyParts().lines())];
     for (uint32_t number = view.count(); number-- > 0;) {
         const uint32_t offset = view.slotOffset(number);
         if (offset != 0) convert(static_cast<uint8_t *>(bank), view, slotSprite(view, offset, 0, 0).record);

@@ -1,12 +1,12 @@
 // SprBank_Validate: checks a bank before it is trusted. Flags, header and slot
 // table, then every record and line decoded with bounds checks over the same
-// code tables the drawing cursor uses, and the bytes the bank-changing calls
+// decoding tables the drawing cursor uses, and the bytes the bank-changing calls
 // write kept apart from everything that is read as structure.
 #include "bank/validate.h"
 
 #include "bank/bank_view.h"
+#include "bank/line_grammar.h"
 #include "core/load.h"
-#include "draw/line_cursor.h"
 
 #include <sprbank.h>
 
@@ -194,8 +194,9 @@ private:
         stored_ = (flags_ & SPR_FLAG_STORED_POS) != 0;
         if (spw_ && stored_) flagFail(SPR_CHECK_STORED_ON_SPW, "stored positions (0x0800) on an SPW bank");
 
-        fourKinds_ = encoding != 0x0020;
-        levelBytes_ = encoding == 0x0030;
+        encoding_ = encoding == 0x0020 ? LineEncoding::Simple
+                    : encoding == 0x0030 ? LineEncoding::Alpha
+                                         : LineEncoding::Halving;
         twoStreams_ = pixel != SPR_FLAG_INDEXED;
         pixelBytes_ = pixel == SPR_FLAG_COLOR32 ? 4 : pixel == SPR_FLAG_COLOR16 ? 2 : 1;
         // What MOD_SPROFF and CONV_SPR32_64 write must not be read as anything
@@ -382,7 +383,7 @@ private:
 
     // Decodes one line with bounds checks; returns where the next one begins.
     uint64_t checkLine(uint64_t line, uint32_t width) {
-        const detail::CodeTable &codes = fourKinds_ ? detail::kCodes<true> : detail::kCodes<false>;
+        const DecodeTable &codes = decodeTableOf(encoding_);
         uint64_t control = line, pixels = 0;
         if (twoStreams_) {
             if (!fits(line, 4)) fail(SPR_CHECK_LINE_TRUNCATED, line, "line runs past the end of the bank");
@@ -394,31 +395,28 @@ private:
                      controlOffset);
             pixels = line + 4;
         }
-        detail::Context context = detail::kAtStart;
+        uint32_t context = kLineStart;
         uint64_t covered = 0;
         for (;;) {
             const uint64_t at = control;
             if (at >= size_) fail(SPR_CHECK_LINE_TRUNCATED, at, "line runs past the end of the bank without ending");
             charge(1, at);
             markFixed(at, 1);
-            const detail::Code code = codes[context][b_[at]];
+            const ControlByte code = codes[context][b_[at]];
             ++control;
-            if (code.type == RunType::End) return twoStreams_ ? pixels : control;
-            const uint32_t n = code.length + 1u;
+            if (code.endsLine()) return twoStreams_ ? pixels : control;
+            const uint32_t n = code.count + 1u;
             covered += n;
             if (covered > width)
                 fail(SPR_CHECK_RUN_PAST_WIDTH, at, "runs cover %llu pixels of a sprite %u wide", ull(covered), width);
-            switch (code.type) {
-            case RunType::Skip:
-                context = detail::kAfterSkip;
-                break;
-            case RunType::Copy:
-                context = detail::kAfterCopy;
+            context = contextAfter(code.kind());
+            switch (code.kind()) {
+            case RunKind::Skip: break;
+            case RunKind::Copy:
                 if (twoStreams_) takePixels(pixels, n, at);
                 else takeData(control, n, at);
                 break;
-            case RunType::Blend:
-                context = detail::kAfterBlend;
+            case RunKind::Blend:
                 if (twoStreams_) {
                     takeData(control, n, at);
                     for (uint64_t k = control - n; k < control; ++k) checkLevel(k, SPR_CHECK_ALPHA, "alpha");
@@ -432,15 +430,12 @@ private:
                     }
                 }
                 break;
-            case RunType::Shade:
-                context = detail::kAfterShade;
-                if (levelBytes_) {
+            case RunKind::Shade:
+                if (hasLevelBytes(encoding_)) {
                     takeData(control, 1, at);
                     checkLevel(control - 1, SPR_CHECK_LEVEL, "level");
                     markFixed(control - 1, 1);
                 }
-                break;
-            case RunType::End:
                 break;
             }
         }
@@ -473,7 +468,8 @@ private:
 
     uint32_t flags_ = 0, count_ = 0;
     uint64_t slots_ = 0;
-    bool spw_ = false, stored_ = false, fourKinds_ = false, levelBytes_ = false, twoStreams_ = false;
+    bool spw_ = false, stored_ = false, twoStreams_ = false;
+    LineEncoding encoding_ = LineEncoding::Simple;
     uint32_t pixelBytes_ = 1;
 
     bool marking_ = false, changedPixels_ = false;

@@ -1,9 +1,8 @@
 // SPR_COLLISION and SPW_COLLISION: whether a point falls on a solid (copy or
 // blend) pixel of a placed sprite, found by walking one line's control bytes.
 #include "bank/bank_view.h"
-#include "draw/line_cursor.h"
-
-#include <array>
+#include "bank/line_cursor.h"
+#include "bank/worker_table.h"
 
 namespace sprbank {
 namespace {
@@ -22,31 +21,38 @@ int32_t hitTest(const uint8_t *record, const SprPoint &point, int32_t x, int32_t
     LineCursor<F, false> cursor(r.line(static_cast<uint32_t>(row)));
     RunView<F> run;
     int64_t runEnd = 0;
-    for (RunType type; (type = cursor.next(run)) != RunType::End;) {
+    while (cursor.next(run) != kEndOfLine) {
         runEnd += run.length;
-        if (column < runEnd) return type == RunType::Copy || type == RunType::Blend ? SPR_RESULT_HIT : SPR_RESULT_NO_HIT;
+        if (column < runEnd)
+            return run.kind == RunKind::Copy || run.kind == RunKind::Blend ? SPR_RESULT_HIT : SPR_RESULT_NO_HIT;
     }
     return SPR_RESULT_NO_HIT;
 }
 
-// One worker per encoding for each layout the test serves; which palette the
-// indices use does not matter to the walk.
-template <Source S>
-constexpr std::array<CollisionWorker, 3> kWorkers{&hitTest<Format<Encoding::Simple, S>>,
-                                                  &hitTest<Format<Encoding::Levels, S>>,
-                                                  &hitTest<Format<Encoding::Halving, S>>};
+int32_t noHitTest(const uint8_t *, const SprPoint &, int32_t, int32_t) { return SPR_RESULT_NO_HIT; }
 
-// Indices first, then 16-bit colours; 32-bit colours have no worker.
-CollisionWorker workerFor(uint32_t flags) {
-    const auto encoding = static_cast<size_t>(encodingOf(flags));
-    if (flags & SPR_FLAG_INDEXED) return kWorkers<Source::Palette2>[encoding];
-    if (flags & SPR_FLAG_COLOR16) return kWorkers<Source::Colour16>[encoding];
-    return nullptr;
+struct MakeHitTest {
+    static constexpr CollisionWorker none = &noHitTest;
+    template <class F>
+    static constexpr CollisionWorker worker() { return &hitTest<F>; }
+};
+
+// Lines of any encoding flags (read as the key's lines say), of indices or of
+// 16-bit colours; 32-bit colours have no worker. Which palette the indices
+// use does not matter to the walk.
+constexpr bool collides(FormatKey, Source source) {
+    return source == Source::Palette2 || source == Source::Colour16;
 }
 
+constexpr auto kHitTests = makeWorkerTable<MakeHitTest, collides>();
+
+// Indices first, then 16-bit colours.
+constexpr KeyRule kCollisionKey =
+    keyByPixelTests<PixelTest{SPR_FLAG_INDEXED, Source::Palette2}, PixelTest{SPR_FLAG_COLOR16, Source::Colour16}>;
+
 int32_t testPoint(const BankView &bank, const SprPoint &point, const FoundSprite &sprite) {
-    const CollisionWorker worker = workerFor(bank.flags());
-    return worker ? worker(sprite.record, point, sprite.x, sprite.y) : SPR_RESULT_NO_HIT;
+    const uint32_t key = kKeysByFlags<kCollisionKey>[bank.flags() & kKeyFlags];
+    return kHitTests[key](sprite.record, point, sprite.x, sprite.y);
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 #include "core/kernels.h"
 #include "core/load.h"
 #include "core/pixel.h"
-#include "draw/line_cursor.h"
+#include "bank/line_cursor.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace sprbank {
 
@@ -26,6 +27,10 @@ inline uint32_t colour32(const uint8_t *p, const uint8_t *palette) {
     if constexpr (S == Source::Palette4) return load32(palette, 4 * static_cast<size_t>(*p));
     else return load32(p);
 }
+
+// Sources a 16-bit or a 4-byte target can draw.
+constexpr bool drawsOn16(Source s) { return s != Source::Colour32; }
+constexpr bool drawsOn32(Source s) { return s == Source::Palette4 || s == Source::Colour32; }
 
 // The run kernels' name for where a format keeps its colours.
 constexpr ColourLayout layoutOf(Source s) {
@@ -50,5 +55,8 @@ struct Target32 {
     static Pixel shade(Pixel d, uint32_t level) { return shade32(d, level); }
     static Pixel half(Pixel d, uint32_t mask) { return half32(d, mask); }
 };
+
+template <class T>
+inline constexpr bool kOn16 = std::is_same_v<T, Target16>;
 
 }  // namespace sprbank

@@ -1,9 +1,9 @@
 // AFF_SPR and AFF_SPW: lookup, worker choice by format key and mode, and the
 // plain worker tables.
 #include "bank/bank_view.h"
+#include "bank/worker_table.h"
 #include "draw/plain_writer.h"
 #include "draw/walker.h"
-#include "draw/worker_table.h"
 
 namespace sprbank {
 namespace {
@@ -27,8 +27,12 @@ struct MakePlain {
     static constexpr PlainWorker worker() { return &plainWorker<T, F>; }
 };
 
-constexpr auto kPlain16 = makeWorkerTable<MakePlain<Target16>, drawsOn16>();
-constexpr auto kPlain32 = makeWorkerTable<MakePlain<Target32>, drawsOn32>();
+// Banks of the three encodings in the colours the depth draws.
+constexpr bool plainOn16(FormatKey key, Source source) { return key.namesEncoding() && drawsOn16(source); }
+constexpr bool plainOn32(FormatKey key, Source source) { return key.namesEncoding() && drawsOn32(source); }
+
+constexpr auto kPlain16 = makeWorkerTable<MakePlain<Target16>, plainOn16>();
+constexpr auto kPlain32 = makeWorkerTable<MakePlain<Target32>, plainOn32>();
 
 int32_t drawPlain(const BankView &bank, const SprSurface &s, const FoundSprite &sprite) {
     const PlainWorker worker = isWideMode(gState.mode) ? kPlain32[bank.formatKey()] : kPlain16[bank.formatKey()];

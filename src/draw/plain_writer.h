@@ -7,7 +7,7 @@
 #include "core/short_runs.h"
 #include "core/state.h"
 #include "draw/colour_source.h"
-#include "draw/line_cursor.h"
+#include "bank/line_cursor.h"
 
 #include <cstdint>
 

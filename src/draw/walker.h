@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/load.h"
-#include "draw/line_cursor.h"
+#include "bank/line_cursor.h"
 
 #include <sprbank.h>
 
@@ -67,11 +67,11 @@ inline bool clipSprite(const uint8_t *record, const SprSurface &s, int32_t x, in
 // Applies `count` pixels of a run through the writer.
 template <class F, class W>
 inline void applyRun(W &writer, typename W::Pixel *dst, const RunView<F> &run, uint32_t count) {
-    switch (run.type) {
-    case RunType::Copy: writer.copy(dst, run, count); break;
-    case RunType::Blend: writer.blend(dst, run, count); break;
-    case RunType::Shade: writer.shade(dst, run, count); break;
-    default: break;
+    switch (run.kind) {
+    case RunKind::Copy: writer.copy(dst, run, count); break;
+    case RunKind::Blend: writer.blend(dst, run, count); break;
+    case RunKind::Shade: writer.shade(dst, run, count); break;
+    case RunKind::Skip: break;
     }
 }
 
@@ -98,7 +98,7 @@ inline void drawRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, ui
     };
     if constexpr (kLeft) {
         for (;;) {
-            if (cursor.next(run) == RunType::End) return;
+            if (cursor.next(run) == kEndOfLine) return;
             if (run.length <= hidden) {
                 hidden -= run.length;
                 if (hidden == 0) break;
@@ -109,7 +109,7 @@ inline void drawRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, ui
             break;
         }
     }
-    while (cursor.next(run) != RunType::End)
+    while (cursor.next(run) != kEndOfLine)
         if (!put(run)) return;
 }
 

@@ -1,6 +1,8 @@
 // AFF_SPRALPHA: the sprite's alpha applied to the destination without its
 // colours.
-#include "effects/effect_writer.h"
+#include "effects/effect_call.h"
+#include "effects/mixes.h"
+#include "effects/served.h"
 
 namespace sprbank {
 namespace {
@@ -25,6 +27,6 @@ using namespace sprbank;
 
 extern "C" SPRBANK_API int32_t SPRBANK_CALL AFF_SPRALPHA(const void *bank, const SprSurface *s, int32_t x, int32_t y,
                                                          uint32_t number) noexcept {
-    return effectCall<Serves::AlphaLines>(bank, *s, x, y, number,
+    return effectCall<AlphaLines>(bank, *s, x, y, number,
                                           [](const BankView &, auto target) { return AlphaMix<decltype(target)>{}; });
 }

@@ -2,7 +2,9 @@
 // shadowed by three amounts, the sprite's shape used as a mask.
 #include "core/effect_pixel.h"
 #include "core/effect_tables.h"
-#include "effects/effect_writer.h"
+#include "effects/effect_call.h"
+#include "effects/mixes.h"
+#include "effects/served.h"
 
 namespace sprbank {
 namespace {
@@ -47,7 +49,7 @@ int32_t lightOrShadow(const void *bank, const SprSurface &s, int32_t x, int32_t 
         table = effectTable(kKind);
         if (table == nullptr) return SPR_RESULT_NO_TABLE;
     }
-    return effectCall<Serves::AlphaLines>(bank, s, x, y, number, [&](const BankView &, auto target) {
+    return effectCall<AlphaLines>(bank, s, x, y, number, [&](const BankView &, auto target) {
         return LightMix<decltype(target), kKind == EffectKind::Lighten>{table, r, g, b};
     });
 }

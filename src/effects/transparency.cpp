@@ -2,7 +2,9 @@
 // destination at half or at a chosen opacity.
 #include "core/effect_pixel.h"
 #include "core/kernels.h"
-#include "effects/effect_writer.h"
+#include "effects/effect_call.h"
+#include "effects/mixes.h"
+#include "effects/served.h"
 
 namespace sprbank {
 namespace {
@@ -80,7 +82,7 @@ using namespace sprbank;
 
 extern "C" SPRBANK_API int32_t SPRBANK_CALL AFF_SPRTRS50(const void *bank, const SprSurface *s, int32_t x, int32_t y,
                                                          uint32_t number) noexcept {
-    return effectCall<Serves::IndexedFourKinds>(bank, *s, x, y, number, [](const BankView &view, auto target) {
+    return effectCall<IndexedFourKinds>(bank, *s, x, y, number, [](const BankView &view, auto target) {
         return HalfMix<decltype(target)>(view.palette());
     });
 }
@@ -88,7 +90,7 @@ extern "C" SPRBANK_API int32_t SPRBANK_CALL AFF_SPRTRS50(const void *bank, const
 extern "C" SPRBANK_API int32_t SPRBANK_CALL AFF_SPRTRS(const void *bank, const SprSurface *s, int32_t x, int32_t y,
                                                        uint32_t number, uint32_t level) noexcept {
     const uint32_t l = levelArgument(level);
-    return effectCall<Serves::IndexedFourKinds>(bank, *s, x, y, number, [l](const BankView &view, auto target) {
+    return effectCall<IndexedFourKinds>(bank, *s, x, y, number, [l](const BankView &view, auto target) {
         return GradedMix<decltype(target)>(view.palette(), l);
     });
 }

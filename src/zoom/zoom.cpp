@@ -1,9 +1,9 @@
 // AFF_SPRZOOM: the lookup of AFF_SPR, then a worker from the 16-bit or the
 // 4-byte zoom table, each worker the sampling walker over one bank format.
 #include "bank/bank_view.h"
+#include "bank/worker_table.h"
 #include "draw/colour_source.h"
 #include "draw/plain_writer.h"
-#include "draw/worker_table.h"
 #include "zoom/zoom_walker.h"
 
 #include <cstring>
@@ -75,10 +75,12 @@ struct MakeZoom {
     static constexpr ZoomWorker worker() { return &zoomWorker<T, F>; }
 };
 
-// 4-byte targets zoom only banks of indices into a 4-byte palette.
-constexpr bool zoomsOn32(Source s) { return s == Source::Palette4; }
+// Banks of the three encodings; 4-byte targets zoom only banks of indices
+// into a 4-byte palette.
+constexpr bool zoomsOn16(FormatKey key, Source source) { return key.namesEncoding() && drawsOn16(source); }
+constexpr bool zoomsOn32(FormatKey key, Source source) { return key.namesEncoding() && source == Source::Palette4; }
 
-constexpr auto kZoom16 = makeWorkerTable<MakeZoom<Target16>, drawsOn16>();
+constexpr auto kZoom16 = makeWorkerTable<MakeZoom<Target16>, zoomsOn16>();
 constexpr auto kZoom32 = makeWorkerTable<MakeZoom<Target32>, zoomsOn32>();
 
 }  // namespace

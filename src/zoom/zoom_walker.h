@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/load.h"
-#include "draw/line_cursor.h"
+#include "bank/line_cursor.h"
 
 #include <sprbank.h>
 
@@ -119,23 +119,23 @@ inline void sampleRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, 
         accumulator = static_cast<uint32_t>(next << 16);
         return true;
     };
-    while (cursor.next(run) != RunType::End) {
+    while (cursor.next(run) != kEndOfLine) {
         if (offset >= run.length) {
             offset -= run.length;
             continue;
         }
         bool more = true;
-        switch (run.type) {
-        case RunType::Copy:
+        switch (run.kind) {
+        case RunKind::Copy:
             more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t at) { writer.copySpan(p, run, n, at, step16); });
             break;
-        case RunType::Blend:
+        case RunKind::Blend:
             more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t at) { writer.blendSpan(p, run, n, at, step16); });
             break;
-        case RunType::Shade:
+        case RunKind::Shade:
             more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t) { writer.shadeSpan(p, run, n); });
             break;
-        default: more = sampleSpan([](Pixel *, uint32_t, uint32_t) {}); break;
+        case RunKind::Skip: more = sampleSpan([](Pixel *, uint32_t, uint32_t) {}); break;
         }
         if (!more) return;
     }

@@ -37,10 +37,13 @@ uint32_t shr(uint32_t v, uint32_t s) { return v >> (s & 31); }
 uint32_t maskHalf(uint8_t mode) { return mode == 0 ? 0xF7DEu : mode == 1 ? 0x7BDEu : 0x00FEFEFEu; }
 
 // ---- Control codes --------------------------------------------------------------
+// These rows are written out here again on purpose, rather than taken from the
+// library's grammar table: a fault in that one table would otherwise pass
+// every comparison with the model.
 
 enum class Ctx : uint8_t { Start, Skip, Copy, Blend, Shade };
 struct Control {
-    PixelKind kind;  // None: end of line
+    RunKind kind;  // None: end of line
     uint32_t n;
 };
 
@@ -50,50 +53,50 @@ struct Control {
 struct CodeRow {
     Ctx ctx;
     uint8_t bits, prefix;
-    PixelKind kind;
+    RunKind kind;
 };
 
 constexpr CodeRow kSimpleCodes[] = {
-    {Ctx::Start, 1, 1, PixelKind::Skip}, {Ctx::Start, 2, 2, PixelKind::Copy}, {Ctx::Start, 2, 0, PixelKind::None},
-    {Ctx::Skip, 1, 0, PixelKind::Skip},  {Ctx::Skip, 1, 1, PixelKind::Copy},
-    {Ctx::Copy, 1, 1, PixelKind::Copy},  {Ctx::Copy, 2, 2, PixelKind::Skip},  {Ctx::Copy, 2, 0, PixelKind::None},
+    {Ctx::Start, 1, 1, RunKind::Skip}, {Ctx::Start, 2, 2, RunKind::Copy}, {Ctx::Start, 2, 0, RunKind::None},
+    {Ctx::Skip, 1, 0, RunKind::Skip},  {Ctx::Skip, 1, 1, RunKind::Copy},
+    {Ctx::Copy, 1, 1, RunKind::Copy},  {Ctx::Copy, 2, 2, RunKind::Skip},  {Ctx::Copy, 2, 0, RunKind::None},
 };
 
 constexpr CodeRow kFourKindCodes[] = {
-    {Ctx::Start, 1, 1, PixelKind::Skip}, {Ctx::Start, 3, 2, PixelKind::Blend}, {Ctx::Start, 3, 6, PixelKind::Shade},
-    {Ctx::Start, 3, 4, PixelKind::Copy}, {Ctx::Start, 3, 0, PixelKind::None},
+    {Ctx::Start, 1, 1, RunKind::Skip}, {Ctx::Start, 3, 2, RunKind::Blend}, {Ctx::Start, 3, 6, RunKind::Shade},
+    {Ctx::Start, 3, 4, RunKind::Copy}, {Ctx::Start, 3, 0, RunKind::None},
 
-    {Ctx::Skip, 1, 1, PixelKind::Blend}, {Ctx::Skip, 2, 2, PixelKind::Shade}, {Ctx::Skip, 3, 4, PixelKind::Skip},
-    {Ctx::Skip, 3, 0, PixelKind::Copy},
+    {Ctx::Skip, 1, 1, RunKind::Blend}, {Ctx::Skip, 2, 2, RunKind::Shade}, {Ctx::Skip, 3, 4, RunKind::Skip},
+    {Ctx::Skip, 3, 0, RunKind::Copy},
 
-    {Ctx::Copy, 1, 1, PixelKind::Blend}, {Ctx::Copy, 3, 6, PixelKind::Copy}, {Ctx::Copy, 3, 2, PixelKind::Shade},
-    {Ctx::Copy, 3, 4, PixelKind::Skip},  {Ctx::Copy, 3, 0, PixelKind::None},
+    {Ctx::Copy, 1, 1, RunKind::Blend}, {Ctx::Copy, 3, 6, RunKind::Copy}, {Ctx::Copy, 3, 2, RunKind::Shade},
+    {Ctx::Copy, 3, 4, RunKind::Skip},  {Ctx::Copy, 3, 0, RunKind::None},
 
-    {Ctx::Blend, 2, 1, PixelKind::Skip},  {Ctx::Blend, 2, 3, PixelKind::Copy}, {Ctx::Blend, 2, 2, PixelKind::None},
-    {Ctx::Blend, 3, 4, PixelKind::Blend}, {Ctx::Blend, 3, 0, PixelKind::Shade},
+    {Ctx::Blend, 2, 1, RunKind::Skip},  {Ctx::Blend, 2, 3, RunKind::Copy}, {Ctx::Blend, 2, 2, RunKind::None},
+    {Ctx::Blend, 3, 4, RunKind::Blend}, {Ctx::Blend, 3, 0, RunKind::Shade},
 
-    {Ctx::Shade, 2, 1, PixelKind::Blend}, {Ctx::Shade, 2, 3, PixelKind::Skip}, {Ctx::Shade, 2, 2, PixelKind::None},
-    {Ctx::Shade, 3, 4, PixelKind::Shade}, {Ctx::Shade, 3, 0, PixelKind::Copy},
+    {Ctx::Shade, 2, 1, RunKind::Blend}, {Ctx::Shade, 2, 3, RunKind::Skip}, {Ctx::Shade, 2, 2, RunKind::None},
+    {Ctx::Shade, 3, 4, RunKind::Shade}, {Ctx::Shade, 3, 0, RunKind::Copy},
 };
 
 template <size_t N>
 Control lookUp(const CodeRow (&rows)[N], Ctx ctx, uint32_t b) {
     for (const CodeRow &row : rows) {
         if (row.ctx != ctx || (b & ((1u << row.bits) - 1)) != row.prefix) continue;
-        return {row.kind, row.kind == PixelKind::None ? 0 : (b >> row.bits) + 1};
+        return {row.kind, row.kind == RunKind::None ? 0 : (b >> row.bits) + 1};
     }
-    return {PixelKind::None, 0};  // every byte matches a row in every context
+    return {RunKind::None, 0};  // every byte matches a row in every context
 }
 
 Control controlCode(Encoding enc, Ctx ctx, uint32_t b) {
     return enc == Encoding::Simple ? lookUp(kSimpleCodes, ctx, b) : lookUp(kFourKindCodes, ctx, b);
 }
 
-Ctx contextAfter(PixelKind kind) {
+Ctx contextAfter(RunKind kind) {
     switch (kind) {
-    case PixelKind::Skip: return Ctx::Skip;
-    case PixelKind::Copy: return Ctx::Copy;
-    case PixelKind::Blend: return Ctx::Blend;
+    case RunKind::Skip: return Ctx::Skip;
+    case RunKind::Copy: return Ctx::Copy;
+    case RunKind::Blend: return Ctx::Blend;
     default: return Ctx::Shade;
     }
 }
@@ -250,7 +253,7 @@ struct Colours {
 uint32_t alphaOf(const DecodedPixel &px) { return clamp31(px.alpha); }
 uint32_t levelOf(const DecodedPixel &px) { return clamp31(px.level); }
 
-bool writes(PixelKind kind) { return kind == PixelKind::Copy || kind == PixelKind::Blend || kind == PixelKind::Shade; }
+bool writes(RunKind kind) { return kind == RunKind::Copy || kind == RunKind::Blend || kind == RunKind::Shade; }
 
 class Target {
 public:
@@ -325,15 +328,15 @@ uint32_t plainPixel(uint8_t mode, bool target32, Encoding enc, const Colours &co
                     uint32_t d) {
     if (target32) {
         switch (px.kind) {
-        case PixelKind::Copy: return colours.of(px);
-        case PixelKind::Blend: return blend32(d, colours.of(px), alphaOf(px));
+        case RunKind::Copy: return colours.of(px);
+        case RunKind::Blend: return blend32(d, colours.of(px), alphaOf(px));
         default: return enc == Encoding::Halving ? half32(d) : shade32(d, levelOf(px));
         }
     }
     const auto d16 = static_cast<uint16_t>(d);
     switch (px.kind) {
-    case PixelKind::Copy: return colours.of(px) & 0xFFFF;
-    case PixelKind::Blend: return (colours.of(px) + att16(mode, alphaOf(px), d16)) & 0xFFFF;
+    case RunKind::Copy: return colours.of(px) & 0xFFFF;
+    case RunKind::Blend: return (colours.of(px) + att16(mode, alphaOf(px), d16)) & 0xFFFF;
     default: return enc == Encoding::Halving ? half16(mode, d16) : att16(mode, levelOf(px), d16);
     }
 }
@@ -370,8 +373,8 @@ int32_t collide(uint32_t flags, const uint8_t *record, int64_t x, int64_t y, con
     if (r < 0 || r >= h.height) return 0;
     const int64_t c = point->x - (x - h.hotX);
     if (c < 0 || c >= h.width) return 0;
-    const PixelKind kind = decodeLine(record, static_cast<uint32_t>(r), enc, fmt).pixels[static_cast<size_t>(c)].kind;
-    return kind == PixelKind::Copy || kind == PixelKind::Blend ? 1 : 0;
+    const RunKind kind = decodeLine(record, static_cast<uint32_t>(r), enc, fmt).pixels[static_cast<size_t>(c)].kind;
+    return kind == RunKind::Copy || kind == RunKind::Blend ? 1 : 0;
 }
 
 // One axis of a zone: writes pos once the left (top) cut is known, len at the end.
@@ -544,7 +547,7 @@ DecodedLine decodeLine(const uint8_t *record, uint32_t row, Encoding enc, PixelF
     uint32_t col = 0;
     for (;;) {
         const Control code = controlCode(enc, ctx, nextByte());
-        if (code.kind == PixelKind::None) break;
+        if (code.kind == RunKind::None) break;
         if (code.n > h.width - col) {  // a run past the width: nothing after it can be trusted
             out.wellFormed = false;
             return out;
@@ -552,10 +555,10 @@ DecodedLine decodeLine(const uint8_t *record, uint32_t row, Encoding enc, PixelF
         DecodedPixel *run = out.pixels.data() + col;
         for (uint32_t k = 0; k < code.n; ++k) run[k].kind = code.kind;
         switch (code.kind) {
-        case PixelKind::Copy:
+        case RunKind::Copy:
             for (uint32_t k = 0; k < code.n; ++k) run[k].value = nextColour();
             break;
-        case PixelKind::Blend:
+        case RunKind::Blend:
             if (twoStream) {
                 for (uint32_t k = 0; k < code.n; ++k) run[k].alpha = static_cast<uint8_t>(nextByte());
                 for (uint32_t k = 0; k < code.n; ++k) run[k].value = nextColour();
@@ -566,7 +569,7 @@ DecodedLine decodeLine(const uint8_t *record, uint32_t row, Encoding enc, PixelF
                 }
             }
             break;
-        case PixelKind::Shade:
+        case RunKind::Shade:
             if (enc == Encoding::Alpha) {
                 const auto level = static_cast<uint8_t>(nextByte());
                 for (uint32_t k = 0; k < code.n; ++k) run[k].level = level;
@@ -691,9 +694,9 @@ auto lightOrShadow(const Config &cfg, bool wide, uint32_t red, uint32_t green, u
     const uint32_t r = argLevel(red), g = argLevel(green), b = argLevel(blue);
     return [=](Encoding) {
         return [=](const DecodedPixel &px, uint32_t d) {
-            if (px.kind == PixelKind::Shade) return d;
+            if (px.kind == RunKind::Shade) return d;
             // A blend pixel scales the three amounts by its alpha.
-            const bool isBlend = px.kind == PixelKind::Blend;
+            const bool isBlend = px.kind == RunKind::Blend;
             const uint32_t pr = isBlend ? adj(r, alphaOf(px)) : r, pg = isBlend ? adj(g, alphaOf(px)) : g,
                            pb = isBlend ? adj(b, alphaOf(px)) : b;
             if (wide) return lighten ? addSat32(d, pr, pg, pb) : subSat32(d, pr, pg, pb);
@@ -713,8 +716,8 @@ int32_t Model::AFF_SPRTRS50(const void *bank, const SprSurface *s, int32_t x, in
             const uint32_t p = colours.of(px), a = alphaOf(px);
             const auto p16 = static_cast<uint16_t>(p), d16 = static_cast<uint16_t>(d);
             switch (px.kind) {
-            case PixelKind::Copy: return wide ? half32(p) + half32(d) : (half16(mode, p16) + half16(mode, d16)) & 0xFFFFu;
-            case PixelKind::Blend:
+            case RunKind::Copy: return wide ? half32(p) + half32(d) : (half16(mode, p16) + half16(mode, d16)) & 0xFFFFu;
+            case RunKind::Blend:
                 return wide ? blend32(d, p, a >> 1) : (half16(mode, p16) + att16(mode, a >> 1, d16)) & 0xFFFFu;
             default: return plainPixel(mode, wide, enc, colours, px, d);  // shade runs as in plain drawing
             }
@@ -730,12 +733,12 @@ int32_t Model::AFF_SPRTRS(const void *bank, const SprSurface *s, int32_t x, int3
     return transparencyCall(bank, s, x, y, number, wide, [=](Encoding enc, Colours colours) {
         return [=](const DecodedPixel &px, uint32_t d) {
             const auto d16 = static_cast<uint16_t>(d);
-            if (px.kind == PixelKind::Shade) {
+            if (px.kind == RunKind::Shade) {
                 const uint32_t row = adj(L, enc == Encoding::Halving ? 15 : levelOf(px));
                 return wide ? shade32(d, row) : uint32_t{att16(mode, row, d16)};
             }
             // Copy pixels mix by the level itself, blend pixels by the level scaled by their alpha.
-            const uint32_t mix = px.kind == PixelKind::Blend ? adj(L, alphaOf(px)) : L;
+            const uint32_t mix = px.kind == RunKind::Blend ? adj(L, alphaOf(px)) : L;
             const uint32_t p = colours.of(px);
             if (wide) return blend32(d, p, mix);
             return (att16(mode, 31 - L, static_cast<uint16_t>(p)) + att16(mode, mix, d16)) & 0xFFFFu;
@@ -750,8 +753,8 @@ int32_t Model::AFF_SPRALPHA(const void *bank, const SprSurface *s, int32_t x, in
         return [=](const DecodedPixel &px, uint32_t d) {
             const auto d16 = static_cast<uint16_t>(d);
             switch (px.kind) {
-            case PixelKind::Copy: return 0u;
-            case PixelKind::Blend: return wide ? shade32(d, alphaOf(px)) : uint32_t{att16(mode, alphaOf(px), d16)};
+            case RunKind::Copy: return 0u;
+            case RunKind::Blend: return wide ? shade32(d, alphaOf(px)) : uint32_t{att16(mode, alphaOf(px), d16)};
             default:
                 if (enc == Encoding::Halving) return wide ? half32(d) : uint32_t{half16(mode, d16)};
                 return wide ? shade32(d, levelOf(px)) : uint32_t{att16(mode, levelOf(px), d16)};

@@ -73,7 +73,8 @@ uint32_t subSat32(uint32_t d, uint32_t r, uint32_t g, uint32_t b);
 
 enum class Encoding : uint8_t { Simple, Alpha, Halving };  // flag 0x0020, flags 0x0030, flag 0x0200
 enum class PixelFormat : uint8_t { Index8, Color16, Color32 };
-enum class PixelKind : uint8_t { None, Skip, Copy, Blend, Shade };
+// The kind of the run that covers a decoded pixel; None right of a line's last run.
+enum class RunKind : uint8_t { None, Skip, Copy, Blend, Shade };
 
 // Flag 0x0200 -> Halving, else flag 0x0010 -> Alpha, else Simple.
 Encoding encodingOf(uint32_t flags);
@@ -83,7 +84,7 @@ uint32_t formatKey(uint32_t flags);
 uint32_t paletteBytes(uint32_t flags);
 
 struct DecodedPixel {
-    PixelKind kind = PixelKind::None;  // None: right of the line's last run
+    RunKind kind = RunKind::None;  // None: right of the line's last run
     uint32_t value = 0;                // copy and blend: index or colour
     uint8_t alpha = 0;                 // blend: the alpha byte as stored
     uint8_t level = 0;                 // shade: the level byte as stored (0 if none)
