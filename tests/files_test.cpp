@@ -59,11 +59,14 @@ TEST(Files, PngsAboveTheLimitsAreRefusedFromTheirHeader) {
     EXPECT_EQ(sprbank::decodePng(png, "fits.png", 1200).rgba.size(), size_t{40 * 30 * 4});
     EXPECT_NE(errorOf([&] { sprbank::decodePng(sprtest::greyPng(40, 30, 8, 10), "short.png"); }).find("short.png"),
               std::string::npos);
-    // A text chunk after the header saying it holds 1 GB, in a file of 100 bytes or so.
-    std::vector<uint8_t> claims = sprtest::greyPng(4, 4, 8, 4);
+    // A text chunk after the header saying it holds 1 GB, in a file of 100
+    // bytes or so; and one whose length and type end the file.
+    const std::vector<uint8_t> grey = sprtest::greyPng(4, 4, 8, 4);
     const std::vector<uint8_t> text = {0x3F, 0, 0, 0, 't', 'E', 'X', 't', 'a', 0, 'b'};
-    claims.insert(claims.begin() + 8 + 25, text.begin(), text.end());
-    {
+    std::vector<uint8_t> inside = grey, atEnd(grey.begin(), grey.begin() + 8 + 25);
+    inside.insert(inside.begin() + 8 + 25, text.begin(), text.end());
+    atEnd.insert(atEnd.end(), text.begin(), text.begin() + 8);
+    for (const std::vector<uint8_t> &claims : {inside, atEnd}) {
         const sprtest::AllocationCounter heap;
         EXPECT_EQ(errorOf([&] { sprbank::decodePng(claims, "text.png"); }),
                   "text.png: not a readable PNG (a chunk runs past the end of the file)");

@@ -54,11 +54,12 @@ void onWarning(png_structp png, png_const_charp message) {
 // a chunk's data as its header says before reading it, so a chunk that says
 // it is larger than the file would cost memory the file does not hold.
 bool chunksInside(std::span<const uint8_t> png) {
-    constexpr size_t kSignature = 8, kFraming = 12;  // length, type, CRC
-    for (size_t at = kSignature; at <= png.size() && png.size() - at >= kFraming;) {
+    // Every chunk whose length and type are there counts, its CRC cut off or not.
+    constexpr size_t kSignature = 8, kHeader = 8, kFraming = 12;  // length and type; and CRC
+    for (size_t at = kSignature; at <= png.size() && png.size() - at >= kHeader;) {
         const uint32_t length = uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 |
                                 png[at + 3];
-        if (png.size() - at - kFraming < length) return false;
+        if (png.size() - at < kFraming || png.size() - at - kFraming < length) return false;
         if (std::memcmp(png.data() + at + 4, "IEND", 4) == 0) break;
         at += kFraming + length;
     }
