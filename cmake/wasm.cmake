@@ -32,7 +32,7 @@ endif()
 list(REMOVE_ITEM CMAKE_CROSSCOMPILING_EMULATOR --experimental-wasm-threads)
 
 # Test programs run under Node: they see the real file system (the test data)
-# and Node's environment (GTEST_* for sharding, SPRBANK_FORCE_SCALAR).
+# and Node's environment (GTEST_* for sharding, SPRBANK_FORCE_SCALAR, SPRBANK_DISABLE).
 function(sprbank_wasm_test_programs)
   if(TARGET sprbank_tests)
     target_link_options(sprbank_tests PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1

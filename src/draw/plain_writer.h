@@ -4,7 +4,6 @@
 #pragma once
 
 #include "core/kernels.h"
-#include "core/short_runs.h"
 #include "core/state.h"
 #include "draw/colour_source.h"
 #include "bank/line_cursor.h"
@@ -31,15 +30,7 @@ struct PlainWriter<Target16, F> {
           shadeRow(F::kLevelBytes ? k.shade16[gState.mode == 0 ? k565 : k555] : k.half16),
           maskHalf(gState.MaskHalf) {}
 
-    // Short copies of stored colours are faster in place than through a call
-    // (measured on the 16-bit targets; 4-byte runs are longer in bytes).
-    void copy(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        if constexpr (layoutOf(F::kSource) == kDirect && kBytesAreColours) {
-            const uint32_t bytes = n * static_cast<uint32_t>(sizeof(Pixel));
-            if (bytes <= kShortCopyBytes) return copyShort(reinterpret_cast<uint8_t *>(d), run.source, bytes);
-        }
-        copyRow(d, nullptr, run.source, palette, n);
-    }
+    void copy(Pixel *d, const RunView<F> &run, uint32_t n) const { copyRow(d, nullptr, run.source, palette, n); }
     void blend(Pixel *d, const RunView<F> &run, uint32_t n) const { blendRow(d, run.alpha, run.source, palette, n); }
     void shade(Pixel *d, const RunView<F> &run, uint32_t n) const {
         shadeRow(d, F::kLevelBytes ? run.level : maskHalf, n);
