@@ -157,11 +157,10 @@ template <bool kFourKinds, uint32_t kContext, uint32_t kBits, uint32_t kSymbol>
     }
 }
 
-template <bool kFourKinds, uint32_t kContext, uint32_t kBits>
-[[gnu::always_inline]] constexpr bool decodesWithBits(uint32_t b, ControlByte &out) {
-    return [&]<uint32_t... kSymbol>(std::integer_sequence<uint32_t, kSymbol...>) [[gnu::always_inline]] {
-        return (decodesAs<kFourKinds, kContext, kBits, kSymbol>(b, out) || ...);
-    }(std::make_integer_sequence<uint32_t, kSymbols>{});
+template <bool kFourKinds, uint32_t kContext, uint32_t kBits, uint32_t... kSymbol>
+[[gnu::always_inline]] constexpr bool decodesWithBits(uint32_t b, ControlByte &out,
+                                                      std::integer_sequence<uint32_t, kSymbol...>) {
+    return (decodesAs<kFourKinds, kContext, kBits, kSymbol>(b, out) || ...);
 }
 
 // Prefixes are one to three bits long (the tables below check that this
@@ -169,8 +168,10 @@ template <bool kFourKinds, uint32_t kContext, uint32_t kBits>
 template <bool kFourKinds, uint32_t kContext>
 [[gnu::always_inline]] constexpr ControlByte decodeControl(uint32_t b) {
     ControlByte out;
-    static_cast<void>(decodesWithBits<kFourKinds, kContext, 1>(b, out) || decodesWithBits<kFourKinds, kContext, 2>(b, out) ||
-                      decodesWithBits<kFourKinds, kContext, 3>(b, out));
+    constexpr auto kAll = std::make_integer_sequence<uint32_t, kSymbols>{};
+    static_cast<void>(decodesWithBits<kFourKinds, kContext, 1>(b, out, kAll) ||
+                      decodesWithBits<kFourKinds, kContext, 2>(b, out, kAll) ||
+                      decodesWithBits<kFourKinds, kContext, 3>(b, out, kAll));
     return out;
 }
 
