@@ -22,20 +22,22 @@ struct Joining {
     bool clamp;
 };
 
-// The runs of one row joined so far and the buffer they are drawn from: the
-// alphas of their pixels (lines of two streams, whose colours lie one after
-// the other in the pixel stream) or their (alpha, index) pairs (lines of
-// indices). The buffer is filled only when a second run joins, from the last
-// run back to the first, with fixed-size moves that end where each run's data
-// ends, so that no run costs a branch on its length. A move reads only bytes
-// of the record before that end: the lines lie behind the record's header
-// and line table (12 bytes at least), and a line's control stream behind its
-// 4-byte offset, so indices and pairs lie 13 bytes into the record or more
-// (moved 8 bytes at a time) and the alphas of two-stream lines 17 or more
-// (moved 16 at a time). The bytes a move writes in front of its run are those
-// of the run before, which is written next.
+// The runs of one row of a two-stream line joined so far, whose colours lie
+// one after the other in the pixel stream, and the buffer of their alphas
+// they are drawn from. (Lines of indices are not joined: their mix rows
+// would look every colour up in (alpha, index) pairs, which costs more than
+// the calls saved.) The buffer is filled only when a second run joins, from
+// the last run back to the first, with 16-byte moves that end where each
+// run's alphas end, so that no run costs a branch on its length. A move
+// reads only bytes of the record before that end: the lines lie behind the
+// record's header and line table (12 bytes at least) and a line's control
+// stream behind its 4-byte offset, so the alphas lie 17 bytes into the record
+// or more. The bytes a move writes in front of its run are those of the run
+// before, which is written next.
 template <class F, class Pixel, Joining kJoining>
 class JoinedRuns {
+    static_assert(F::kTwoStreams);
+
 public:
     // The longest copy and blend runs that join; the rows draw longer ones
     // faster on their own.
@@ -74,11 +76,10 @@ private:
     [[gnu::noinline]] void draw_(Draw draw) {
         if (count_ == 1) {
             const Joined &r = runs_[0];
-            if (r.copy) draw(start_, nullptr, colour_, r.length, false);
-            else draw(start_, r.data, F::kTwoStreams ? colour_ : r.data + 1, r.length, false);
+            draw(start_, r.copy ? nullptr : r.data, colour_, r.length, false);
         } else {
             fill();
-            draw(start_, buffer_ + kSlack, F::kTwoStreams ? colour_ : buffer_ + kSlack + 1, length_, true);
+            draw(start_, buffer_ + kSlack, colour_, length_, true);
         }
         count_ = 0;
         length_ = 0;
@@ -86,76 +87,38 @@ private:
     }
 
     struct Joined {
-        const uint8_t *data;  // copy runs: the indices or colours; blend runs: the alphas or pairs
+        const uint8_t *data;  // blend runs: the alphas
         uint32_t length;
         bool copy;
     };
-    // Buffer bytes per pixel, and room in front of the first pixel for the
-    // bytes a move writes before its run.
-    static constexpr uint32_t kStride = F::kBlendAlphaStride;
+    // Room in front of the first pixel for the bytes a move writes before its run.
     static constexpr uint32_t kSlack = 16;
 
-    // What a move does to its bytes on the way: nothing, or read the alphas
-    // as 31 above 31 (every byte, or the first of each pair).
-    static constexpr auto kKeep = [](auto &) {};
-    static constexpr auto kClamp = [](auto &v) {
-        for (auto &b : v) b = b > 31 ? 31 : b;
-    };
-    static constexpr auto kClampAlphas = [](auto &v) {
-        for (size_t k = 0; k < sizeof v; k += 2) v[k] = v[k] > 31 ? 31 : v[k];
-    };
-
-    // `bytes` bytes in moves of kBytes that end where they end, the last
-    // first, each changed by `change`.
-    template <uint32_t kBytes, class Change>
-    static void moveBack(uint8_t *d, const uint8_t *s, uint32_t bytes, Change change) {
-        for (auto k = static_cast<ptrdiff_t>(bytes);; k -= kBytes) {
-            uint8_t v[kBytes];
-            std::memcpy(v, s + (k - kBytes), kBytes);
-            change(v);
-            std::memcpy(d + (k - kBytes), v, kBytes);
-            if (k <= static_cast<ptrdiff_t>(kBytes)) return;
-        }
+    // Alphas read as 31 above 31 on the way, for rows that take 32 as opaque.
+    static void clamp(uint8_t (&v)[16]) {
+        if constexpr (kJoining.clamp)
+            for (auto &b : v) b = b > 31 ? 31 : b;
     }
 
-    // The (opaque, index) pairs of n indices, eight at a time from the end.
-    static void pairsBack(uint8_t *d, const uint8_t *index, uint32_t n) {
-        for (auto k = static_cast<ptrdiff_t>(n);; k -= 8) {
-            uint8_t in[8], pairs[16];
-            std::memcpy(in, index + (k - 8), 8);
-            for (int j = 0; j < 8; ++j) {
-                pairs[2 * j] = kJoining.opaque;
-                pairs[2 * j + 1] = in[j];
-            }
-            std::memcpy(d + 2 * (k - 8), pairs, 16);
-            if (k <= 8) return;
-        }
-    }
-
+    // 16-byte moves of the alphas, or of the copy runs' opaque alpha, each
+    // ending where the run does, the last first.
     void fill() {
         uint8_t *const buffer = buffer_ + kSlack;
         uint32_t at = length_;
         for (uint32_t i = count_; i-- > 0;) {
             const Joined &r = runs_[i];
             at -= r.length;
-            uint8_t *const d = buffer + at * kStride;
-            if constexpr (F::kTwoStreams) {
+            uint8_t *const d = buffer + at;
+            for (auto k = static_cast<ptrdiff_t>(r.length);; k -= 16) {
+                uint8_t v[16];
                 if (r.copy) {
-                    for (auto k = static_cast<ptrdiff_t>(r.length);; k -= 16) {
-                        std::memset(d + (k - 16), kJoining.opaque, 16);
-                        if (k <= 16) break;
-                    }
-                } else if constexpr (kJoining.clamp) {
-                    moveBack<16>(d, r.data, r.length, kClamp);
+                    std::memset(v, kJoining.opaque, 16);
                 } else {
-                    moveBack<16>(d, r.data, r.length, kKeep);
+                    std::memcpy(v, r.data + (k - 16), 16);
+                    clamp(v);
                 }
-            } else if (r.copy) {
-                pairsBack(d, r.data, r.length);
-            } else if constexpr (kJoining.clamp) {
-                moveBack<8>(d, r.data, 2 * r.length, kClampAlphas);
-            } else {
-                moveBack<8>(d, r.data, 2 * r.length, kKeep);
+                std::memcpy(d + (k - 16), v, 16);
+                if (k <= 16) break;
             }
         }
     }
@@ -163,8 +126,8 @@ private:
     Joined runs_[kMostRuns];
     uint32_t count_ = 0, length_ = 0;
     Pixel *start_ = nullptr, *end_ = nullptr;
-    const uint8_t *colour_ = nullptr;  // the first run's colours (two streams) or indices
-    uint8_t buffer_[kSlack + kLongest * kStride];
+    const uint8_t *colour_ = nullptr;  // the first run's colours
+    uint8_t buffer_[kSlack + kLongest];
 };
 
 // Whether a sprite's rows are made of short runs, as three of its lines show
