@@ -18,13 +18,10 @@ if(EXISTS /usr/share/nodejs/acorn)
   set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${node_path})
 endif()
 
-# The SIMD128 rows, when their file is there: built with -msimd128 alone, as
-# the x86 rows are built with their own flags.
-set(simd128 ${PROJECT_SOURCE_DIR}/src/core/kernels_simd128.cpp)
-if(NOT SPRBANK_SCALAR AND EXISTS ${simd128})
-  set_source_files_properties(${simd128} PROPERTIES COMPILE_OPTIONS -msimd128)
-  list(APPEND SPRBANK_SOURCES ${simd128})
-  list(APPEND SPRBANK_SIMD_DEFINITIONS SPRBANK_HAVE_SIMD128)
+# The SIMD128 rows, built with -msimd128 alone, as the x86 rows are built
+# with their own flags.
+if(NOT SPRBANK_SCALAR)
+  sprbank_simd_table(simd128 -msimd128)
 endif()
 
 # emcmake hands Node an option for WebAssembly threads that Node 18 and later

@@ -460,7 +460,9 @@ TEST(Kernels, TablesAreTurnedOffByName) {
         {"avx", {}},  // whole names only
         {"avx2x,sse", {}},
         {"AVX2", {}},
-        {"neon", {}},
+        {"neon", {"neon"}},
+        {"simd128", {"simd128"}},
+        {"neon,simd128,avx2,sse2", {"neon", "simd128", "avx2", "sse2"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(&pickKernels(c.disabled), bestNotIn(c.off)) << (c.disabled ? c.disabled : "(null)");

@@ -78,10 +78,9 @@ struct Avx2 {
     }
 };
 
-constexpr Kernels kAvx2 = Rows<Widths<Avx2, Sse2, Sse2Half>>::table("avx2");
-
 }  // namespace
 
-const Kernels *avx2Kernels() { return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr; }
+// Declared extern in core/kernels.h, so this constant has external linkage.
+constexpr Kernels kAvx2Kernels = Rows<Widths<Avx2, Sse2, Sse2Half>>::table("avx2");
 
 }  // namespace sprbank
