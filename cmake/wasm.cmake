@@ -41,9 +41,11 @@ cmake_language(DEFER CALL sprbank_wasm_test_programs)
 
 # Size: the drawing code is built for speed, the rest (authoring code,
 # validator, bank reading, and Emscripten's C and C++ libraries) for size.
+# Binaryen's -Oz at the link takes a tenth off sprbank.wasm and, measured
+# under Node, no speed from the drawing code that -O2 built.
 set(SPRBANK_WASM_DRAW_OPT "-O2" CACHE STRING "Optimisation of the drawing code in WebAssembly builds")
 set(SPRBANK_WASM_REST_OPT "-Os" CACHE STRING "Optimisation of the rest in WebAssembly builds")
-set(SPRBANK_WASM_LINK_OPT "-Os" CACHE STRING "Optimisation of the link (binaryen) in WebAssembly builds")
+set(SPRBANK_WASM_LINK_OPT "-Oz" CACHE STRING "Optimisation of the link (binaryen) in WebAssembly builds")
 add_link_options(${SPRBANK_WASM_LINK_OPT})
 foreach(src ${SPRBANK_SOURCES})
   if(src MATCHES "/src/(core|draw|effects|zoom|collision)/")

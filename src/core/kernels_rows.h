@@ -37,6 +37,8 @@
 //   first16(x)                                      16-bit lane 0 = x
 //   lane16<k>(v, x)                                 v with 16-bit lane k = x
 //   make32(a, b, c, d)                              32-bit lanes a, b, c, d
+// A trait may also set `static constexpr bool kCompact = true`: its rows then
+// take the loop alone, for targets where code size counts (see stepRow).
 //
 // Everything here has internal linkage: each SIMD file compiles its own copy
 // with its own instruction-set flags, and no copy reaches other files. Include
@@ -169,10 +171,18 @@ SPRBANK_STEP typename O::V lookupPairs32(const uint8_t *palette, const uint8_t *
 template <class... Os>
 struct Widths {};
 
+// Whether O asks for compact rows: the loop alone, one copy of each step
+// where the unrolled short paths take seven more.
+template <class O>
+constexpr bool compactRows() {
+    if constexpr (requires { O::kCompact; }) return O::kCompact;
+    else return false;
+}
+
 // Steps of O over [0, n), n at least one vector. Up to four vectors' worth is
 // covered by two or four steps at overlapping offsets, without a loop whose
-// trip count the processor would have to guess; longer rows loop, with a
-// last step overlapping the one before. Every step of a read-modify-write row
+// trip count the processor would have to guess; longer rows (all rows, for a
+// compact trait) loop, with a last step overlapping the one before. Every step of a read-modify-write row
 // reads pixels no step has written yet: each pixel's result depends on its
 // own value only, so overlapped lanes store equal values, and no load waits
 // on a store it half overlaps.
@@ -181,19 +191,21 @@ SPRBANK_STEP void stepRow(Pixel *dst, uint32_t n, Step &step) {
     using V = typename O::V;
     constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel);
     auto at = [&](uint32_t k) SPRBANK_ALWAYS_INLINE { return step.template operator()<O>(k, kRmw ? O::load(dst + k) : V{}); };
-    if (n <= 2 * kLanes) {
-        const V a = at(0), b = at(n - kLanes);
-        O::store(dst, a);
-        O::store(dst + n - kLanes, b);
-        return;
-    }
-    if (n <= 4 * kLanes) {
-        const V a = at(0), b = at(kLanes), c = at(n - 2 * kLanes), d = at(n - kLanes);
-        O::store(dst, a);
-        O::store(dst + kLanes, b);
-        O::store(dst + n - 2 * kLanes, c);
-        O::store(dst + n - kLanes, d);
-        return;
+    if constexpr (!compactRows<O>()) {
+        if (n <= 2 * kLanes) {
+            const V a = at(0), b = at(n - kLanes);
+            O::store(dst, a);
+            O::store(dst + n - kLanes, b);
+            return;
+        }
+        if (n <= 4 * kLanes) {
+            const V a = at(0), b = at(kLanes), c = at(n - 2 * kLanes), d = at(n - kLanes);
+            O::store(dst, a);
+            O::store(dst + kLanes, b);
+            O::store(dst + n - 2 * kLanes, c);
+            O::store(dst + n - kLanes, d);
+            return;
+        }
     }
     const uint32_t k = n - kLanes;
     const bool overlap = n % kLanes != 0;
@@ -290,7 +302,7 @@ struct Rows {
 
     // Short runs of colours take the short copy of every table, longer ones
     // the widest vectors.
-    static void copyDirect(uint8_t *d, const uint8_t *s, size_t bytes) { copyColours(d, s, bytes, copyBytes<Widest>); }
+    SPRBANK_STEP static void copyDirect(uint8_t *d, const uint8_t *s, size_t bytes) { copyColours(d, s, bytes, copyBytes<Widest>); }
     static void copy16Direct(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *, uint32_t n) {
         copyDirect(reinterpret_cast<uint8_t *>(dst), colour, 2 * static_cast<size_t>(n));
     }

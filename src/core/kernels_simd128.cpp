@@ -12,6 +12,9 @@ namespace {
 struct Simd128 {
     using V = v128_t;
     static constexpr uint32_t kBytes = 16;
+    // The module is downloaded: one copy of each step per row, which V8's
+    // code runs no slower than the unrolled short paths.
+    static constexpr bool kCompact = true;
     static V load(const void *p) { return wasm_v128_load(p); }
     static void store(void *p, V v) { wasm_v128_store(p, v); }
     static V zero() { return wasm_i32x4_splat(0); }
