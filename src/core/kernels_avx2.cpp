@@ -11,15 +11,6 @@ namespace {
 
 SPRBANK_STEP __m256i join(__m128i lo, __m128i hi) { return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1); }
 
-// Four 4-byte palette colours by inserts (SSE4.1 is part of AVX2).
-SPRBANK_STEP __m128i insertColours32(const uint8_t *palette, uint64_t bytes, int shift) {
-    __m128i v = Sse2::low32(entry32(palette, bytes, 0, shift));
-    v = _mm_insert_epi32(v, static_cast<int>(entry32(palette, bytes, 1, shift)), 1);
-    v = _mm_insert_epi32(v, static_cast<int>(entry32(palette, bytes, 2, shift)), 2);
-    v = _mm_insert_epi32(v, static_cast<int>(entry32(palette, bytes, 3, shift)), 3);
-    return v;
-}
-
 struct Avx2 {
     using V = __m256i;
     static constexpr uint32_t kBytes = 32;
@@ -59,12 +50,12 @@ struct Avx2 {
         return join(sprbank::lookupPairs16<Sse2, kEntryBytes>(palette, pairs),
                     sprbank::lookupPairs16<Sse2, kEntryBytes>(palette, pairs + 16));
     }
+    // Four-colour halves; built with AVX2, the compiler fills them by inserts.
     SPRBANK_STEP static V lookup32(const uint8_t *palette, const uint8_t *index) {
-        const uint64_t i = read64(index);
-        return join(insertColours32(palette, i, 8), insertColours32(palette, i >> 32, 8));
+        return join(sprbank::lookup32<Sse2>(palette, index), sprbank::lookup32<Sse2>(palette, index + 4));
     }
     SPRBANK_STEP static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
-        return join(insertColours32(palette, read64(pairs) >> 8, 16), insertColours32(palette, read64(pairs + 8) >> 8, 16));
+        return join(sprbank::lookupPairs32<Sse2>(palette, pairs), sprbank::lookupPairs32<Sse2>(palette, pairs + 8));
     }
     // Per byte (D * (32 - a) + P * a) >> 5 for eight pixels, a (0..31) in 32-bit
     // lanes. Each pixel's bytes are paired with the source's and multiplied by

@@ -49,8 +49,11 @@
 #include "core/copy_bytes.h"
 #include "core/kernels.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 // The steps must inline into their rows (the compilers would call some of the
 // larger ones, a call per step); only GCC and clang build these files.
@@ -77,44 +80,51 @@ inline uint64_t read64(const uint8_t *p) {
 }
 
 // ---- palette colours --------------------------------------------------------------
-// Gathers are slow on many processors; indices read in one 64-bit load and one
-// insert per colour are faster. `shift` picks the index bytes: 8 for
-// consecutive indices, 16 for the index bytes of (alpha, index) pairs (after
-// the first alpha byte has been shifted out).
+// Gathers are slow on many processors; index bytes read a machine word at a
+// time and one insert per colour are faster. 32-bit x86 reads 32-bit words:
+// a 64-bit word costs it two loads and every shift a pair of instructions.
 
-template <uint32_t kEntryBytes>
-SPRBANK_STEP uint16_t entry16(const uint8_t *palette, uint64_t bytes, int k, int shift) {
-    return read16(palette + kEntryBytes * ((bytes >> (k * shift)) & 0xFF));
-}
-SPRBANK_STEP uint32_t entry32(const uint8_t *palette, uint64_t bytes, int k, int shift) {
-    return read32(palette + 4 * ((bytes >> (k * shift)) & 0xFF));
-}
+#if defined(__i386__)
+using IndexWord = uint32_t;
+#else
+using IndexWord = uint64_t;
+#endif
 
-// Four 16-bit colours in lanes 0..3; eight with a second group of indices.
-template <class O, uint32_t kEntryBytes>
-SPRBANK_STEP typename O::V colours16(const uint8_t *palette, uint64_t a, int shift) {
-    auto v = O::first16(entry16<kEntryBytes>(palette, a, 0, shift));
-    v = O::template lane16<1>(v, entry16<kEntryBytes>(palette, a, 1, shift));
-    v = O::template lane16<2>(v, entry16<kEntryBytes>(palette, a, 2, shift));
-    v = O::template lane16<3>(v, entry16<kEntryBytes>(palette, a, 3, shift));
+// kCount index bytes kStride bytes apart, the first at p + kFirst: the bytes
+// p .. p + kCount * kStride - 1 read in words (or in one read of that size,
+// when it is smaller than a word), and no byte beyond.
+template <int kCount, int kStride, int kFirst>
+struct IndexBytes {
+    static constexpr size_t kBytes = size_t{kCount} * kStride;
+    static constexpr size_t kWordBytes = kBytes < sizeof(IndexWord) ? kBytes : sizeof(IndexWord);
+    static_assert(kBytes % kWordBytes == 0 && (kWordBytes == 2 || kWordBytes == 4 || kWordBytes == 8));
+    using Word = std::conditional_t<kWordBytes == 8, uint64_t, std::conditional_t<kWordBytes == 4, uint32_t, uint16_t>>;
+    Word words[kBytes / kWordBytes];
+
+    SPRBANK_STEP explicit IndexBytes(const uint8_t *p) {
+        for (size_t w = 0; w < kBytes / kWordBytes; ++w) std::memcpy(&words[w], p + w * kWordBytes, kWordBytes);
+    }
+    SPRBANK_STEP size_t operator[](int k) const {
+        const size_t at = size_t(kFirst) + size_t(k) * kStride;
+        return static_cast<size_t>((words[at / kWordBytes] >> (8 * (at % kWordBytes))) & 0xFF);
+    }
+};
+
+// One colour per 16-bit or 32-bit lane, lane k from the entry of index[k].
+template <class O, uint32_t kEntryBytes, int kLanes, class Index>
+SPRBANK_STEP typename O::V colours16(const uint8_t *palette, const Index &index) {
+    auto entry = [&](int k) SPRBANK_ALWAYS_INLINE { return read16(palette + kEntryBytes * index[k]); };
+    auto v = O::first16(entry(0));
+    [&]<int... k>(std::integer_sequence<int, k...>) SPRBANK_ALWAYS_INLINE {
+        ((v = O::template lane16<k + 1>(v, entry(k + 1))), ...);
+    }(std::make_integer_sequence<int, kLanes - 1>{});
     return v;
 }
-template <class O, uint32_t kEntryBytes>
-SPRBANK_STEP typename O::V colours16(const uint8_t *palette, uint64_t a, uint64_t b, int shift) {
-    auto v = colours16<O, kEntryBytes>(palette, a, shift);
-    v = O::template lane16<4>(v, entry16<kEntryBytes>(palette, b, 0, shift));
-    v = O::template lane16<5>(v, entry16<kEntryBytes>(palette, b, 1, shift));
-    v = O::template lane16<6>(v, entry16<kEntryBytes>(palette, b, 2, shift));
-    v = O::template lane16<7>(v, entry16<kEntryBytes>(palette, b, 3, shift));
-    return v;
-}
-
-// Four 32-bit colours (two in an 8-byte vector).
-template <class O>
-SPRBANK_STEP typename O::V colours32(const uint8_t *palette, uint64_t bytes, int shift) {
-    const uint32_t c0 = entry32(palette, bytes, 0, shift), c1 = entry32(palette, bytes, 1, shift);
-    if constexpr (O::kBytes == 8) return O::make32(c0, c1, 0, 0);
-    else return O::make32(c0, c1, entry32(palette, bytes, 2, shift), entry32(palette, bytes, 3, shift));
+template <class O, int kLanes, class Index>
+SPRBANK_STEP typename O::V colours32(const uint8_t *palette, const Index &index) {
+    auto entry = [&](int k) SPRBANK_ALWAYS_INLINE { return read32(palette + 4 * index[k]); };
+    if constexpr (kLanes == 2) return O::make32(entry(0), entry(1), 0, 0);
+    else return O::make32(entry(0), entry(1), entry(2), entry(3));
 }
 
 // The lookups the rows call: the trait's own, or lane by lane. Each reads the
@@ -123,45 +133,40 @@ template <class O, uint32_t kEntryBytes>
 SPRBANK_STEP typename O::V lookup16(const uint8_t *palette, const uint8_t *index) {
     if constexpr (requires { O::template lookup16<kEntryBytes>(palette, index); }) {
         return O::template lookup16<kEntryBytes>(palette, index);
-    } else if constexpr (O::kBytes == 8) {
-        return colours16<O, kEntryBytes>(palette, read32(index), 8);
     } else {
-        static_assert(O::kBytes == 16, "wider vectors bring their own lookups");
-        const uint64_t i = read64(index);
-        return colours16<O, kEntryBytes>(palette, i, i >> 32, 8);
+        static_assert(O::kBytes <= 16, "wider vectors bring their own lookups");
+        constexpr int kLanes = O::kBytes / 2;
+        return colours16<O, kEntryBytes, kLanes>(palette, IndexBytes<kLanes, 1, 0>(index));
     }
 }
 template <class O, uint32_t kEntryBytes>
 SPRBANK_STEP typename O::V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
     if constexpr (requires { O::template lookupPairs16<kEntryBytes>(palette, pairs); }) {
         return O::template lookupPairs16<kEntryBytes>(palette, pairs);
-    } else if constexpr (O::kBytes == 8) {
-        return colours16<O, kEntryBytes>(palette, read64(pairs) >> 8, 16);
     } else {
-        static_assert(O::kBytes == 16, "wider vectors bring their own lookups");
-        return colours16<O, kEntryBytes>(palette, read64(pairs) >> 8, read64(pairs + 8) >> 8, 16);
+        static_assert(O::kBytes <= 16, "wider vectors bring their own lookups");
+        constexpr int kLanes = O::kBytes / 2;
+        return colours16<O, kEntryBytes, kLanes>(palette, IndexBytes<kLanes, 2, 1>(pairs));
     }
 }
 template <class O>
 SPRBANK_STEP typename O::V lookup32(const uint8_t *palette, const uint8_t *index) {
     if constexpr (requires { O::lookup32(palette, index); }) {
         return O::lookup32(palette, index);
-    } else if constexpr (O::kBytes == 8) {
-        return colours32<O>(palette, read16(index), 8);
     } else {
-        static_assert(O::kBytes == 16, "wider vectors bring their own lookups");
-        return colours32<O>(palette, read32(index), 8);
+        static_assert(O::kBytes <= 16, "wider vectors bring their own lookups");
+        constexpr int kLanes = O::kBytes / 4;
+        return colours32<O, kLanes>(palette, IndexBytes<kLanes, 1, 0>(index));
     }
 }
 template <class O>
 SPRBANK_STEP typename O::V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
     if constexpr (requires { O::lookupPairs32(palette, pairs); }) {
         return O::lookupPairs32(palette, pairs);
-    } else if constexpr (O::kBytes == 8) {
-        return colours32<O>(palette, read32(pairs) >> 8, 16);
     } else {
-        static_assert(O::kBytes == 16, "wider vectors bring their own lookups");
-        return colours32<O>(palette, read64(pairs) >> 8, 16);
+        static_assert(O::kBytes <= 16, "wider vectors bring their own lookups");
+        constexpr int kLanes = O::kBytes / 4;
+        return colours32<O, kLanes>(palette, IndexBytes<kLanes, 2, 1>(pairs));
     }
 }
 
