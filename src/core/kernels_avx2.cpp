@@ -11,6 +11,18 @@ namespace {
 
 SPRBANK_STEP __m256i join(__m128i lo, __m128i hi) { return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1); }
 
+// Four 4-byte palette colours, of index bytes kFirst .. kFirst + 3, by
+// inserts (SSE4.1 is part of AVX2).
+template <int kFirst, class Index>
+SPRBANK_STEP __m128i insertColours32(const uint8_t *palette, const Index &index) {
+    auto entry = [&](int k) SPRBANK_ALWAYS_INLINE { return static_cast<int>(read32(palette + 4 * index[kFirst + k])); };
+    __m128i v = _mm_cvtsi32_si128(entry(0));
+    v = _mm_insert_epi32(v, entry(1), 1);
+    v = _mm_insert_epi32(v, entry(2), 2);
+    v = _mm_insert_epi32(v, entry(3), 3);
+    return v;
+}
+
 struct Avx2 {
     using V = __m256i;
     static constexpr uint32_t kBytes = 32;
@@ -50,12 +62,13 @@ struct Avx2 {
         return join(sprbank::lookupPairs16<Sse2, kEntryBytes>(palette, pairs),
                     sprbank::lookupPairs16<Sse2, kEntryBytes>(palette, pairs + 16));
     }
-    // Four-colour halves; built with AVX2, the compiler fills them by inserts.
     SPRBANK_STEP static V lookup32(const uint8_t *palette, const uint8_t *index) {
-        return join(sprbank::lookup32<Sse2>(palette, index), sprbank::lookup32<Sse2>(palette, index + 4));
+        const IndexBytes<8, 1, 0> i(index);
+        return join(insertColours32<0>(palette, i), insertColours32<4>(palette, i));
     }
     SPRBANK_STEP static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
-        return join(sprbank::lookupPairs32<Sse2>(palette, pairs), sprbank::lookupPairs32<Sse2>(palette, pairs + 8));
+        const IndexBytes<8, 2, 1> i(pairs);
+        return join(insertColours32<0>(palette, i), insertColours32<4>(palette, i));
     }
     // Per byte (D * (32 - a) + P * a) >> 5 for eight pixels, a (0..31) in 32-bit
     // lanes. Each pixel's bytes are paired with the source's and multiplied by
