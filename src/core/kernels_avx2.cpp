@@ -11,12 +11,15 @@ namespace {
 
 SPRBANK_STEP __m256i join(__m128i lo, __m128i hi) { return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1); }
 
-// Four 4-byte palette colours by inserts (SSE4.1 is part of AVX2).
-SPRBANK_STEP __m128i colours32(const uint8_t *palette, uint64_t bytes, int shift) {
-    __m128i v = _mm_cvtsi32_si128(entry32(palette, bytes, 0, shift));
-    v = _mm_insert_epi32(v, entry32(palette, bytes, 1, shift), 1);
-    v = _mm_insert_epi32(v, entry32(palette, bytes, 2, shift), 2);
-    v = _mm_insert_epi32(v, entry32(palette, bytes, 3, shift), 3);
+// Four 4-byte palette colours, of index bytes kFirst .. kFirst + 3, by
+// inserts (SSE4.1 is part of AVX2).
+template <int kFirst, class Index>
+SPRBANK_STEP __m128i insertColours32(const uint8_t *palette, const Index &index) {
+    auto entry = [&](int k) SPRBANK_ALWAYS_INLINE { return static_cast<int>(read32(palette + 4 * index[kFirst + k])); };
+    __m128i v = _mm_cvtsi32_si128(entry(0));
+    v = _mm_insert_epi32(v, entry(1), 1);
+    v = _mm_insert_epi32(v, entry(2), 2);
+    v = _mm_insert_epi32(v, entry(3), 3);
     return v;
 }
 
@@ -51,18 +54,21 @@ struct Avx2 {
     static V widenPairs32(const uint8_t *p) { return _mm256_cvtepu16_epi32(Sse2::load(p)); }
     template <uint32_t kEntryBytes>
     SPRBANK_STEP static V lookup16(const uint8_t *palette, const uint8_t *index) {
-        return join(Sse2::lookup16<kEntryBytes>(palette, index), Sse2::lookup16<kEntryBytes>(palette, index + 8));
+        return join(sprbank::lookup16<Sse2, kEntryBytes>(palette, index),
+                    sprbank::lookup16<Sse2, kEntryBytes>(palette, index + 8));
     }
     template <uint32_t kEntryBytes>
     SPRBANK_STEP static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
-        return join(Sse2::lookupPairs16<kEntryBytes>(palette, pairs), Sse2::lookupPairs16<kEntryBytes>(palette, pairs + 16));
+        return join(sprbank::lookupPairs16<Sse2, kEntryBytes>(palette, pairs),
+                    sprbank::lookupPairs16<Sse2, kEntryBytes>(palette, pairs + 16));
     }
     SPRBANK_STEP static V lookup32(const uint8_t *palette, const uint8_t *index) {
-        const uint64_t i = read64(index);
-        return join(colours32(palette, i, 8), colours32(palette, i >> 32, 8));
+        const IndexBytes<8, 1, 0> i(index);
+        return join(insertColours32<0>(palette, i), insertColours32<4>(palette, i));
     }
     SPRBANK_STEP static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
-        return join(colours32(palette, read64(pairs) >> 8, 16), colours32(palette, read64(pairs + 8) >> 8, 16));
+        const IndexBytes<8, 2, 1> i(pairs);
+        return join(insertColours32<0>(palette, i), insertColours32<4>(palette, i));
     }
     // Per byte (D * (32 - a) + P * a) >> 5 for eight pixels, a (0..32) in 32-bit
     // lanes. Each pixel's bytes are paired with the source's and multiplied by
@@ -76,10 +82,9 @@ struct Avx2 {
     }
 };
 
-constexpr Kernels kAvx2 = Rows<Widths<Avx2, Sse2, Sse2Half>>::table("avx2");
-
 }  // namespace
 
-const Kernels *avx2Kernels() { return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr; }
+// Declared extern in core/kernels.h, so this constant has external linkage.
+constexpr Kernels kAvx2Kernels = Rows<Widths<Avx2, Sse2, Sse2Half>>::table("avx2");
 
 }  // namespace sprbank
