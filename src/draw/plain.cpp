@@ -13,19 +13,20 @@ using PlainWorker = int32_t (*)(const uint8_t *record, const SprSurface &s, cons
 
 int32_t noWorker(const uint8_t *, const SprSurface &, const uint8_t *, int32_t, int32_t) { return SPR_RESULT_NOT_SERVED; }
 
+template <class T, class F, bool kJoin>
+int32_t drawWith(const uint8_t *record, const SprSurface &s, const uint8_t *palette, int32_t x, int32_t y) {
+    PlainWriter<T, F, kJoin> writer(palette);
+    drawSprite<F>(writer, record, s, x, y);
+    return SPR_RESULT_DONE;
+}
+
 // Sprites of short runs are drawn with the runs beside one another joined.
 template <class T, class F>
 int32_t plainWorker(const uint8_t *record, const SprSurface &s, const uint8_t *palette, int32_t x, int32_t y) {
     if constexpr (PlainWriter<T, F>::kJoins) {
-        if (hasShortRuns<F>(record)) {
-            PlainWriter<T, F> writer(palette);
-            drawSprite<F>(writer, record, s, x, y);
-            return SPR_RESULT_DONE;
-        }
+        if (hasShortRuns<F>(record)) return drawWith<T, F, true>(record, s, palette, x, y);
     }
-    PlainWriter<T, F, false> writer(palette);
-    drawSprite<F>(writer, record, s, x, y);
-    return SPR_RESULT_DONE;
+    return drawWith<T, F, false>(record, s, palette, x, y);
 }
 
 template <class T>
