@@ -4,12 +4,14 @@
 // the copy and blend runs side by side are drawn by one call (JoinedRuns).
 #pragma once
 
+#include "core/copy_bytes.h"
 #include "core/kernels.h"
 #include "core/state.h"
 #include "draw/colour_source.h"
 #include "draw/joined_runs.h"
 #include "bank/line_cursor.h"
 
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -29,6 +31,11 @@ struct PlainWriter {
     using ShadeRow = void (*)(Pixel *dst, uint32_t arg, uint32_t n);
     static constexpr bool kJoins = kJoin && F::kFourKinds && F::kTwoStreams;
     static constexpr Joining kJoining = kOn16<T> ? Joining{31, false} : Joining{32, true};
+    // Short copies of 16-bit colours stored as they are drawn (bytes on
+    // little-endian hosts) cost less in place than through a call; 4-byte
+    // runs are longer in bytes and gain nothing from it.
+    static constexpr bool kCopiesInPlace =
+        kOn16<T> && layoutOf(F::kSource) == kDirect && std::endian::native == std::endian::little;
 
     const uint8_t *palette;
     Row copyRow, blendRow, mixRow;
@@ -54,6 +61,10 @@ struct PlainWriter {
         if constexpr (kJoins) {
             if (n <= Joined::kLongestCopy) return join(d, run, n);
             endRow();
+        }
+        if constexpr (kCopiesInPlace) {
+            const size_t bytes = sizeof(Pixel) * static_cast<size_t>(n);
+            if (bytes <= kShortCopyBytes) return copyShort(reinterpret_cast<uint8_t *>(d), run.source, bytes);
         }
         copyRow(d, nullptr, run.source, palette, n);
     }
