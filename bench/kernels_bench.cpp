@@ -90,8 +90,7 @@ const bool kRegistered = [] {
         {"blend32Index4", Op::Blend32Index4, true}, {"blend32Direct", Op::Blend32Direct, true},
         {"shade32", Op::Shade32, true},
     };
-    for (const Kernels *k : {&scalarKernels(), sse2Kernels(), avx2Kernels()}) {
-        if (k == nullptr) continue;
+    for (const Kernels *k : supportedKernels()) {
         for (const Named &o : ops)
             for (uint32_t length : {4u, 16u, 64u, 0u}) {
                 const std::string n = std::string("kernels/") + k->name + "/" + o.name + "/" +

@@ -3,8 +3,9 @@
 // tables: the results equal those of the same calls made one after another.
 #include <version>
 
-// Some Windows toolchains' standard libraries come without threads.
-#if !defined(__GLIBCXX__) || defined(_GLIBCXX_HAS_GTHREADS)
+// Some Windows toolchains' standard libraries come without threads, and so does
+// WebAssembly built without -pthread.
+#if (!defined(__GLIBCXX__) || defined(_GLIBCXX_HAS_GTHREADS)) && !(defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__))
 
 #include "core/state.h"
 #include "support/draw_compare.h"

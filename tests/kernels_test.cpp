@@ -1,10 +1,13 @@
-// Every SIMD run kernel against its scalar twin: the attenuation over every
-// level and pixel, each row on random runs of every length from 1 to 300 at
-// unaligned places, and whole drawings of random banks (plain and at half
-// opacity) with each table.
+// Every run kernel table against the scalar reference: the attenuation over
+// every level and pixel, every row on random runs of every length from 1 to
+// 300, every row of every table between inaccessible pages at every alignment,
+// whole drawings of random banks with each table, and which table the library
+// picks.
 #include "core/kernels.h"
 #include "core/state.h"
+#include "support/draw_compare.h"
 #include "support/library.h"
+#include "support/page_fence.h"
 #include "support/random_bank.h"
 #include "support/seeded_random.h"
 
@@ -13,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,17 +28,30 @@ using namespace sprbank;
 
 namespace {
 
-// The SIMD tables this build has and this processor runs.
+// The tables this processor runs, the scalar reference last.
+std::vector<const Kernels *> allTables() {
+    const KernelList list = supportedKernels();
+    return {list.begin(), list.end()};
+}
 std::vector<const Kernels *> simdTables() {
-    std::vector<const Kernels *> t;
-    for (const Kernels *k : {sse2Kernels(), avx2Kernels()})
-        if (k != nullptr) t.push_back(k);
+    std::vector<const Kernels *> t = allTables();
+    t.pop_back();
     return t;
 }
 
-class SimdKernels : public testing::TestWithParam<const Kernels *> {};
-
 std::string tableName(const testing::TestParamInfo<const Kernels *> &info) { return info.param->name; }
+
+// Draws with table `k` for one scope, then puts the library's table back.
+class KernelsInUse {
+public:
+    explicit KernelsInUse(const Kernels &k) : saved_(gState.kernels) { gState.kernels = &k; }
+    ~KernelsInUse() { gState.kernels = saved_; }
+    KernelsInUse(const KernelsInUse &) = delete;
+    KernelsInUse &operator=(const KernelsInUse &) = delete;
+
+private:
+    const Kernels *saved_;
+};
 
 // Random bytes standing for line data and a palette area.
 std::vector<uint8_t> randomBytes(sprtest::Random &rng, size_t n) {
@@ -41,29 +60,135 @@ std::vector<uint8_t> randomBytes(sprtest::Random &rng, size_t n) {
     return v;
 }
 
-// A row kernel applied to a destination, whatever its depth and signature.
-template <class Pixel>
-using Apply = std::function<void(const Kernels &, Pixel *dst, uint32_t n)>;
-
-// Runs `apply` with the table under test and with the scalar one on the same
-// random destination, n pixels from an unaligned start inside guard pixels,
-// and compares every pixel, guards included.
-template <class Pixel>
-void expectSameRow(const Kernels &k, const Apply<Pixel> &apply, sprtest::Random &rng, uint32_t n, uint32_t offset,
-                   const std::string &what) {
-    constexpr uint32_t kGuard = 40;
-    std::vector<Pixel> want(n + 2 * kGuard + offset);
-    for (auto &p : want) p = static_cast<Pixel>(rng.bits());
-    std::vector<Pixel> got = want;
-    apply(scalarKernels(), want.data() + kGuard + offset, n);
-    apply(k, got.data() + kGuard + offset, n);
-    for (size_t i = 0; i < want.size(); ++i)
-        if (want[i] != got[i]) {
-            ADD_FAILURE() << what << ": n " << n << " offset " << offset << " pixel " << int64_t(i) - kGuard - offset
-                          << " want " << want[i] << " got " << got[i];
-            return;
-        }
+// Alpha and level bytes: mostly 0..31, a quarter anything (read as 31).
+uint8_t randomAlpha(sprtest::Random &rng) {
+    const auto b = static_cast<uint8_t>(rng.bits());
+    return rng.oneIn(4) ? b : static_cast<uint8_t>(b & 31);
 }
+
+// ---- the rows ---------------------------------------------------------------------
+
+// Where a row reads its run: alpha bytes per pixel (2 for (alpha, index)
+// pairs, whose index is the second byte), colour bytes per pixel (1 for an
+// index) and the bytes of a palette entry the indices select.
+struct Shape {
+    uint32_t alphaBytes = 0, colourBytes = 0, entryBytes = 0;
+};
+
+struct Streams {
+    const uint8_t *alpha = nullptr, *colour = nullptr, *palette = nullptr;
+};
+
+// One row of a table as the tests call it. `arg` is the level of a shade row
+// and the halving mask of the rows that take one; `mode` is the display mode
+// whose tables and mask the row runs with.
+template <class Pixel>
+struct RowCase {
+    std::string name;
+    int mode;
+    Shape shape;
+    bool takesLevel;
+    std::function<void(const Kernels &, Pixel *, const Streams &, uint32_t arg, uint32_t n)> run;
+};
+
+template <class Pixel, class Pick>
+auto colourRow(Pick pick) {
+    return [pick](const Kernels &t, Pixel *d, const Streams &s, uint32_t, uint32_t n) {
+        pick(t)(d, s.alpha, s.colour, s.palette, n);
+    };
+}
+template <class Pixel, class Pick>
+auto halfRow(Pick pick) {
+    return [pick](const Kernels &t, Pixel *d, const Streams &s, uint32_t mask, uint32_t n) {
+        pick(t)(d, s.alpha, s.colour, s.palette, mask, n);
+    };
+}
+template <class Pixel, class Pick>
+auto darkRow(Pick pick) {
+    return [pick](const Kernels &t, Pixel *d, const Streams &, uint32_t arg, uint32_t n) { pick(t)(d, arg, n); };
+}
+
+constexpr Shape kIndex2Copy{0, 1, 2}, kIndex4Copy{0, 1, 4}, kIndex2Pairs{2, 0, 2}, kIndex4Pairs{2, 0, 4};
+
+// Every row of the 16-bit targets, in modes 0 (5-6-5) and 1 (5-5-5).
+std::vector<RowCase<uint16_t>> rows16() {
+    std::vector<RowCase<uint16_t>> rows;
+    for (int mode : {0, 1}) {
+        const Layout16 l = mode == 0 ? k565 : k555;
+        const std::string m = mode == 0 ? " 565" : " 555";
+        using P = uint16_t;
+        const std::vector<RowCase<P>> add = {
+            {"copy16 index2", mode, kIndex2Copy, false, colourRow<P>([](const Kernels &t) { return t.copy16[kIndex2]; })},
+            {"copy16 index4", mode, kIndex4Copy, false, colourRow<P>([](const Kernels &t) { return t.copy16[kIndex4]; })},
+            {"copy16 direct", mode, {0, 2, 0}, false, colourRow<P>([](const Kernels &t) { return t.copy16[kDirect]; })},
+            {"blend16 index2" + m, mode, kIndex2Pairs, false,
+             colourRow<P>([l](const Kernels &t) { return t.blend16[l][kIndex2]; })},
+            {"blend16 index4" + m, mode, kIndex4Pairs, false,
+             colourRow<P>([l](const Kernels &t) { return t.blend16[l][kIndex4]; })},
+            {"blend16 direct" + m, mode, {1, 2, 0}, false,
+             colourRow<P>([l](const Kernels &t) { return t.blend16[l][kDirect]; })},
+            {"shade16" + m, mode, {}, true, darkRow<P>([l](const Kernels &t) { return t.shade16[l]; })},
+            {"half16", mode, {}, false, darkRow<P>([](const Kernels &t) { return t.half16; })},
+            {"halfCopy16 index2", mode, kIndex2Copy, false,
+             halfRow<P>([](const Kernels &t) { return t.halfCopy16[kIndex2]; })},
+            {"halfCopy16 index4", mode, kIndex4Copy, false,
+             halfRow<P>([](const Kernels &t) { return t.halfCopy16[kIndex4]; })},
+            {"halfBlend16 index2" + m, mode, kIndex2Pairs, false,
+             halfRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kIndex2]; })},
+            {"halfBlend16 index4" + m, mode, kIndex4Pairs, false,
+             halfRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kIndex4]; })},
+        };
+        rows.insert(rows.end(), add.begin(), add.end());
+    }
+    return rows;
+}
+
+// Every row of the 4-byte targets (mode 2).
+std::vector<RowCase<uint32_t>> rows32() {
+    using P = uint32_t;
+    return {
+        {"copy32 index4", 2, kIndex4Copy, false, colourRow<P>([](const Kernels &t) { return t.copy32[kIndex4]; })},
+        {"copy32 direct", 2, {0, 4, 0}, false, colourRow<P>([](const Kernels &t) { return t.copy32[kDirect]; })},
+        {"blend32 index4", 2, kIndex4Pairs, false, colourRow<P>([](const Kernels &t) { return t.blend32[kIndex4]; })},
+        {"blend32 direct", 2, {1, 4, 0}, false, colourRow<P>([](const Kernels &t) { return t.blend32[kDirect]; })},
+        {"shade32", 2, {}, true, darkRow<P>([](const Kernels &t) { return t.shade32; })},
+        {"half32", 2, {}, false, darkRow<P>([](const Kernels &t) { return t.half32; })},
+        {"halfCopy32 index4", 2, kIndex4Copy, false, halfRow<P>([](const Kernels &t) { return t.halfCopy32[kIndex4]; })},
+        {"halfBlend32 index4", 2, kIndex4Pairs, false,
+         colourRow<P>([](const Kernels &t) { return t.halfBlend32[kIndex4]; })},
+    };
+}
+
+// Runs `each(row)` for every row of every depth, with the library initialised
+// for the row's mode.
+template <class Each16, class Each32>
+void forEveryRow(Each16 each16, Each32 each32) {
+    int mode = -1;
+    auto enter = [&](int m) {
+        if (m != mode) {
+            ASSERT_EQ(sprtest::initMode(m), SPR_INIT_OK);
+        }
+        mode = m;
+    };
+    for (const auto &row : rows16()) {
+        enter(row.mode);
+        each16(row);
+    }
+    for (const auto &row : rows32()) {
+        enter(row.mode);
+        each32(row);
+    }
+}
+
+// The level or the mode's halving mask, whichever the row takes.
+template <class Pixel>
+uint32_t argOf(const RowCase<Pixel> &row, sprtest::Random &rng) {
+    return row.takesLevel ? rng.between(0u, 39u) : gState.MaskHalf;  // levels above 31 read as 31
+}
+
+class SimdKernels : public testing::TestWithParam<const Kernels *> {};
+
+// ---- attenuation ------------------------------------------------------------------
 
 // The attenuation for every level (and a few above 31, read as 31) and every
 // 16-bit pixel, through the shade rows and each blend layout, in both modes.
@@ -107,69 +232,43 @@ TEST_P(SimdKernels, AttenuationMatchesTablesForEveryLevelAndPixel) {
     }
 }
 
-// How a row reads its source: alpha bytes per pixel (2 for (alpha, index)
-// pairs, whose index is the second byte) and colour bytes per pixel.
-struct Source {
-    uint32_t alphaBytes;   // 0, 1 or 2
-    uint32_t colourBytes;  // 0, 1 (index), 2 or 4
-};
+// ---- random runs ------------------------------------------------------------------
 
-// Source buffers sized to the run exactly, so that a row reading past its
-// run's data is caught by the address sanitizer. Alphas are mostly valid, some
-// above 31 (read as 31).
+// Source data sized to the run exactly, so that the address sanitizer sees a
+// row reading past its run's data.
 struct RunData {
     std::vector<uint8_t> alpha, colour;
-    const uint8_t *alphaPtr = nullptr, *colourPtr = nullptr;
-    RunData(sprtest::Random &rng, Source src, uint32_t n) {
-        alpha = randomBytes(rng, src.alphaBytes * n);
-        for (size_t i = 0; i < alpha.size(); i += src.alphaBytes)
-            if (!rng.oneIn(4)) alpha[i] &= 31;
-        if (src.alphaBytes == 2) {
-            alphaPtr = alpha.data();
-            colourPtr = alphaPtr + 1;
-        } else {
-            colour = randomBytes(rng, src.colourBytes * n);
-            alphaPtr = alpha.data();
-            colourPtr = colour.data();
+    Streams streams;
+    RunData(sprtest::Random &rng, const Shape &shape, const std::vector<uint8_t> &palette, uint32_t n)
+        : alpha(shape.alphaBytes * size_t{n}), colour(randomBytes(rng, shape.colourBytes * size_t{n})) {
+        for (size_t i = 0; i < alpha.size(); ++i)
+            alpha[i] = i % shape.alphaBytes == 0 ? randomAlpha(rng) : static_cast<uint8_t>(rng.bits());
+        streams.alpha = alpha.data();
+        streams.colour = shape.alphaBytes == 2 ? alpha.data() + 1 : colour.data();
+        streams.palette = palette.data();
+    }
+};
+
+// The row with table k and with the reference on the same random destination,
+// n pixels from `offset` inside guard pixels; compares every pixel, guards
+// included.
+template <class Pixel>
+void expectSameOnRandomRun(const Kernels &k, const RowCase<Pixel> &row, sprtest::Random &rng,
+                           const std::vector<uint8_t> &palette, uint32_t n, uint32_t offset) {
+    constexpr uint32_t kGuard = 40;
+    const RunData data(rng, row.shape, palette, n);
+    const uint32_t arg = argOf(row, rng);
+    std::vector<Pixel> want(n + 2 * kGuard + offset);
+    for (auto &p : want) p = static_cast<Pixel>(rng.bits());
+    std::vector<Pixel> got = want;
+    row.run(scalarKernels(), want.data() + kGuard + offset, data.streams, arg, n);
+    row.run(k, got.data() + kGuard + offset, data.streams, arg, n);
+    for (size_t i = 0; i < want.size(); ++i)
+        if (want[i] != got[i]) {
+            ADD_FAILURE() << row.name << ": n " << n << " offset " << offset << " pixel "
+                          << int64_t(i) - kGuard - offset << " want " << want[i] << " got " << got[i];
+            return;
         }
-    }
-};
-
-
-// A colour row of any signature, as the run loop calls it.
-template <class Pixel>
-using AnyRow = std::function<void(Pixel *, const uint8_t *, const uint8_t *, const uint8_t *, uint32_t)>;
-
-// A half-opacity row with the mode's halving mask bound.
-template <class Pixel, class HalfRow>
-AnyRow<Pixel> withMask(HalfRow row, uint32_t mask) {
-    return [row, mask](Pixel *d, const uint8_t *a, const uint8_t *c, const uint8_t *p, uint32_t n) { row(d, a, c, p, mask, n); };
-}
-
-// One run length of every row of one depth: the colour rows, each on fresh
-// source data of exactly the run's size, then the rows that only darken.
-template <class Pixel, class Row>
-struct ColourRowCase {
-    const char *name;
-    Source source;
-    std::function<Row(const Kernels &)> row;
-};
-template <class Pixel>
-struct DarkRowCase {
-    const char *name;
-    Apply<Pixel> apply;
-};
-
-template <class Pixel, class Row>
-void checkRows(const Kernels &k, sprtest::Random &rng, uint32_t n, uint32_t offset, const std::vector<uint8_t> &palette,
-               const std::vector<ColourRowCase<Pixel, Row>> &colourRows, const std::vector<DarkRowCase<Pixel>> &darkRows) {
-    for (const auto &c : colourRows) {
-        const RunData data(rng, c.source, n);
-        expectSameRow<Pixel>(
-            k, [&](const Kernels &t, Pixel *d, uint32_t m) { c.row(t)(d, data.alphaPtr, data.colourPtr, palette.data(), m); },
-            rng, n, offset, c.name);
-    }
-    for (const auto &c : darkRows) expectSameRow<Pixel>(k, c.apply, rng, n, offset, c.name);
 }
 
 // Every row on random data, for every run length from 1 to 300 and a few
@@ -178,58 +277,110 @@ TEST_P(SimdKernels, RowsMatchScalarOnRandomRuns) {
     const Kernels &k = *GetParam();
     sprtest::SeededRandom rng(2);
     const auto palette = randomBytes(rng, 1024);  // 4-byte entries, or 2-byte ones and more
-    for (int mode : {0, 1, 2}) {
-        ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
-        const uint32_t maskHalf = gState.MaskHalf;
-        // The tables hold the mode's own 16-bit layout; 16-bit rows run in modes
-        // 0 and 1, 4-byte rows in mode 2.
-        const Layout16 layout = mode == 0 ? k565 : k555;
-        for (uint32_t n = 1; n <= 300; ++n) {
-            const uint32_t offset = n % 4;
-            const uint32_t level = rng.between(0u, 39u);  // a few above 31
-            if (mode != 2) {
-                checkRows<uint16_t, AnyRow<uint16_t>>(
-                    k, rng, n, offset, palette,
-                    {{"copy16 index2", {0, 1}, [](const Kernels &t) { return t.copy16[kIndex2]; }},
-                     {"copy16 index4", {0, 1}, [](const Kernels &t) { return t.copy16[kIndex4]; }},
-                     {"copy16 direct", {0, 2}, [](const Kernels &t) { return t.copy16[kDirect]; }},
-                     {"blend16 index2", {2, 1}, [&](const Kernels &t) { return t.blend16[layout][kIndex2]; }},
-                     {"blend16 index4", {2, 1}, [&](const Kernels &t) { return t.blend16[layout][kIndex4]; }},
-                     {"blend16 direct", {1, 2}, [&](const Kernels &t) { return t.blend16[layout][kDirect]; }},
-                     {"halfCopy16 index2", {0, 1}, [&](const Kernels &t) { return withMask<uint16_t>(t.halfCopy16[kIndex2], maskHalf); }},
-                     {"halfCopy16 index4", {0, 1}, [&](const Kernels &t) { return withMask<uint16_t>(t.halfCopy16[kIndex4], maskHalf); }},
-                     {"halfBlend16 index2", {2, 1},
-                      [&](const Kernels &t) { return withMask<uint16_t>(t.halfBlend16[layout][kIndex2], maskHalf); }},
-                     {"halfBlend16 index4", {2, 1},
-                      [&](const Kernels &t) { return withMask<uint16_t>(t.halfBlend16[layout][kIndex4], maskHalf); }}},
-                    {{"shade16", [&](const Kernels &t, uint16_t *d, uint32_t m) { t.shade16[layout](d, level, m); }},
-                     {"half16", [&](const Kernels &t, uint16_t *d, uint32_t m) { t.half16(d, maskHalf, m); }}});
-            } else {
-                checkRows<uint32_t, AnyRow<uint32_t>>(
-                    k, rng, n, offset, palette,
-                    {{"copy32 index4", {0, 1}, [](const Kernels &t) { return t.copy32[kIndex4]; }},
-                     {"copy32 direct", {0, 4}, [](const Kernels &t) { return t.copy32[kDirect]; }},
-                     {"blend32 index4", {2, 1}, [](const Kernels &t) { return t.blend32[kIndex4]; }},
-                     {"blend32 direct", {1, 4}, [](const Kernels &t) { return t.blend32[kDirect]; }},
-                     {"halfCopy32 index4", {0, 1}, [&](const Kernels &t) { return withMask<uint32_t>(t.halfCopy32[kIndex4], maskHalf); }},
-                     {"halfBlend32 index4", {2, 1}, [](const Kernels &t) { return t.halfBlend32[kIndex4]; }}},
-                    {{"shade32", [&](const Kernels &t, uint32_t *d, uint32_t m) { t.shade32(d, level, m); }},
-                     {"half32", [&](const Kernels &t, uint32_t *d, uint32_t m) { t.half32(d, maskHalf, m); }}});
-            }
-        }
-    }
+    auto check = [&](const auto &row) {
+        for (uint32_t n = 1; n <= 300; ++n) expectSameOnRandomRun(k, row, rng, palette, n, n % 4);
+    };
+    forEveryRow(check, check);
 }
 
-// Whole drawings of random banks (clipped on every side at times) with the
-// table under test and with the scalar one.
+// ---- fenced rows ------------------------------------------------------------------
+
+// Lengths every row is tried with between the fences.
+std::vector<uint32_t> fencedLengths() {
+    std::vector<uint32_t> n;
+    for (uint32_t i = 0; i <= 100; ++i) n.push_back(i);
+    for (uint32_t i : {127u, 128u, 129u, 255u, 256u, 257u, 1000u, 4099u}) n.push_back(i);
+    return n;
+}
+constexpr uint32_t kLongestFenced = 4099;
+// Source and destination byte offsets from a page start: every offset within
+// the widest vector (32 bytes).
+constexpr uint32_t kOffsets = 32;
+// Pixels around the run compared with the reference, to see stray writes.
+constexpr uint32_t kAround = 16;
+
+// The fenced buffers of one test: an alpha, a colour, a palette and a
+// destination area, each between inaccessible pages, holding random bytes.
+struct Fences {
+    sprtest::PageFence alpha{2 * kLongestFenced + kOffsets}, colour{4 * kLongestFenced + kOffsets},
+        palette{1024}, dst{4 * (kLongestFenced + 2 * kAround) + kOffsets};
+    explicit Fences(sprtest::Random &rng) {
+        for (uint8_t *p = alpha.begin(); p != alpha.end(); ++p) *p = randomAlpha(rng);
+        for (auto *f : {&colour, &palette})
+            for (uint8_t *p = f->begin(); p != f->end(); ++p) *p = static_cast<uint8_t>(rng.bits());
+    }
+};
+
+// One row call with its streams placed `at` bytes from the start of their
+// areas, or ending at the end of them when `at` is kOffsets; the destination
+// at the same distance from the start of its area (rounded down to whole
+// pixels), or ending at its end. The palette always ends at its area's end.
+template <class Pixel>
+void expectSameFenced(const Kernels &k, const RowCase<Pixel> &row, Fences &f, sprtest::Random &rng, uint32_t n,
+                      uint32_t at) {
+    const bool atEnd = at == kOffsets;
+    auto place = [&](const sprtest::PageFence &area, size_t bytes, uint32_t offset) {
+        return atEnd ? area.end() - bytes : area.begin() + offset;
+    };
+    Streams s;
+    // The alpha and colour streams sit at different offsets.
+    s.alpha = place(f.alpha, row.shape.alphaBytes * size_t{n}, at);
+    s.colour = row.shape.alphaBytes == 2 ? s.alpha + 1 : place(f.colour, row.shape.colourBytes * size_t{n}, (at * 7 + 3) % kOffsets);
+    s.palette = f.palette.end() - 256 * row.shape.entryBytes;
+    const uint32_t dstOffset = (at * 5 + 1) % kOffsets / sizeof(Pixel);
+    auto *first = reinterpret_cast<Pixel *>(f.dst.begin());
+    auto *last = reinterpret_cast<Pixel *>(f.dst.end());
+    Pixel *dst = atEnd ? last - n : first + kAround + dstOffset;
+    Pixel *from = dst - kAround;
+    Pixel *to = atEnd ? last : dst + n + kAround;
+    for (Pixel *p = from; p != to; ++p) *p = static_cast<Pixel>(rng.bits());
+    std::vector<Pixel> want(from, to);
+    const uint32_t arg = argOf(row, rng);
+    row.run(scalarKernels(), want.data() + kAround, s, arg, n);
+    row.run(k, dst, s, arg, n);
+    for (size_t i = 0; i < want.size(); ++i)
+        if (want[i] != from[i]) {
+            ADD_FAILURE() << row.name << ": n " << n << (atEnd ? " ending at the fences" : " at offset ")
+                          << (atEnd ? std::string() : std::to_string(at)) << " pixel " << int64_t(i) - kAround
+                          << " want " << want[i] << " got " << from[i];
+            return;
+        }
+}
+
+class AllKernels : public testing::TestWithParam<const Kernels *> {};
+
+// Every row of every table, every length from 0 to 100 and a few long ones,
+// from every source and destination offset within the widest vector and
+// ending right at an inaccessible page: a row that reads or writes a byte
+// outside its run's data faults. The reference is fenced too.
+TEST_P(AllKernels, RowsStayInsideTheirRunsAtEveryAlignment) {
+    const Kernels &k = *GetParam();
+    sprtest::SeededRandom rng(4);
+    Fences fences(rng);
+    auto check = [&](const auto &row) {
+        for (uint32_t n : fencedLengths())
+            for (uint32_t at = 0; at <= kOffsets; ++at) expectSameFenced(k, row, fences, rng, n, at);
+    };
+    forEveryRow(check, check);
+}
+
+// ---- drawings ---------------------------------------------------------------------
+
+// Whole drawings of random banks (clipped on every side at times), plain,
+// zoomed and with every effect, with the table under test and with the
+// scalar one.
 TEST_P(SimdKernels, DrawingsMatchScalar) {
-    const Kernels *simd = GetParam();
+    const Kernels &simd = *GetParam();
     sprtest::SeededRandom rng(3);
     for (const auto &combo : sprtest::plainWorkerCombos()) {
         for (int mode : {0, 1, 2}) {
             const bool wide = mode == 2;
             if (wide ? !combo.onFourByte : !combo.on16Bit) continue;
+            sprtest::RandomBankOptions spwOptions;
+            spwOptions.spw = true;
             const auto bank = buildBank(sprtest::randomBank(rng, combo.format, combo.palette, combo.encoding));
+            const auto spwDesc = sprtest::randomBank(rng, combo.format, combo.palette, combo.encoding, spwOptions);
+            const auto spw = buildBank(spwDesc);
             const uint32_t count = GET_NBSPR(bank.data());
             constexpr int32_t kW = 160, kH = 48;
             std::vector<uint32_t> frame(kW * kH);
@@ -243,12 +394,26 @@ TEST_P(SimdKernels, DrawingsMatchScalar) {
                 const int32_t x = rng.between(-20, pitch + 19);
                 const int32_t y = rng.between(-10, 49);
                 const uint32_t number = count == 0 ? 0 : static_cast<uint32_t>(rng.below(count));
-                gState.kernels = &scalarKernels();
-                AFF_SPR(bank.data(), &sw, x, y, number);
-                AFF_SPRTRS50(bank.data(), &sw, x + 7, y + 3, number);
-                gState.kernels = simd;
-                AFF_SPR(bank.data(), &sg, x, y, number);
-                AFF_SPRTRS50(bank.data(), &sg, x + 7, y + 3, number);
+                const int32_t zw = rng.between(1, 400), zh = rng.between(1, 40);
+                const uint32_t level = rng.between(0u, 31u), r = rng.between(0u, 31u), g = rng.between(0u, 31u),
+                               b = rng.between(0u, 31u);
+                const sprtest::MemberPick member = sprtest::randomMember(rng, spwDesc);
+                auto drawAll = [&](const SprSurface &s) {
+                    AFF_SPR(bank.data(), &s, x, y, number);
+                    AFF_SPW(spw.data(), &s, member.group, member.member);
+                    AFF_SPRTRS50(bank.data(), &s, x + 7, y + 3, number);
+                    AFF_SPRTRS(bank.data(), &s, x - 5, y + 1, number, level);
+                    AFF_SPRALPHA(bank.data(), &s, x + 3, y - 2, number);
+                    AFF_SPRECL(bank.data(), &s, x - 2, y + 5, number, r, g, b);
+                    AFF_SPROMB(bank.data(), &s, x + 1, y - 4, number, r, g, b);
+                    AFF_SPRZOOM(bank.data(), &s, x - 9, y - 1, zw, zh, number);
+                };
+                {
+                    const KernelsInUse scalar(scalarKernels());
+                    drawAll(sw);
+                }
+                const KernelsInUse tested(simd);
+                drawAll(sg);
             }
             ASSERT_EQ(frame, want) << sprtest::comboName(combo) << " mode " << mode;
         }
@@ -257,17 +422,60 @@ TEST_P(SimdKernels, DrawingsMatchScalar) {
 
 INSTANTIATE_TEST_SUITE_P(Tables, SimdKernels, testing::ValuesIn(simdTables()), tableName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SimdKernels);
+INSTANTIATE_TEST_SUITE_P(Tables, AllKernels, testing::ValuesIn(allTables()), tableName);
+
+// ---- choosing a table -------------------------------------------------------------
+
+// The names in a comma-separated list.
+std::set<std::string> namesIn(const char *list) {
+    std::set<std::string> names;
+    std::stringstream in(list != nullptr ? list : "");
+    for (std::string name; std::getline(in, name, ',');) names.insert(name);
+    return names;
+}
+
+// The first supported table not named, or the reference.
+const Kernels *bestNotIn(const std::set<std::string> &names) {
+    for (const Kernels *k : allTables())
+        if (k == &scalarKernels() || names.count(k->name) == 0) return k;
+    return &scalarKernels();
+}
+
+TEST(Kernels, TablesAreTurnedOffByName) {
+    EXPECT_EQ(allTables().back(), &scalarKernels());
+    struct Case {
+        const char *disabled;
+        std::set<std::string> off;
+    };
+    const Case cases[] = {
+        {nullptr, {}},
+        {"", {}},
+        {"avx2", {"avx2"}},
+        {"sse2", {"sse2"}},
+        {"avx2,sse2", {"avx2", "sse2"}},
+        {"sse2,avx2", {"avx2", "sse2"}},
+        {"scalar", {}},  // the reference stays
+        {"avx2,sse2,scalar", {"avx2", "sse2"}},
+        {",avx2,", {"avx2"}},
+        {"avx", {}},  // whole names only
+        {"avx2x,sse", {}},
+        {"AVX2", {}},
+        {"neon", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(&pickKernels(c.disabled), bestNotIn(c.off)) << (c.disabled ? c.disabled : "(null)");
+}
 
 // The table SprDll_Init picks: the reference when asked for it, else the best
-// one this processor runs.
-TEST(Kernels, InitialisationPicksTheBestTable) {
+// one this processor runs that SPRBANK_DISABLE leaves on (CI runs the suite
+// with AVX2 turned off, so that the SSE2 rows draw everything).
+TEST(Kernels, InitialisationPicksTheBestTableLeftOn) {
     ASSERT_EQ(sprtest::initMode(0), SPR_INIT_OK);
     const char *forced = std::getenv("SPRBANK_FORCE_SCALAR");
-    const auto simd = simdTables();
-    if ((forced != nullptr && std::strcmp(forced, "1") == 0) || simd.empty())
+    if (forced != nullptr && std::strcmp(forced, "1") == 0)
         EXPECT_EQ(gState.kernels, &scalarKernels());
     else
-        EXPECT_EQ(gState.kernels, simd.back());
+        EXPECT_EQ(gState.kernels, bestNotIn(namesIn(std::getenv("SPRBANK_DISABLE"))));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-# The scalar kernels alone: a build without any SIMD code, and the SIMD build's
-# tests run again with the SIMD tables masked off.
+# The kernel tables one by one: a build without any SIMD code, then the SIMD
+# build's tests with the AVX2 table turned off (so the SSE2 rows draw every
+# family) and with every SIMD table turned off.
 set -euo pipefail
 source "$(dirname "$0")/../lib/step.sh"
 dir=build/ci-scalar
@@ -8,4 +9,7 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPRBANK_SCALAR=ON -DS
 cmake --build "$dir" -j "$JOBS"
 ctest --test-dir "$dir" -j "$JOBS" --output-on-failure
 native_build gcc
+echo "--- AVX2 table turned off"
+SPRBANK_DISABLE=avx2 ctest --test-dir "$(native_dir gcc)" -j "$JOBS" --output-on-failure
+echo "--- every SIMD table turned off"
 SPRBANK_FORCE_SCALAR=1 ctest --test-dir "$(native_dir gcc)" -j "$JOBS" --output-on-failure

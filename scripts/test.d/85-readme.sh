@@ -15,6 +15,8 @@ mkdir -p "$scratch/repo" "$scratch/home"
 #   display        run under a virtual X display
 #   window N       run under a virtual X display for N seconds, then stopped
 #   append ARGS    run with ARGS added, which bound a long job's time
+#   serve          a server: started on a free port, its page fetched at the
+#                  address it prints, then stopped
 declare -A how=(
     [".ci/run"]="entry"
     ["sdl_host"]="window 5"
@@ -22,6 +24,8 @@ declare -A how=(
     ["bench/compare"]="append --benchmark_filter=^W1/ --benchmark_min_time=0.001 --benchmark_repetitions=1"
     ["build/compare/bench/sprbank_bench"]="append --benchmark_filter=^bySize/16$ --benchmark_min_time=0.001"
     ["bench/dll-compare"]="append --filter W1/key28 --min-time 0"
+    ["bench/wasm"]="append --min-time 0.001 --rounds 1"
+    ["scripts/web"]="serve"
     ["bash scripts/test.d/40-windows-i686.sh"]="step"
     ["bash scripts/test.d/41-windows-x86_64.sh"]="step"
     ["bash scripts/test.d/42-arm64.sh"]="step"
@@ -77,6 +81,13 @@ script=$scratch/readme.sh
             echo "timeout ${mode#window } xvfb-run -a -s '-screen 0 1024x768x24' $cmd"
             echo "status=\$?; [ \$status = 124 ] || fail \$status $quoted" ;;
         append\ *) echo "$cmd ${mode#append } || fail \$? $quoted" ;;
+        serve)
+            echo "PORT=0 $cmd >serve.log 2>&1 & server=\$!"
+            echo "until grep -q 'at http://127.0.0.1:' serve.log; do kill -0 \$server 2>/dev/null || break; sleep 1; done"
+            echo "url=\$(grep -o 'http://127.0.0.1:[0-9]*/' serve.log | head -1)"
+            echo "node -e 'fetch(process.argv[1]).then((r) => process.exit(r.ok ? 0 : 1), () => process.exit(1))' \"\$url\""
+            echo "status=\$?; kill \$server 2>/dev/null; wait \$server 2>/dev/null"
+            echo "[ \$status = 0 ] || { cat serve.log >&2; fail \$status $quoted; }" ;;
         step)
             file=${cmd#bash }
             [ -f "$root/$file" ] && [[ $file == scripts/test.d/*.sh ]] ||

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace sprbank {
 namespace {
@@ -58,7 +59,12 @@ std::vector<Box> medianCut(std::vector<WeightedPoint> &points, size_t count) {
         const size_t axis = box.axis;
         const auto first = points.begin() + static_cast<std::ptrdiff_t>(box.begin);
         const auto last = points.begin() + static_cast<std::ptrdiff_t>(box.end);
-        std::sort(first, last, [axis](const WeightedPoint &a, const WeightedPoint &b) { return a.p[axis] < b.p[axis]; });
+        // Points are distinct colours: ties on the axis are broken by the
+        // other two, so the cut does not depend on the standard library's sort.
+        const size_t u = (axis + 1) % 3, v = (axis + 2) % 3;
+        std::sort(first, last, [axis, u, v](const WeightedPoint &a, const WeightedPoint &b) {
+            return std::tie(a.p[axis], a.p[u], a.p[v]) < std::tie(b.p[axis], b.p[u], b.p[v]);
+        });
         double total = 0;
         for (size_t i = box.begin; i < box.end; ++i) total += points[i].weight;
         double acc = 0;

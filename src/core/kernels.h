@@ -15,7 +15,7 @@ namespace sprbank {
 // - kDirect: colours in their own stream (2 bytes on 16-bit rows, 4 bytes on
 //   4-byte rows); a blend run's alphas are consecutive bytes.
 // 16-bit rows read the first two bytes of a 4-byte entry.
-enum ColourLayout : uint8_t { kIndex2, kIndex4, kDirect, kLayouts };
+enum ColourLayout : uint8_t { kIndex2, kIndex4, kDirect };
 
 // n pixels from dst on. alpha: the first alpha byte (blend rows only);
 // colour: the first index or colour; palette: the bank's palette area.
@@ -35,31 +35,47 @@ using HalfRow32 = void (*)(uint32_t *dst, const uint8_t *alpha, const uint8_t *c
 
 // 16-bit layouts whose attenuation may be computed rather than read from the
 // tables: rows for the other layout would differ.
-enum Layout16 : uint8_t { k565, k555, kLayouts16 };
+enum Layout16 : uint8_t { k565, k555 };
+
+// The rows of one operation, one per colour layout; a layout the operation
+// does not serve stays null. Named members, so that a table's initialiser
+// names every row it sets.
+template <class Row>
+struct LayoutRows {
+    Row index2 = nullptr, index4 = nullptr, direct = nullptr;
+    constexpr Row operator[](ColourLayout l) const { return l == kIndex2 ? index2 : l == kIndex4 ? index4 : direct; }
+};
+
+// The rows of one operation, one per 16-bit layout.
+template <class Row>
+struct Layout16Rows {
+    Row rgb565 = nullptr, rgb555 = nullptr;
+    constexpr const Row &operator[](Layout16 l) const { return l == k565 ? rgb565 : rgb555; }
+};
 
 struct Kernels {
-    const char *name;
+    const char *name = nullptr;
     // 16-bit targets. copy16: P. blend16: P + Att(a, D), alphas above 31 read
     // as 31. shade16: Att(l, D). half16: Half(D).
-    Row16 copy16[kLayouts];
-    Row16 blend16[kLayouts16][kLayouts];
-    Shade16 shade16[kLayouts16];
-    Shade16 half16;
-    // 4-byte targets (kIndex2 entries are null). copy32: P. blend32: per byte
+    LayoutRows<Row16> copy16;
+    Layout16Rows<LayoutRows<Row16>> blend16;
+    Layout16Rows<Shade16> shade16;
+    Shade16 half16 = nullptr;
+    // 4-byte targets (no index2 rows). copy32: P. blend32: per byte
     // (D * (32 - a) + P * a) >> 5. shade32: per byte (D * (31 - l)) >> 5.
     // half32: Half(D) on the whole value.
-    Row32 copy32[kLayouts];
-    Row32 blend32[kLayouts];
-    Shade32 shade32;
-    Shade32 half32;
-    // Half opacity, palette-indexed runs only (kDirect entries are null, and
-    // kIndex2 ones on 4-byte targets). halfCopy: Half(P) + Half(D), on the
-    // whole value on 4-byte targets. halfBlend16: Half(P) + Att(min(a, 31) >> 1, D);
+    LayoutRows<Row32> copy32;
+    LayoutRows<Row32> blend32;
+    Shade32 shade32 = nullptr;
+    Shade32 half32 = nullptr;
+    // Half opacity, palette-indexed runs only (no direct rows, and no index2
+    // ones on 4-byte targets). halfCopy: Half(P) + Half(D), on the whole value
+    // on 4-byte targets. halfBlend16: Half(P) + Att(min(a, 31) >> 1, D);
     // halfBlend32: blend32 with min(a, 31) >> 1.
-    HalfRow16 halfCopy16[kLayouts];
-    HalfRow16 halfBlend16[kLayouts16][kLayouts];
-    HalfRow32 halfCopy32[kLayouts];
-    Row32 halfBlend32[kLayouts];
+    LayoutRows<HalfRow16> halfCopy16;
+    Layout16Rows<LayoutRows<HalfRow16>> halfBlend16;
+    LayoutRows<HalfRow32> halfCopy32;
+    LayoutRows<Row32> halfBlend32;
 };
 
 // The scalar reference, built on every platform.
@@ -69,8 +85,25 @@ inline const Kernels &scalarKernels() { return kScalarKernels; }
 const Kernels *sse2Kernels();
 const Kernels *avx2Kernels();
 
-// The best table the processor runs, unless SPRBANK_FORCE_SCALAR=1 is set in
-// the environment (so a whole test run can exercise the reference).
+// The tables this build has and this processor runs, best first, the scalar
+// reference last.
+struct KernelList {
+    static constexpr uint32_t kMax = 4;
+    const Kernels *tables[kMax] = {};
+    uint32_t count = 0;
+    const Kernels *const *begin() const { return tables; }
+    const Kernels *const *end() const { return tables + count; }
+};
+KernelList supportedKernels();
+
+// The first supported table whose name is not in `disabled`, a
+// comma-separated list of names such as "avx2,sse2" (null for none). The
+// scalar reference is never disabled.
+const Kernels &pickKernels(const char *disabled);
+
+// The table drawing uses, picked once: pickKernels of SPRBANK_DISABLE in the
+// environment, or the scalar reference when SPRBANK_FORCE_SCALAR=1 is set (so
+// a whole test run can exercise one table, or the reference).
 const Kernels &chooseKernels();
 
 namespace scalar {

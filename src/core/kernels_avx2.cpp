@@ -9,10 +9,10 @@
 namespace sprbank {
 namespace {
 
-inline __m256i join(__m128i lo, __m128i hi) { return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1); }
+SPRBANK_STEP __m256i join(__m128i lo, __m128i hi) { return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1); }
 
 // Four 4-byte palette colours by inserts (SSE4.1 is part of AVX2).
-inline __m128i colours32(const uint8_t *palette, uint64_t bytes, int shift) {
+SPRBANK_STEP __m128i colours32(const uint8_t *palette, uint64_t bytes, int shift) {
     __m128i v = _mm_cvtsi32_si128(entry32(palette, bytes, 0, shift));
     v = _mm_insert_epi32(v, entry32(palette, bytes, 1, shift), 1);
     v = _mm_insert_epi32(v, entry32(palette, bytes, 2, shift), 2);
@@ -67,7 +67,7 @@ struct Avx2 {
     // Per byte (D * (32 - a) + P * a) >> 5 for eight pixels, a (0..31) in 32-bit
     // lanes. Each pixel's bytes are paired with the source's and multiplied by
     // the byte pair (32 - a, a); sums stay below 8161, so nothing saturates.
-    static V blend32(V d, V p, V a) {
+    SPRBANK_STEP static V blend32(V d, V p, V a) {
         const V w = _mm256_or_si256(_mm256_slli_epi32(a, 8), _mm256_sub_epi32(_mm256_set1_epi32(32), a));
         const V w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
         const V lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(d, p), _mm256_unpacklo_epi32(w2, w2));

@@ -2,6 +2,7 @@
 // lane formulas of core/pixel.h. Every SIMD row must match these to the bit.
 #include "core/kernels.h"
 
+#include "core/copy_bytes.h"
 #include "core/effect_pixel.h"
 #include "core/load.h"
 #include "core/pixel.h"
@@ -27,7 +28,8 @@ void copy16Indexed(uint16_t *dst, const uint8_t *colour, const uint8_t *palette,
 template <class Pixel>
 void copyDirect(Pixel *dst, const uint8_t *colour, uint32_t n) {
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(dst, colour, sizeof(Pixel) * static_cast<size_t>(n));
+        copyColours(reinterpret_cast<uint8_t *>(dst), colour, sizeof(Pixel) * static_cast<size_t>(n),
+                    [](uint8_t *d, const uint8_t *s, size_t bytes) { std::memcpy(d, s, bytes); });
     } else {
         for (uint32_t k = 0; k < n; ++k)
             dst[k] = sizeof(Pixel) == 2 ? load16(colour, 2 * static_cast<size_t>(k)) : load32(colour, 4 * static_cast<size_t>(k));
@@ -135,21 +137,23 @@ void halfBlend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *, con
 
 // Declared extern in the header, so this constant has external linkage.
 constexpr Kernels kScalarKernels{
-    "scalar",
-    {scalar::copy16Index2, scalar::copy16Index4, scalar::copy16Direct},
-    {{scalar::blend16Index2, scalar::blend16Index4, scalar::blend16Direct},
-     {scalar::blend16Index2, scalar::blend16Index4, scalar::blend16Direct}},
-    {scalar::shade16, scalar::shade16},
-    scalar::half16,
-    {nullptr, scalar::copy32Index4, scalar::copy32Direct},
-    {nullptr, scalar::blend32Index4, scalar::blend32Direct},
-    scalar::shade32,
-    scalar::half32,
-    {scalar::halfCopy16Index2, scalar::halfCopy16Index4, nullptr},
-    {{scalar::halfBlend16Index2, scalar::halfBlend16Index4, nullptr},
-     {scalar::halfBlend16Index2, scalar::halfBlend16Index4, nullptr}},
-    {nullptr, scalar::halfCopy32Index4, nullptr},
-    {nullptr, scalar::halfBlend32Index4, nullptr},
+    .name = "scalar",
+    .copy16 = {.index2 = scalar::copy16Index2, .index4 = scalar::copy16Index4, .direct = scalar::copy16Direct},
+    .blend16 = {.rgb565 = {.index2 = scalar::blend16Index2, .index4 = scalar::blend16Index4,
+                           .direct = scalar::blend16Direct},
+                .rgb555 = {.index2 = scalar::blend16Index2, .index4 = scalar::blend16Index4,
+                           .direct = scalar::blend16Direct}},
+    .shade16 = {.rgb565 = scalar::shade16, .rgb555 = scalar::shade16},
+    .half16 = scalar::half16,
+    .copy32 = {.index4 = scalar::copy32Index4, .direct = scalar::copy32Direct},
+    .blend32 = {.index4 = scalar::blend32Index4, .direct = scalar::blend32Direct},
+    .shade32 = scalar::shade32,
+    .half32 = scalar::half32,
+    .halfCopy16 = {.index2 = scalar::halfCopy16Index2, .index4 = scalar::halfCopy16Index4},
+    .halfBlend16 = {.rgb565 = {.index2 = scalar::halfBlend16Index2, .index4 = scalar::halfBlend16Index4},
+                    .rgb555 = {.index2 = scalar::halfBlend16Index2, .index4 = scalar::halfBlend16Index4}},
+    .halfCopy32 = {.index4 = scalar::halfCopy32Index4},
+    .halfBlend32 = {.index4 = scalar::halfBlend32Index4},
 };
 
 }  // namespace sprbank

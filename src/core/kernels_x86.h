@@ -2,14 +2,16 @@
 // names its widest vector and gets the whole table. A row takes as many steps
 // of the widest vector as fit, then one last step that overlaps the one
 // before; rows shorter than a vector take the next narrower one (down to 8
-// bytes), and only the last few pixels go to the scalar reference.
+// bytes), and only the last few pixels go to the scalar reference. Copies of
+// stored colours up to 64 bytes take the short copy every table shares.
 //
 // Everything here has internal linkage: each SIMD file compiles its own copy
 // with its own instruction-set flags, and no copy reaches other files. Include
 // only from the kernels_<isa>.cpp files, and nothing from other library
-// headers but core/kernels.h.
+// headers but core/kernels.h and core/copy_bytes.h.
 #pragma once
 
+#include "core/copy_bytes.h"
 #include "core/kernels.h"
 
 #include <emmintrin.h>
@@ -48,13 +50,13 @@ inline uint64_t read64(const uint8_t *p) {
 // the first alpha byte has been shifted out).
 
 template <uint32_t kEntryBytes>
-inline short entry16(const uint8_t *palette, uint64_t bytes, int k, int shift) {
+SPRBANK_STEP short entry16(const uint8_t *palette, uint64_t bytes, int k, int shift) {
     return static_cast<short>(read16(palette + kEntryBytes * ((bytes >> (k * shift)) & 0xFF)));
 }
 
 // Four 16-bit colours in the low half; eight with a second group of indices.
 template <uint32_t kEntryBytes>
-inline __m128i colours16(const uint8_t *palette, uint64_t a, int shift) {
+SPRBANK_STEP __m128i colours16(const uint8_t *palette, uint64_t a, int shift) {
     __m128i v = _mm_cvtsi32_si128(static_cast<uint16_t>(entry16<kEntryBytes>(palette, a, 0, shift)));
     v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, a, 1, shift), 1);
     v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, a, 2, shift), 2);
@@ -62,7 +64,7 @@ inline __m128i colours16(const uint8_t *palette, uint64_t a, int shift) {
     return v;
 }
 template <uint32_t kEntryBytes>
-inline __m128i colours16(const uint8_t *palette, uint64_t a, uint64_t b, int shift) {
+SPRBANK_STEP __m128i colours16(const uint8_t *palette, uint64_t a, uint64_t b, int shift) {
     __m128i v = colours16<kEntryBytes>(palette, a, shift);
     v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, b, 0, shift), 4);
     v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, b, 1, shift), 5);
@@ -71,7 +73,7 @@ inline __m128i colours16(const uint8_t *palette, uint64_t a, uint64_t b, int shi
     return v;
 }
 
-inline int entry32(const uint8_t *palette, uint64_t bytes, int k, int shift) {
+SPRBANK_STEP int entry32(const uint8_t *palette, uint64_t bytes, int k, int shift) {
     return read32(palette + 4 * ((bytes >> (k * shift)) & 0xFF));
 }
 
@@ -110,27 +112,27 @@ struct Sse2 {
     // (alpha, index) pairs widened to one 32-bit lane each.
     static V widenPairs32(const uint8_t *p) { return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const V *>(p)), zero()); }
     template <uint32_t kEntryBytes>
-    static V lookup16(const uint8_t *palette, const uint8_t *index) {
+    SPRBANK_STEP static V lookup16(const uint8_t *palette, const uint8_t *index) {
         const uint64_t i = read64(index);
         return colours16<kEntryBytes>(palette, i, i >> 32, 8);
     }
     template <uint32_t kEntryBytes>
-    static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
+    SPRBANK_STEP static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
         return colours16<kEntryBytes>(palette, read64(pairs) >> 8, read64(pairs + 8) >> 8, 16);
     }
-    static V lookup32(const uint8_t *palette, const uint8_t *index) {
+    SPRBANK_STEP static V lookup32(const uint8_t *palette, const uint8_t *index) {
         const auto i = static_cast<uint32_t>(read32(index));
         return _mm_setr_epi32(entry32(palette, i, 0, 8), entry32(palette, i, 1, 8), entry32(palette, i, 2, 8),
                               entry32(palette, i, 3, 8));
     }
-    static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
+    SPRBANK_STEP static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
         const uint64_t i = read64(pairs) >> 8;
         return _mm_setr_epi32(entry32(palette, i, 0, 16), entry32(palette, i, 1, 16), entry32(palette, i, 2, 16),
                               entry32(palette, i, 3, 16));
     }
     // Per byte (D * (32 - a) + P * a) >> 5, a (0..31) in 32-bit lanes; the sums
     // stay below 8161, so 16-bit lanes hold them.
-    static V blend32(V d, V p, V a32) {
+    SPRBANK_STEP static V blend32(V d, V p, V a32) {
         const V a2 = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
         const V keep2 = _mm_sub_epi16(_mm_set1_epi16(32), a2);
         const V aLo = _mm_unpacklo_epi32(a2, a2), aHi = _mm_unpackhi_epi32(a2, a2);
@@ -155,18 +157,18 @@ struct Sse2Half : Sse2 {
     }
     static V widenPairs32(const uint8_t *p) { return _mm_unpacklo_epi16(_mm_cvtsi32_si128(read32(p)), zero()); }
     template <uint32_t kEntryBytes>
-    static V lookup16(const uint8_t *palette, const uint8_t *index) {
+    SPRBANK_STEP static V lookup16(const uint8_t *palette, const uint8_t *index) {
         return colours16<kEntryBytes>(palette, static_cast<uint32_t>(read32(index)), 8);
     }
     template <uint32_t kEntryBytes>
-    static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
+    SPRBANK_STEP static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
         return colours16<kEntryBytes>(palette, read64(pairs) >> 8, 16);
     }
-    static V lookup32(const uint8_t *palette, const uint8_t *index) {
+    SPRBANK_STEP static V lookup32(const uint8_t *palette, const uint8_t *index) {
         const uint64_t i = read16(index);
         return _mm_setr_epi32(entry32(palette, i, 0, 8), entry32(palette, i, 1, 8), 0, 0);
     }
-    static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
+    SPRBANK_STEP static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
         const uint64_t i = static_cast<uint32_t>(read32(pairs)) >> 8;
         return _mm_setr_epi32(entry32(palette, i, 0, 16), entry32(palette, i, 1, 16), 0, 0);
     }
@@ -189,7 +191,7 @@ template <class O, bool kRmw, class Pixel, class Step>
 SPRBANK_STEP void stepRow(Pixel *dst, uint32_t n, Step &step) {
     using V = typename O::V;
     constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel);
-    auto at = [&](uint32_t k) { return step.template operator()<O>(k, kRmw ? O::load(dst + k) : V{}); };
+    auto at = [&](uint32_t k) SPRBANK_ALWAYS_INLINE { return step.template operator()<O>(k, kRmw ? O::load(dst + k) : V{}); };
     if (n <= 2 * kLanes) {
         const V a = at(0), b = at(n - kLanes);
         O::store(dst, a);
@@ -251,56 +253,37 @@ SPRBANK_STEP typename O::V att16(typename O::V x, typename O::V f) {
 
 // 31 - min(a, 31) for alphas of 0..255 in 16-bit lanes.
 template <class O>
-inline typename O::V factorOf(typename O::V a) {
+SPRBANK_STEP typename O::V factorOf(typename O::V a) {
     return O::sub16(O::set16(31), O::min16(a, O::set16(31)));
 }
 
 // min(a, 31) for values of 0..255 in 32-bit lanes (their upper halves are 0,
 // so a 16-bit minimum does).
 template <class O>
-inline typename O::V clamp32(typename O::V a) {
+SPRBANK_STEP typename O::V clamp32(typename O::V a) {
     return O::min16(a, O::set32(31));
 }
 
-// Copies `bytes` (even, at least 2) bytes. Up to four vectors' worth takes
-// four moves at offsets that overlap as much as the size needs, with no branch
-// on the size within that range: run lengths are too random to predict.
-// Longer copies loop, with a last move overlapping the one before; shorter
-// ones take two overlapping moves of the largest size that fits.
+// Copies `bytes` bytes, at least one vector's worth. Up to four vectors'
+// worth takes four moves at offsets that overlap as much as the size needs,
+// with no branch on the size within that range: run lengths are too random to
+// predict. Longer copies loop, with a last move overlapping the one before.
 template <class O>
 inline void copyBytes(uint8_t *d, const uint8_t *s, size_t bytes) {
     constexpr size_t kStep = O::kBytes;
-    if (bytes >= kStep) {
-        if (bytes <= 4 * kStep) {
-            const size_t a = bytes < 2 * kStep ? bytes - kStep : kStep;
-            const size_t b = bytes > 2 * kStep ? bytes - 2 * kStep : 0;
-            const auto v0 = O::load(s), v1 = O::load(s + a), v2 = O::load(s + b), v3 = O::load(s + bytes - kStep);
-            O::store(d, v0);
-            O::store(d + a, v1);
-            O::store(d + b, v2);
-            O::store(d + bytes - kStep, v3);
-            return;
-        }
-        size_t i = 0;
-        for (; i + kStep <= bytes; i += kStep) O::store(d + i, O::load(s + i));
-        if (i < bytes) O::store(d + bytes - kStep, O::load(s + bytes - kStep));
-    } else if (bytes >= 16) {
-        const __m128i a = Sse2::load(s), b = Sse2::load(s + bytes - 16);
-        Sse2::store(d, a);
-        Sse2::store(d + bytes - 16, b);
-    } else if (bytes >= 8) {
-        const uint64_t a = read64(s), b = read64(s + bytes - 8);
-        std::memcpy(d, &a, 8);
-        std::memcpy(d + bytes - 8, &b, 8);
-    } else if (bytes >= 4) {
-        uint32_t a, b;
-        std::memcpy(&a, s, 4);
-        std::memcpy(&b, s + bytes - 4, 4);
-        std::memcpy(d, &a, 4);
-        std::memcpy(d + bytes - 4, &b, 4);
-    } else {
-        std::memcpy(d, s, 2);
+    if (bytes <= 4 * kStep) {
+        const size_t a = bytes < 2 * kStep ? bytes - kStep : kStep;
+        const size_t b = bytes > 2 * kStep ? bytes - 2 * kStep : 0;
+        const auto v0 = O::load(s), v1 = O::load(s + a), v2 = O::load(s + b), v3 = O::load(s + bytes - kStep);
+        O::store(d, v0);
+        O::store(d + a, v1);
+        O::store(d + b, v2);
+        O::store(d + bytes - kStep, v3);
+        return;
     }
+    size_t i = 0;
+    for (; i + kStep <= bytes; i += kStep) O::store(d + i, O::load(s + i));
+    if (i < bytes) O::store(d + bytes - kStep, O::load(s + bytes - kStep));
 }
 
 template <class W>
@@ -316,11 +299,14 @@ struct Rows {
     static constexpr W kWidths{};
     using Widest = typename WidestOf<W>::Type;
 
+    // Short runs of colours take the short copy of every table, longer ones
+    // the widest vectors.
+    static void copyDirect(uint8_t *d, const uint8_t *s, size_t bytes) { copyColours(d, s, bytes, copyBytes<Widest>); }
     static void copy16Direct(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *, uint32_t n) {
-        copyBytes<Widest>(reinterpret_cast<uint8_t *>(dst), colour, 2 * static_cast<size_t>(n));
+        copyDirect(reinterpret_cast<uint8_t *>(dst), colour, 2 * static_cast<size_t>(n));
     }
     static void copy32Direct(uint32_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *, uint32_t n) {
-        copyBytes<Widest>(reinterpret_cast<uint8_t *>(dst), colour, 4 * static_cast<size_t>(n));
+        copyDirect(reinterpret_cast<uint8_t *>(dst), colour, 4 * static_cast<size_t>(n));
     }
 
     template <uint32_t kEntryBytes>
@@ -486,22 +472,24 @@ struct Rows {
     }
 
     static constexpr Kernels table(const char *name) {
-        return Kernels{
-            name,
-            {copy16Index<2>, copy16Index<4>, copy16Direct},
-            {{blend16Index<k565, 2>, blend16Index<k565, 4>, blend16Direct<k565>},
-             {blend16Index<k555, 2>, blend16Index<k555, 4>, blend16Direct<k555>}},
-            {shade16<k565>, shade16<k555>},
-            half16,
-            {nullptr, copy32Index4, copy32Direct},
-            {nullptr, blend32Index4, blend32Direct},
-            shade32,
-            half32,
-            {halfCopy16Index<2>, halfCopy16Index<4>, nullptr},
-            {{halfBlend16Index<k565, 2>, halfBlend16Index<k565, 4>, nullptr},
-             {halfBlend16Index<k555, 2>, halfBlend16Index<k555, 4>, nullptr}},
-            {nullptr, halfCopy32Index4, nullptr},
-            {nullptr, halfBlend32Index4, nullptr},
+        return {
+            .name = name,
+            .copy16 = {.index2 = copy16Index<2>, .index4 = copy16Index<4>, .direct = copy16Direct},
+            .blend16 = {.rgb565 = {.index2 = blend16Index<k565, 2>, .index4 = blend16Index<k565, 4>,
+                                   .direct = blend16Direct<k565>},
+                        .rgb555 = {.index2 = blend16Index<k555, 2>, .index4 = blend16Index<k555, 4>,
+                                   .direct = blend16Direct<k555>}},
+            .shade16 = {.rgb565 = shade16<k565>, .rgb555 = shade16<k555>},
+            .half16 = half16,
+            .copy32 = {.index4 = copy32Index4, .direct = copy32Direct},
+            .blend32 = {.index4 = blend32Index4, .direct = blend32Direct},
+            .shade32 = shade32,
+            .half32 = half32,
+            .halfCopy16 = {.index2 = halfCopy16Index<2>, .index4 = halfCopy16Index<4>},
+            .halfBlend16 = {.rgb565 = {.index2 = halfBlend16Index<k565, 2>, .index4 = halfBlend16Index<k565, 4>},
+                            .rgb555 = {.index2 = halfBlend16Index<k555, 2>, .index4 = halfBlend16Index<k555, 4>}},
+            .halfCopy32 = {.index4 = halfCopy32Index4},
+            .halfBlend32 = {.index4 = halfBlend32Index4},
         };
     }
 };

@@ -1,0 +1,57 @@
+# WebAssembly (Emscripten, configured with emcmake): the library and the
+# authoring code as one static archive, linked into the JavaScript module of
+# web/ and, with the tests, into programs run by Node.
+
+# The validator and the authoring code throw and catch C++ exceptions, which
+# Emscripten supports only when asked, at compile and at link time alike.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# Debian's Emscripten links with a JavaScript optimizer run by Node, which
+# finds the acorn parser only in Debian's folder of Node modules.
+if(EXISTS /usr/share/nodejs/acorn)
+  set(node_path /usr/share/nodejs)
+  if(DEFINED ENV{NODE_PATH})
+    string(APPEND node_path ":$ENV{NODE_PATH}")
+  endif()
+  set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${node_path})
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${node_path})
+endif()
+
+# The SIMD128 rows, when their file is there: built with -msimd128 alone, as
+# the x86 rows are built with their own flags.
+set(simd128 ${PROJECT_SOURCE_DIR}/src/core/kernels_simd128.cpp)
+if(NOT SPRBANK_SCALAR AND EXISTS ${simd128})
+  set_source_files_properties(${simd128} PROPERTIES COMPILE_OPTIONS -msimd128)
+  list(APPEND SPRBANK_SOURCES ${simd128})
+  list(APPEND SPRBANK_SIMD_DEFINITIONS SPRBANK_HAVE_SIMD128)
+endif()
+
+# emcmake hands Node an option for WebAssembly threads that Node 18 and later
+# no longer take (threads are always on there): the test programs run without.
+list(REMOVE_ITEM CMAKE_CROSSCOMPILING_EMULATOR --experimental-wasm-threads)
+
+# Test programs run under Node: they see the real file system (the test data)
+# and Node's environment (GTEST_* for sharding, SPRBANK_FORCE_SCALAR, SPRBANK_DISABLE).
+function(sprbank_wasm_test_programs)
+  if(TARGET sprbank_tests)
+    target_link_options(sprbank_tests PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+      -sENVIRONMENT=node --pre-js=${PROJECT_SOURCE_DIR}/cmake/wasm-node-env.js)
+    set_property(TARGET sprbank_tests APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/wasm-node-env.js)
+  endif()
+endfunction()
+cmake_language(DEFER CALL sprbank_wasm_test_programs)
+
+# Size: the drawing code is built for speed, the rest (authoring code,
+# validator, bank reading, and Emscripten's C and C++ libraries) for size.
+set(SPRBANK_WASM_DRAW_OPT "-O2" CACHE STRING "Optimisation of the drawing code in WebAssembly builds")
+set(SPRBANK_WASM_REST_OPT "-Os" CACHE STRING "Optimisation of the rest in WebAssembly builds")
+set(SPRBANK_WASM_LINK_OPT "-Os" CACHE STRING "Optimisation of the link (binaryen) in WebAssembly builds")
+add_link_options(${SPRBANK_WASM_LINK_OPT})
+foreach(src ${SPRBANK_SOURCES})
+  if(src MATCHES "/src/(core|draw|effects|zoom|collision)/")
+    set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS ${SPRBANK_WASM_DRAW_OPT})
+  else()
+    set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS ${SPRBANK_WASM_REST_OPT})
+  endif()
+endforeach()
