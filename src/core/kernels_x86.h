@@ -43,6 +43,8 @@ inline uint64_t read64(const uint8_t *p) {
     return v;
 }
 
+
+
 // ---- palette colours ------------------------------------------------------------
 // Gathers are slow on many processors; indices read in one 64-bit load and one
 // insert per colour are faster. `shift` picks the index bytes: 8 for
@@ -54,22 +56,31 @@ SPRBANK_STEP short entry16(const uint8_t *palette, uint64_t bytes, int k, int sh
     return static_cast<short>(read16(palette + kEntryBytes * ((bytes >> (k * shift)) & 0xFF)));
 }
 
-// Four 16-bit colours in the low half; eight with a second group of indices.
-template <uint32_t kEntryBytes>
+// Which index of a group of four lane k takes: index k, or, for a run read
+// backwards (kReversed), index 3 - k.
+template <bool kReversed>
+constexpr int slot(int k) {
+    return kReversed ? 3 - k : k;
+}
+
+// Four 16-bit colours in the low half; eight with a second group of indices
+// (which come first in a run read backwards).
+template <uint32_t kEntryBytes, bool kReversed = false>
 SPRBANK_STEP __m128i colours16(const uint8_t *palette, uint64_t a, int shift) {
-    __m128i v = _mm_cvtsi32_si128(static_cast<uint16_t>(entry16<kEntryBytes>(palette, a, 0, shift)));
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, a, 1, shift), 1);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, a, 2, shift), 2);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, a, 3, shift), 3);
+    __m128i v = _mm_cvtsi32_si128(static_cast<uint16_t>(entry16<kEntryBytes>(palette, a, slot<kReversed>(0), shift)));
+    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, a, slot<kReversed>(1), shift), 1);
+    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, a, slot<kReversed>(2), shift), 2);
+    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, a, slot<kReversed>(3), shift), 3);
     return v;
 }
-template <uint32_t kEntryBytes>
+template <uint32_t kEntryBytes, bool kReversed = false>
 SPRBANK_STEP __m128i colours16(const uint8_t *palette, uint64_t a, uint64_t b, int shift) {
-    __m128i v = colours16<kEntryBytes>(palette, a, shift);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, b, 0, shift), 4);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, b, 1, shift), 5);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, b, 2, shift), 6);
-    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, b, 3, shift), 7);
+    const uint64_t first = kReversed ? b : a, second = kReversed ? a : b;
+    __m128i v = colours16<kEntryBytes, kReversed>(palette, first, shift);
+    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, second, slot<kReversed>(0), shift), 4);
+    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, second, slot<kReversed>(1), shift), 5);
+    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, second, slot<kReversed>(2), shift), 6);
+    v = _mm_insert_epi16(v, entry16<kEntryBytes>(palette, second, slot<kReversed>(3), shift), 7);
     return v;
 }
 
@@ -111,24 +122,29 @@ struct Sse2 {
     }
     // (alpha, index) pairs widened to one 32-bit lane each.
     static V widenPairs32(const uint8_t *p) { return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const V *>(p)), zero()); }
-    template <uint32_t kEntryBytes>
+    // kReversed: the indices in reverse order (lane 0 takes the last one).
+    template <uint32_t kEntryBytes, bool kReversed = false>
     SPRBANK_STEP static V lookup16(const uint8_t *palette, const uint8_t *index) {
         const uint64_t i = read64(index);
-        return colours16<kEntryBytes>(palette, i, i >> 32, 8);
+        return colours16<kEntryBytes, kReversed>(palette, i, i >> 32, 8);
     }
-    template <uint32_t kEntryBytes>
+    template <uint32_t kEntryBytes, bool kReversed = false>
     SPRBANK_STEP static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
-        return colours16<kEntryBytes>(palette, read64(pairs) >> 8, read64(pairs + 8) >> 8, 16);
+        return colours16<kEntryBytes, kReversed>(palette, read64(pairs) >> 8, read64(pairs + 8) >> 8, 16);
     }
+    template <bool kReversed = false>
     SPRBANK_STEP static V lookup32(const uint8_t *palette, const uint8_t *index) {
-        const auto i = static_cast<uint32_t>(read32(index));
-        return _mm_setr_epi32(entry32(palette, i, 0, 8), entry32(palette, i, 1, 8), entry32(palette, i, 2, 8),
-                              entry32(palette, i, 3, 8));
+        return colours32<kReversed>(palette, static_cast<uint32_t>(read32(index)), 8);
     }
+    template <bool kReversed = false>
     SPRBANK_STEP static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
-        const uint64_t i = read64(pairs) >> 8;
-        return _mm_setr_epi32(entry32(palette, i, 0, 16), entry32(palette, i, 1, 16), entry32(palette, i, 2, 16),
-                              entry32(palette, i, 3, 16));
+        return colours32<kReversed>(palette, read64(pairs) >> 8, 16);
+    }
+    // Four 4-byte colours.
+    template <bool kReversed>
+    SPRBANK_STEP static V colours32(const uint8_t *palette, uint64_t i, int shift) {
+        return _mm_setr_epi32(entry32(palette, i, slot<kReversed>(0), shift), entry32(palette, i, slot<kReversed>(1), shift),
+                              entry32(palette, i, slot<kReversed>(2), shift), entry32(palette, i, slot<kReversed>(3), shift));
     }
     // Per byte (D * (32 - a) + P * a) >> 5, a (0..31) in 32-bit lanes; the sums
     // stay below 8161, so 16-bit lanes hold them.
@@ -143,6 +159,22 @@ struct Sse2 {
                                    _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero()), aHi));
         return _mm_packus_epi16(_mm_srli_epi16(lo, 5), _mm_srli_epi16(hi, 5));
     }
+    // The vector's elements of kSize bytes in reverse order, the bytes inside
+    // each kept.
+    template <uint32_t kSize>
+    SPRBANK_STEP static V reverse(V v) {
+        if constexpr (kSize == 4) return _mm_shuffle_epi32(v, 0x1B);
+        const V words = _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B), 0x4E);
+        if constexpr (kSize == 2) return words;
+        else return _mm_or_si128(_mm_slli_epi16(words, 8), _mm_srli_epi16(words, 8));
+    }
+    // Loads and widenings of data read backwards: the elements in reverse
+    // order. Widths with faster ways shadow these.
+    template <uint32_t kSize>
+    SPRBANK_STEP static V loadReversed(const void *p) { return reverse<kSize>(load(p)); }
+    SPRBANK_STEP static V widen8to16Reversed(const uint8_t *p) { return reverse<2>(widen8to16(p)); }
+    SPRBANK_STEP static V widen8to32Reversed(const uint8_t *p) { return reverse<4>(widen8to32(p)); }
+    SPRBANK_STEP static V widenPairs32Reversed(const uint8_t *p) { return reverse<4>(widenPairs32(p)); }
 };
 
 // 8 bytes in the low half of a 16-byte vector: 4 pixels of 16 bits, 2 of 32.
@@ -156,22 +188,40 @@ struct Sse2Half : Sse2 {
         return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(read16(p)), zero()), zero());
     }
     static V widenPairs32(const uint8_t *p) { return _mm_unpacklo_epi16(_mm_cvtsi32_si128(read32(p)), zero()); }
-    template <uint32_t kEntryBytes>
+    template <uint32_t kEntryBytes, bool kReversed = false>
     SPRBANK_STEP static V lookup16(const uint8_t *palette, const uint8_t *index) {
-        return colours16<kEntryBytes>(palette, static_cast<uint32_t>(read32(index)), 8);
+        return colours16<kEntryBytes, kReversed>(palette, static_cast<uint32_t>(read32(index)), 8);
     }
-    template <uint32_t kEntryBytes>
+    template <uint32_t kEntryBytes, bool kReversed = false>
     SPRBANK_STEP static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
-        return colours16<kEntryBytes>(palette, read64(pairs) >> 8, 16);
+        return colours16<kEntryBytes, kReversed>(palette, read64(pairs) >> 8, 16);
     }
+    template <bool kReversed = false>
     SPRBANK_STEP static V lookup32(const uint8_t *palette, const uint8_t *index) {
-        const uint64_t i = read16(index);
-        return _mm_setr_epi32(entry32(palette, i, 0, 8), entry32(palette, i, 1, 8), 0, 0);
+        return colours32<kReversed>(palette, read16(index), 8);
     }
+    template <bool kReversed = false>
     SPRBANK_STEP static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
-        const uint64_t i = static_cast<uint32_t>(read32(pairs)) >> 8;
-        return _mm_setr_epi32(entry32(palette, i, 0, 16), entry32(palette, i, 1, 16), 0, 0);
+        return colours32<kReversed>(palette, static_cast<uint32_t>(read32(pairs)) >> 8, 16);
     }
+    // Two 4-byte colours.
+    template <bool kReversed>
+    SPRBANK_STEP static V colours32(const uint8_t *palette, uint64_t i, int shift) {
+        const int first = kReversed ? 1 : 0;
+        return _mm_setr_epi32(entry32(palette, i, first, shift), entry32(palette, i, 1 - first, shift), 0, 0);
+    }
+    template <uint32_t kSize>
+    SPRBANK_STEP static V reverse(V v) {
+        if constexpr (kSize == 4) return _mm_shuffle_epi32(v, 0xE1);
+        const V words = _mm_shufflelo_epi16(v, 0x1B);
+        if constexpr (kSize == 2) return words;
+        else return _mm_or_si128(_mm_slli_epi16(words, 8), _mm_srli_epi16(words, 8));
+    }
+    template <uint32_t kSize>
+    SPRBANK_STEP static V loadReversed(const void *p) { return reverse<kSize>(load(p)); }
+    SPRBANK_STEP static V widen8to16Reversed(const uint8_t *p) { return reverse<2>(widen8to16(p)); }
+    SPRBANK_STEP static V widen8to32Reversed(const uint8_t *p) { return reverse<4>(widen8to32(p)); }
+    SPRBANK_STEP static V widenPairs32Reversed(const uint8_t *p) { return reverse<4>(widenPairs32(p)); }
 };
 
 // ---- walking a row ----------------------------------------------------------------
@@ -221,6 +271,29 @@ SPRBANK_STEP void walkRow(Widths<O, Rest...>, Pixel *dst, uint32_t n, Step &step
         stepRow<O, kRmw>(dst, n, step);
     } else if constexpr (sizeof...(Rest) > 0) {
         walkRow<kRmw>(Widths<Rest...>{}, dst, n, step, shortRow);
+    } else {
+        shortRow();
+    }
+}
+
+// Elements of kSize bytes from the back of src to the front of dst, a vector
+// of O at a time (bytes at least one vector), the last step overlapping the
+// one before.
+template <class O, uint32_t kSize>
+SPRBANK_STEP void reverseSteps(uint8_t *dst, const uint8_t *src, size_t bytes) {
+    size_t i = 0;
+    for (; i + O::kBytes <= bytes; i += O::kBytes)
+        O::store(dst + i, O::template loadReversed<kSize>(src + bytes - i - O::kBytes));
+    if (i < bytes) O::store(dst + bytes - O::kBytes, O::template loadReversed<kSize>(src));
+}
+
+// The widest vector that fits, or the scalar row.
+template <uint32_t kSize, class Short, class O, class... Rest>
+SPRBANK_STEP void reverseRow(Widths<O, Rest...>, uint8_t *dst, const uint8_t *src, size_t bytes, Short &shortRow) {
+    if (bytes >= O::kBytes) {
+        reverseSteps<O, kSize>(dst, src, bytes);
+    } else if constexpr (sizeof...(Rest) > 0) {
+        reverseRow<kSize>(Widths<Rest...>{}, dst, src, bytes, shortRow);
     } else {
         shortRow();
     }
@@ -309,47 +382,98 @@ struct Rows {
         copyDirect(reinterpret_cast<uint8_t *>(dst), colour, 4 * static_cast<size_t>(n));
     }
 
-    template <uint32_t kEntryBytes>
+    // The data of a step's pixels, kStride bytes each: from pixel k on, or,
+    // reading the run backwards (kReversed), from pixel n - k - lanes on,
+    // whose elements the step then takes in reverse order.
+    template <class O, class Pixel, bool kReversed, size_t kStride>
+    SPRBANK_STEP static const uint8_t *dataAt(const uint8_t *data, uint32_t n, uint32_t k) {
+        constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel);
+        return data + kStride * static_cast<size_t>(kReversed ? n - k - kLanes : k);
+    }
+
+    // Stored colours turned round straight into the destination, a vector at
+    // a time from the back of the run to the front of the destination.
+    template <class Pixel>
+    static void copyDirectReversed(Pixel *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette,
+                                   uint32_t n) {
+        auto shortRow = [&] {
+            if constexpr (sizeof(Pixel) == 2) scalar::copy16Direct<true>(dst, nullptr, colour, palette, n);
+            else scalar::copy32Direct<true>(dst, nullptr, colour, palette, n);
+        };
+        reverseRow<sizeof(Pixel)>(kWidths, reinterpret_cast<uint8_t *>(dst), colour, sizeof(Pixel) * size_t{n}, shortRow);
+    }
+
+    template <uint32_t kEntryBytes, bool kReversed = false>
     static void copy16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                             uint32_t n) {
-        auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE { return O::template lookup16<kEntryBytes>(palette, colour + k); };
+        auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE {
+            return O::template lookup16<kEntryBytes, kReversed>(palette, dataAt<O, uint16_t, kReversed, 1>(colour, n, k));
+        };
         auto shortRow = [&] {
-            if constexpr (kEntryBytes == 2) scalar::copy16Index2(dst, alpha, colour, palette, n);
-            else scalar::copy16Index4(dst, alpha, colour, palette, n);
+            if constexpr (kEntryBytes == 2) scalar::copy16Index2<kReversed>(dst, alpha, colour, palette, n);
+            else scalar::copy16Index4<kReversed>(dst, alpha, colour, palette, n);
         };
         walkRow<false>(kWidths, dst, n, step, shortRow);
     }
 
+    template <bool kReversed = false>
     static void copy32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                              uint32_t n) {
-        auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE { return O::lookup32(palette, colour + k); };
-        auto shortRow = [&] { scalar::copy32Index4(dst, alpha, colour, palette, n); };
+        auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE {
+            return O::template lookup32<kReversed>(palette, dataAt<O, uint32_t, kReversed, 1>(colour, n, k));
+        };
+        auto shortRow = [&] { scalar::copy32Index4<kReversed>(dst, alpha, colour, palette, n); };
         walkRow<false>(kWidths, dst, n, step, shortRow);
     }
 
-    template <Layout16 L>
+    // The alphas of a step of a run with consecutive alpha bytes, one per
+    // 16-bit or 32-bit lane; and those of a run of (alpha, index) pairs, which
+    // are the low bytes of the pairs read as 16-bit or 32-bit lanes.
+    template <class O, class Pixel, bool kReversed>
+    SPRBANK_STEP static typename O::V alphas16At(const uint8_t *alpha, uint32_t n, uint32_t k) {
+        const uint8_t *p = dataAt<O, Pixel, kReversed, 1>(alpha, n, k);
+        if constexpr (kReversed) return O::widen8to16Reversed(p);
+        else return O::widen8to16(p);
+    }
+    template <class O, class Pixel, bool kReversed>
+    SPRBANK_STEP static typename O::V alphas32At(const uint8_t *alpha, uint32_t n, uint32_t k) {
+        const uint8_t *p = dataAt<O, Pixel, kReversed, 1>(alpha, n, k);
+        if constexpr (kReversed) return O::widen8to32Reversed(p);
+        else return O::widen8to32(p);
+    }
+    template <class O, bool kReversed>
+    SPRBANK_STEP static typename O::V pairAlphas16(const uint8_t *pairs) {
+        const auto v = kReversed ? O::template loadReversed<2>(pairs) : O::load(pairs);
+        return O::and_(v, O::set16(0xFF));
+    }
+    template <class O, bool kReversed>
+    SPRBANK_STEP static typename O::V pairAlphas32(const uint8_t *pairs) {
+        const auto v = kReversed ? O::widenPairs32Reversed(pairs) : O::widenPairs32(pairs);
+        return O::and_(v, O::set32(0xFF));
+    }
+
+    template <Layout16 L, bool kReversed = false>
     static void blend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                               uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            const auto f = factorOf<O>(O::widen8to16(alpha + k));
-            return O::add16(O::load(colour + 2 * static_cast<size_t>(k)), att16<O, L>(d, f));
+            const auto f = factorOf<O>(alphas16At<O, uint16_t, kReversed>(alpha, n, k));
+            return O::add16(coloursAt<O, uint16_t, kReversed, 2>(colour, n, k), att16<O, L>(d, f));
         };
-        auto shortRow = [&] { scalar::blend16Direct(dst, alpha, colour, palette, n); };
+        auto shortRow = [&] { scalar::blend16Direct<kReversed>(dst, alpha, colour, palette, n); };
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
-    template <Layout16 L, uint32_t kEntryBytes>
+    template <Layout16 L, uint32_t kEntryBytes, bool kReversed = false>
     static void blend16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                              uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            const uint8_t *pairs = alpha + 2 * static_cast<size_t>(k);
-            // The alphas are the low bytes of the pairs read as 16-bit lanes.
-            const auto f = factorOf<O>(O::and_(O::load(pairs), O::set16(0xFF)));
-            return O::add16(O::template lookupPairs16<kEntryBytes>(palette, pairs), att16<O, L>(d, f));
+            const uint8_t *pairs = dataAt<O, uint16_t, kReversed, 2>(alpha, n, k);
+            const auto f = factorOf<O>(pairAlphas16<O, kReversed>(pairs));
+            return O::add16(O::template lookupPairs16<kEntryBytes, kReversed>(palette, pairs), att16<O, L>(d, f));
         };
         auto shortRow = [&] {
-            if constexpr (kEntryBytes == 2) scalar::blend16Index2(dst, alpha, colour, palette, n);
-            else scalar::blend16Index4(dst, alpha, colour, palette, n);
+            if constexpr (kEntryBytes == 2) scalar::blend16Index2<kReversed>(dst, alpha, colour, palette, n);
+            else scalar::blend16Index4<kReversed>(dst, alpha, colour, palette, n);
         };
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
@@ -370,23 +494,26 @@ struct Rows {
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
+    template <bool kReversed = false>
     static void blend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                               uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            return O::blend32(d, O::load(colour + 4 * static_cast<size_t>(k)), clamp32<O>(O::widen8to32(alpha + k)));
+            return O::blend32(d, coloursAt<O, uint32_t, kReversed, 4>(colour, n, k),
+                              clamp32<O>(alphas32At<O, uint32_t, kReversed>(alpha, n, k)));
         };
-        auto shortRow = [&] { scalar::blend32Direct(dst, alpha, colour, palette, n); };
+        auto shortRow = [&] { scalar::blend32Direct<kReversed>(dst, alpha, colour, palette, n); };
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
+    template <bool kReversed = false>
     static void blend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                               uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            const uint8_t *pairs = alpha + 2 * static_cast<size_t>(k);
-            const auto a = clamp32<O>(O::and_(O::widenPairs32(pairs), O::set32(0xFF)));
-            return O::blend32(d, O::lookupPairs32(palette, pairs), a);
+            const uint8_t *pairs = dataAt<O, uint32_t, kReversed, 2>(alpha, n, k);
+            const auto a = clamp32<O>(pairAlphas32<O, kReversed>(pairs));
+            return O::blend32(d, O::template lookupPairs32<kReversed>(palette, pairs), a);
         };
-        auto shortRow = [&] { scalar::blend32Index4(dst, alpha, colour, palette, n); };
+        auto shortRow = [&] { scalar::blend32Index4<kReversed>(dst, alpha, colour, palette, n); };
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
@@ -420,54 +547,112 @@ struct Rows {
         return O::template srli32<1>(O::and_(x, mask));
     }
 
-    template <uint32_t kEntryBytes>
+    template <uint32_t kEntryBytes, bool kReversed = false>
     static void halfCopy16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                                 uint32_t mask, uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto m = O::set16(static_cast<int>(mask));
-            return O::add16(halve16<O>(O::template lookup16<kEntryBytes>(palette, colour + k), m), halve16<O>(d, m));
+            const auto p = O::template lookup16<kEntryBytes, kReversed>(palette, dataAt<O, uint16_t, kReversed, 1>(colour, n, k));
+            return O::add16(halve16<O>(p, m), halve16<O>(d, m));
         };
         auto shortRow = [&] {
-            if constexpr (kEntryBytes == 2) scalar::halfCopy16Index2(dst, alpha, colour, palette, mask, n);
-            else scalar::halfCopy16Index4(dst, alpha, colour, palette, mask, n);
+            if constexpr (kEntryBytes == 2) scalar::halfCopy16Index2<kReversed>(dst, alpha, colour, palette, mask, n);
+            else scalar::halfCopy16Index4<kReversed>(dst, alpha, colour, palette, mask, n);
         };
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
-    template <Layout16 L, uint32_t kEntryBytes>
+    template <Layout16 L, uint32_t kEntryBytes, bool kReversed = false>
     static void halfBlend16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                                  uint32_t mask, uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            const uint8_t *pairs = alpha + 2 * static_cast<size_t>(k);
-            const auto a = O::template srli16<1>(O::min16(O::and_(O::load(pairs), O::set16(0xFF)), O::set16(31)));
-            const auto p = halve16<O>(O::template lookupPairs16<kEntryBytes>(palette, pairs), O::set16(static_cast<int>(mask)));
+            const uint8_t *pairs = dataAt<O, uint16_t, kReversed, 2>(alpha, n, k);
+            const auto a = O::template srli16<1>(O::min16(pairAlphas16<O, kReversed>(pairs), O::set16(31)));
+            const auto p = halve16<O>(O::template lookupPairs16<kEntryBytes, kReversed>(palette, pairs),
+                                      O::set16(static_cast<int>(mask)));
             return O::add16(p, att16<O, L>(d, O::sub16(O::set16(31), a)));
         };
         auto shortRow = [&] {
-            if constexpr (kEntryBytes == 2) scalar::halfBlend16Index2(dst, alpha, colour, palette, mask, n);
-            else scalar::halfBlend16Index4(dst, alpha, colour, palette, mask, n);
+            if constexpr (kEntryBytes == 2) scalar::halfBlend16Index2<kReversed>(dst, alpha, colour, palette, mask, n);
+            else scalar::halfBlend16Index4<kReversed>(dst, alpha, colour, palette, mask, n);
         };
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
+    template <bool kReversed = false>
     static void halfCopy32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                                  uint32_t mask, uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto m = O::set32(static_cast<int>(mask));
-            return O::add32(halve32<O>(O::lookup32(palette, colour + k), m), halve32<O>(d, m));
+            const auto p = O::template lookup32<kReversed>(palette, dataAt<O, uint32_t, kReversed, 1>(colour, n, k));
+            return O::add32(halve32<O>(p, m), halve32<O>(d, m));
         };
-        auto shortRow = [&] { scalar::halfCopy32Index4(dst, alpha, colour, palette, mask, n); };
+        auto shortRow = [&] { scalar::halfCopy32Index4<kReversed>(dst, alpha, colour, palette, mask, n); };
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
+    template <bool kReversed = false>
     static void halfBlend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                                   uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            const uint8_t *pairs = alpha + 2 * static_cast<size_t>(k);
-            const auto a = O::template srli32<1>(clamp32<O>(O::and_(O::widenPairs32(pairs), O::set32(0xFF))));
-            return O::blend32(d, O::lookupPairs32(palette, pairs), a);
+            const uint8_t *pairs = dataAt<O, uint32_t, kReversed, 2>(alpha, n, k);
+            const auto a = O::template srli32<1>(clamp32<O>(pairAlphas32<O, kReversed>(pairs)));
+            return O::blend32(d, O::template lookupPairs32<kReversed>(palette, pairs), a);
         };
-        auto shortRow = [&] { scalar::halfBlend32Index4(dst, alpha, colour, palette, n); };
+        auto shortRow = [&] { scalar::halfBlend32Index4<kReversed>(dst, alpha, colour, palette, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    // Stored colours of a step: kSize bytes each, turned round when kReversed.
+    template <class O, class Pixel, bool kReversed, size_t kSize>
+    SPRBANK_STEP static typename O::V coloursAt(const uint8_t *colour, uint32_t n, uint32_t k) {
+        const uint8_t *p = dataAt<O, Pixel, kReversed, kSize>(colour, n, k);
+        if constexpr (kReversed) return O::template loadReversed<kSize>(p);
+        else return O::load(p);
+    }
+
+    template <bool kReversed = false>
+    static void halfCopy16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                 uint32_t mask, uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto m = O::set16(static_cast<int>(mask));
+            return O::add16(halve16<O>(coloursAt<O, uint16_t, kReversed, 2>(colour, n, k), m), halve16<O>(d, m));
+        };
+        auto shortRow = [&] { scalar::halfCopy16Direct<kReversed>(dst, alpha, colour, palette, mask, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    template <Layout16 L, bool kReversed = false>
+    static void halfBlend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                  uint32_t mask, uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto a = O::template srli16<1>(O::min16(alphas16At<O, uint16_t, kReversed>(alpha, n, k), O::set16(31)));
+            const auto p = halve16<O>(coloursAt<O, uint16_t, kReversed, 2>(colour, n, k), O::set16(static_cast<int>(mask)));
+            return O::add16(p, att16<O, L>(d, O::sub16(O::set16(31), a)));
+        };
+        auto shortRow = [&] { scalar::halfBlend16Direct<kReversed>(dst, alpha, colour, palette, mask, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    template <bool kReversed = false>
+    static void halfCopy32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                 uint32_t mask, uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto m = O::set32(static_cast<int>(mask));
+            return O::add32(halve32<O>(coloursAt<O, uint32_t, kReversed, 4>(colour, n, k), m), halve32<O>(d, m));
+        };
+        auto shortRow = [&] { scalar::halfCopy32Direct<kReversed>(dst, alpha, colour, palette, mask, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    template <bool kReversed = false>
+    static void halfBlend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                  uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto a = O::template srli32<1>(clamp32<O>(alphas32At<O, uint32_t, kReversed>(alpha, n, k)));
+            return O::blend32(d, coloursAt<O, uint32_t, kReversed, 4>(colour, n, k), a);
+        };
+        auto shortRow = [&] { scalar::halfBlend32Direct<kReversed>(dst, alpha, colour, palette, n); };
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
@@ -481,15 +666,35 @@ struct Rows {
                                    .direct = blend16Direct<k555>}},
             .shade16 = {.rgb565 = shade16<k565>, .rgb555 = shade16<k555>},
             .half16 = half16,
-            .copy32 = {.index4 = copy32Index4, .direct = copy32Direct},
-            .blend32 = {.index4 = blend32Index4, .direct = blend32Direct},
+            .copy32 = {.index4 = copy32Index4<>, .direct = copy32Direct},
+            .blend32 = {.index4 = blend32Index4<>, .direct = blend32Direct<>},
             .shade32 = shade32,
             .half32 = half32,
-            .halfCopy16 = {.index2 = halfCopy16Index<2>, .index4 = halfCopy16Index<4>},
-            .halfBlend16 = {.rgb565 = {.index2 = halfBlend16Index<k565, 2>, .index4 = halfBlend16Index<k565, 4>},
-                            .rgb555 = {.index2 = halfBlend16Index<k555, 2>, .index4 = halfBlend16Index<k555, 4>}},
-            .halfCopy32 = {.index4 = halfCopy32Index4},
-            .halfBlend32 = {.index4 = halfBlend32Index4},
+            .halfCopy16 = {.index2 = halfCopy16Index<2>, .index4 = halfCopy16Index<4>, .direct = halfCopy16Direct<>},
+            .halfBlend16 = {.rgb565 = {.index2 = halfBlend16Index<k565, 2>, .index4 = halfBlend16Index<k565, 4>,
+                                       .direct = halfBlend16Direct<k565>},
+                            .rgb555 = {.index2 = halfBlend16Index<k555, 2>, .index4 = halfBlend16Index<k555, 4>,
+                                       .direct = halfBlend16Direct<k555>}},
+            .halfCopy32 = {.index4 = halfCopy32Index4<>, .direct = halfCopy32Direct<>},
+            .halfBlend32 = {.index4 = halfBlend32Index4<>, .direct = halfBlend32Direct<>},
+            .copy16Reversed = {.index2 = copy16Index<2, true>, .index4 = copy16Index<4, true>,
+                               .direct = copyDirectReversed<uint16_t>},
+            .blend16Reversed = {.rgb565 = {.index2 = blend16Index<k565, 2, true>, .index4 = blend16Index<k565, 4, true>,
+                                           .direct = blend16Direct<k565, true>},
+                                .rgb555 = {.index2 = blend16Index<k555, 2, true>, .index4 = blend16Index<k555, 4, true>,
+                                           .direct = blend16Direct<k555, true>}},
+            .copy32Reversed = {.index4 = copy32Index4<true>, .direct = copyDirectReversed<uint32_t>},
+            .blend32Reversed = {.index4 = blend32Index4<true>, .direct = blend32Direct<true>},
+            .halfCopy16Reversed = {.index2 = halfCopy16Index<2, true>, .index4 = halfCopy16Index<4, true>,
+                                   .direct = halfCopy16Direct<true>},
+            .halfBlend16Reversed = {.rgb565 = {.index2 = halfBlend16Index<k565, 2, true>,
+                                               .index4 = halfBlend16Index<k565, 4, true>,
+                                               .direct = halfBlend16Direct<k565, true>},
+                                    .rgb555 = {.index2 = halfBlend16Index<k555, 2, true>,
+                                               .index4 = halfBlend16Index<k555, 4, true>,
+                                               .direct = halfBlend16Direct<k555, true>}},
+            .halfCopy32Reversed = {.index4 = halfCopy32Index4<true>, .direct = halfCopy32Direct<true>},
+            .halfBlend32Reversed = {.index4 = halfBlend32Index4<true>, .direct = halfBlend32Direct<true>},
         };
     }
 };

@@ -13,11 +13,13 @@ template <class T>
 using OwnSizeWalk = void (*)(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x,
                              int32_t y, uint32_t mirror);
 
+// Mirrored rows are a writer of their own, so that unmirrored drawing pays
+// nothing for them.
 template <class T, class F>
 void walkOwnSize(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
                  uint32_t mirror) {
-    const RunWriter<T, F> writer(rows, (mirror & SPR_MIRROR_X) != 0);
-    drawSprite<F>(writer, record, s, x, y, mirror);
+    if ((mirror & SPR_MIRROR_X) != 0) drawSprite<F>(RunWriter<T, F, true>(rows), record, s, x, y, mirror);
+    else drawSprite<F>(RunWriter<T, F>(rows), record, s, x, y, mirror);
 }
 
 template <class T>

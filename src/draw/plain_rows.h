@@ -32,10 +32,14 @@ RunRows<T> plainRows(Source source, LineEncoding lines, const uint8_t *palette, 
     const ColourLayout layout = layoutOf(source);
     if constexpr (kOn16<T>) {
         rows.copy = k.copy16[layout];
+        rows.copyReversed = k.copy16Reversed[layout];
         rows.blend = k.blend16[layout16()][layout];
+        rows.blendReversed = k.blend16Reversed[layout16()][layout];
     } else {
         rows.copy = k.copy32[layout];
+        rows.copyReversed = k.copy32Reversed[layout];
         rows.blend = k.blend32[layout];
+        rows.blendReversed = k.blend32Reversed[layout];
     }
     setPlainShade(rows, lines, k);
     rows.context = palette;

@@ -8,7 +8,6 @@
 
 #include "bank/line_cursor.h"
 #include "core/kernels.h"
-#include "core/reverse.h"
 #include "draw/colour_source.h"
 
 #include <cstdint>
@@ -31,17 +30,17 @@ struct RunRows {
     using ShadeRow = void (*)(Pixel *dst, uint32_t arg, uint32_t n);
 
     Row copy = nullptr, blend = nullptr;
+    // The same rows reading their run from the last pixel backwards (dst[k]
+    // gets the data of pixel n - 1 - k), for runs put right to left.
+    Row copyReversed = nullptr, blendReversed = nullptr;
     ShadeRow shade = nullptr;          // null: shade runs leave the destination alone
     const uint8_t *context = nullptr;  // the palette for kernel rows; an effect's state for its own rows
     // The shade row's argument: shadeLevels[l] for a run of level l in lines
     // with level bytes, halvingArgument in halving lines.
     const uint32_t *shadeLevels = kLevelArguments;
     uint32_t halvingArgument = 0;
-    // Optional: n copy pixels whose colours are read from the last one
-    // backwards, so that a mirrored copy run needs no reversed copy of its data.
-    Row copyReversed = nullptr;
     // False for effects that never look at the sprite's colours (only at its
-    // shape and alphas): their colour data is then never reversed or gathered.
+    // shape and alphas): their colour data is then never gathered.
     bool readsColours = true;
 };
 
@@ -55,85 +54,55 @@ const uint8_t *contextOf(const State &state) {
     return static_cast<const uint8_t *>(static_cast<const void *>(&state));
 }
 
-// The rows over the runs of one line format F.
-template <class T, class F>
+// The rows over the runs of one line format F, putting runs left to right
+// or, kMirrored, right to left. The walkers take writers by value: their
+// fields then stay in registers across the row calls.
+template <class T, class F, bool kMirrored = false>
 class RunWriter {
 public:
     using Pixel = typename T::Pixel;
 
-    RunWriter(const RunRows<T> &rows, bool mirrored) : rows_(rows), mirrored_(mirrored) {}
+    explicit RunWriter(const RunRows<T> &rows)
+        : copyRow_(kMirrored ? rows.copyReversed : rows.copy), blendRow_(kMirrored ? rows.blendReversed : rows.blend),
+          shadeRow_(rows.shade), context_(rows.context), shadeLevels_(rows.shadeLevels),
+          halvingArgument_(rows.halvingArgument), readsColours_(rows.readsColours) {}
 
-    bool mirrored() const { return mirrored_; }
-    bool readsColours() const { return rows_.readsColours; }
+    bool readsColours() const { return readsColours_; }
 
-    // n pixels of each kind from d on, left to right.
-    void copy(Pixel *d, const uint8_t *colour, uint32_t n) const { rows_.copy(d, nullptr, colour, rows_.context, n); }
+    // n pixels of each kind from d on, left to right; the data in run order
+    // (in reverse order when kMirrored).
+    void copy(Pixel *d, const uint8_t *colour, uint32_t n) const { copyRow_(d, nullptr, colour, context_, n); }
     void blend(Pixel *d, const uint8_t *alpha, const uint8_t *colour, uint32_t n) const {
-        rows_.blend(d, alpha, colour, rows_.context, n);
+        blendRow_(d, alpha, colour, context_, n);
     }
     void shade(Pixel *d, uint32_t level, uint32_t n) const {
-        if (rows_.shade == nullptr) return;
-        rows_.shade(d, F::kLevelBytes ? rows_.shadeLevels[level] : rows_.halvingArgument, n);
+        if (shadeRow_ == nullptr) return;
+        shadeRow_(d, F::kLevelBytes ? shadeLevels_[level] : halvingArgument_, n);
     }
 
     // The first n pixels of a run (n at most its length) written from d on:
-    // to the right, or, mirrored, to the left (the run's first pixel at d).
+    // to the right, or, mirrored, to the left (the run's first pixel at d,
+    // the rows reading the run backwards from its leftmost target pixel).
     // Returns where the next run starts.
     Pixel *put(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        if (mirrored_) return putMirrored(d, run, n);
+        Pixel *const first = kMirrored ? d - (n - 1) : d;
         switch (run.kind) {
-        case RunKind::Copy: copy(d, run.source, n); break;
-        case RunKind::Blend: blend(d, run.alpha, run.source, n); break;
-        case RunKind::Shade: shade(d, run.level, n); break;
-        case RunKind::Skip: break;
-        }
-        return d + n;
-    }
-
-    // Where a span of n pixels that starts at d ends, one past it, in the
-    // writing direction; and the leftmost of its pixels.
-    Pixel *next(Pixel *d, uint32_t n) const { return mirrored_ ? d - n : d + n; }
-    Pixel *leftmost(Pixel *d, uint32_t n) const { return mirrored_ ? d - (n - 1) : d; }
-
-private:
-    // The run's data turned round into buffers on the stack, drawn forwards
-    // from its leftmost pixel. Out of line: the four paths of the walker
-    // share it, and unmirrored drawing never runs it.
-    [[gnu::noinline]] Pixel *putMirrored(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        Pixel *const first = d - (n - 1);
-        switch (run.kind) {
-        case RunKind::Copy:
-            if (rows_.copyReversed != nullptr) {
-                rows_.copyReversed(first, nullptr, run.source, rows_.context, n);
-            } else if (!rows_.readsColours) {
-                copy(first, run.source, n);
-            } else {
-                uint8_t colours[kLongestRun * F::kCopyStride];
-                reverseElements<F::kCopyStride>(colours, run.source, n);
-                copy(first, colours, n);
-            }
-            break;
-        case RunKind::Blend:
-            if constexpr (F::kTwoStreams) {
-                uint8_t alphas[kLongestRun], colours[kLongestRun * F::kPixelBytes];
-                reverseElements<1>(alphas, run.alpha, n);
-                if (rows_.readsColours) reverseElements<F::kPixelBytes>(colours, run.source, n);
-                blend(first, alphas, rows_.readsColours ? colours : run.source, n);
-            } else {
-                // (alpha, index) pairs: the pair is the element.
-                uint8_t pairs[2 * kLongestRun];
-                reverseElements<2>(pairs, run.alpha, n);
-                blend(first, pairs, pairs + 1, n);
-            }
-            break;
+        case RunKind::Copy: copy(first, run.source, n); break;
+        case RunKind::Blend: blend(first, run.alpha, run.source, n); break;
         case RunKind::Shade: shade(first, run.level, n); break;
         case RunKind::Skip: break;
         }
-        return d - n;
+        return kMirrored ? d - n : d + n;
     }
 
-    const RunRows<T> &rows_;
-    bool mirrored_;
+private:
+    using Row = typename RunRows<T>::Row;
+    Row copyRow_, blendRow_;
+    typename RunRows<T>::ShadeRow shadeRow_;
+    const uint8_t *context_;
+    const uint32_t *shadeLevels_;
+    uint32_t halvingArgument_;
+    bool readsColours_;
 };
 
 }  // namespace sprbank

@@ -30,7 +30,7 @@ RunRows<T> alphaRowsOf(BankFormat format, const EffectState &st) {
     RunRows<T> rows;
     setMixRows<T, AlphaMix<T>>(rows, format.source);
     setPlainShade(rows, format.lines, *st.kernels);
-    rows.context = contextOf(st);
+    readState(rows, st);
     return rows;
 }
 

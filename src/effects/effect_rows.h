@@ -41,6 +41,12 @@ struct EffectState {
     const uint32_t *table = nullptr;
 };
 
+// Points the rows at the state they read.
+template <class T>
+void readState(RunRows<T> &rows, const EffectState &state) {
+    rows.context = contextOf(state);
+}
+
 // The state of `effect` for a call on depth T with the bank's palette area;
 // `table` is the lightening or shadow table (16-bit targets only).
 template <class T>

@@ -45,7 +45,7 @@ RunRows<T> lightRowsOf(BankFormat format, const EffectState &st) {
     RunRows<T> rows;
     setMixRows<T, LightMix<T, kLighten>>(rows, format.source);
     rows.shade = nullptr;
-    rows.context = contextOf(st);
+    readState(rows, st);
     return rows;
 }
 

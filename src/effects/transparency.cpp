@@ -14,66 +14,75 @@ namespace {
 
 // Half transparency: copy Half(P) + Half(D); blend as plain drawing at half
 // the pixel's alpha (16-bit targets: Half(P) + Att(a >> 1, D)); shade runs as
-// in plain drawing. Palette colours go to the run kernels.
-template <Source S>
+// in plain drawing. Every run goes to a run kernel.
+template <ColourLayout kLayout>
 void halfCopy16(uint16_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
     const EffectState &st = stateOf<EffectState>(context);
-    st.kernels->halfCopy16[layoutOf(S)](d, alpha, colour, st.palette, st.maskHalf, n);
+    st.kernels->halfCopy16[kLayout](d, alpha, colour, st.palette, st.maskHalf, n);
 }
-template <Source S>
+template <ColourLayout kLayout>
+void halfCopy16Reversed(uint16_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
+    const EffectState &st = stateOf<EffectState>(context);
+    st.kernels->halfCopy16Reversed[kLayout](d, alpha, colour, st.palette, st.maskHalf, n);
+}
+template <ColourLayout kLayout>
 void halfBlend16(uint16_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
     const EffectState &st = stateOf<EffectState>(context);
-    st.kernels->halfBlend16[st.layout][layoutOf(S)](d, alpha, colour, st.palette, st.maskHalf, n);
+    st.kernels->halfBlend16[st.layout][kLayout](d, alpha, colour, st.palette, st.maskHalf, n);
 }
+template <ColourLayout kLayout>
+void halfBlend16Reversed(uint16_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context,
+                         uint32_t n) {
+    const EffectState &st = stateOf<EffectState>(context);
+    st.kernels->halfBlend16Reversed[st.layout][kLayout](d, alpha, colour, st.palette, st.maskHalf, n);
+}
+template <ColourLayout kLayout>
 void halfCopy32(uint32_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
     const EffectState &st = stateOf<EffectState>(context);
-    st.kernels->halfCopy32[kIndex4](d, alpha, colour, st.palette, st.maskHalf, n);
+    st.kernels->halfCopy32[kLayout](d, alpha, colour, st.palette, st.maskHalf, n);
 }
+template <ColourLayout kLayout>
+void halfCopy32Reversed(uint32_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
+    const EffectState &st = stateOf<EffectState>(context);
+    st.kernels->halfCopy32Reversed[kLayout](d, alpha, colour, st.palette, st.maskHalf, n);
+}
+template <ColourLayout kLayout>
 void halfBlend32(uint32_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
     const EffectState &st = stateOf<EffectState>(context);
-    st.kernels->halfBlend32[kIndex4](d, alpha, colour, st.palette, n);
+    st.kernels->halfBlend32[kLayout](d, alpha, colour, st.palette, n);
 }
-
-// Half transparency of stored colours, a pixel at a time.
-template <class T>
-struct HalfMix {
-    using Pixel = typename T::Pixel;
-    static constexpr bool kReadsColours = true;
-
-    template <Source S>
-    static Pixel copy(const EffectState &st, Pixel d, const uint8_t *src) {
-        const Pixel p = T::template colour<S>(src, st.palette);
-        if constexpr (kOn16<T>) return halfMix16(p, d, st.maskHalf);
-        else return halfMix32(p, d, st.maskHalf);
-    }
-    template <Source S>
-    static Pixel blend(const EffectState &st, Pixel d, const uint8_t *src, uint32_t a) {
-        const Pixel p = T::template colour<S>(src, st.palette);
-        if constexpr (kOn16<T>) return halfAttMix16(p, st.maskHalf, (a >> 1) << 8, d);
-        else return T::blend(d, p, a >> 1);
-    }
-};
+template <ColourLayout kLayout>
+void halfBlend32Reversed(uint32_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context,
+                         uint32_t n) {
+    const EffectState &st = stateOf<EffectState>(context);
+    st.kernels->halfBlend32Reversed[kLayout](d, alpha, colour, st.palette, n);
+}
 
 template <class T>
 RunRows<T> halfRowsOf(BankFormat format, const EffectState &st) {
     RunRows<T> rows;
-    constexpr Source kColours = kOn16<T> ? Source::Colour16 : Source::Colour32;
-    rows.copy = &mixCopyRow<HalfMix<T>, kColours>;
-    rows.blend = &mixBlendRow<HalfMix<T>, kColours>;
-    if constexpr (kOn16<T>) {
-        if (format.source == Source::Palette2) {
-            rows.copy = &halfCopy16<Source::Palette2>;
-            rows.blend = &halfBlend16<Source::Palette2>;
-        } else if (format.source == Source::Palette4) {
-            rows.copy = &halfCopy16<Source::Palette4>;
-            rows.blend = &halfBlend16<Source::Palette4>;
+    const auto set = [&]<ColourLayout kLayout>() {
+        if constexpr (kOn16<T>) {
+            rows.copy = &halfCopy16<kLayout>;
+            rows.copyReversed = &halfCopy16Reversed<kLayout>;
+            rows.blend = &halfBlend16<kLayout>;
+            rows.blendReversed = &halfBlend16Reversed<kLayout>;
+        } else {
+            rows.copy = &halfCopy32<kLayout>;
+            rows.copyReversed = &halfCopy32Reversed<kLayout>;
+            rows.blend = &halfBlend32<kLayout>;
+            rows.blendReversed = &halfBlend32Reversed<kLayout>;
         }
-    } else if (format.source == Source::Palette4) {
-        rows.copy = &halfCopy32;
-        rows.blend = &halfBlend32;
+    };
+    switch (layoutOf(format.source)) {
+    case kIndex2:
+        if constexpr (kOn16<T>) set.template operator()<kIndex2>();  // 4-byte targets draw no 2-byte palettes
+        break;
+    case kIndex4: set.template operator()<kIndex4>(); break;
+    case kDirect: set.template operator()<kDirect>(); break;
     }
     setPlainShade(rows, format.lines, *st.kernels);
-    rows.context = contextOf(st);
+    readState(rows, st);
     return rows;
 }
 
@@ -110,7 +119,7 @@ RunRows<T> gradedRowsOf(BankFormat format, const EffectState &st) {
     else rows.shade = st.kernels->shade32;
     rows.shadeLevels = st.shadeLevels;
     rows.halvingArgument = st.halvingLevel;
-    rows.context = contextOf(st);
+    readState(rows, st);
     return rows;
 }
 

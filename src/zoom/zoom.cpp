@@ -21,13 +21,13 @@ class SampleWriter {
 public:
     using Pixel = typename T::Pixel;
 
-    explicit SampleWriter(const RunWriter<T, F> &writer) : writer_(writer) {}
+    SampleWriter(const RunRows<T> &rows, bool mirrored) : writer_(rows), mirrored_(mirrored) {}
 
     // n samples of a copy run at 16.16 positions at, at + step, ...
     Pixel *copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
         if (!writer_.readsColours()) {
-            writer_.copy(writer_.leftmost(d, n), run.source, n);
-            return writer_.next(d, n);
+            writer_.copy(leftmost(d, n), run.source, n);
+            return next(d, n);
         }
         uint8_t colours[kChunk * F::kCopyStride];
         forChunks(d, n, [&](Pixel *first, uint32_t m, Gather gather) {
@@ -36,7 +36,7 @@ public:
                             F::kCopyStride);
             writer_.copy(first, colours, m);
         });
-        return writer_.next(d, n);
+        return next(d, n);
     }
 
     Pixel *blendSpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
@@ -51,14 +51,14 @@ public:
             }
             writer_.blend(first, alphas, kPairs ? alphas + 1 : gatherColours ? colours : run.source, m);
         });
-        return writer_.next(d, n);
+        return next(d, n);
     }
 
     Pixel *shadeSpan(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        writer_.shade(writer_.leftmost(d, n), run.level, n);
-        return writer_.next(d, n);
+        writer_.shade(leftmost(d, n), run.level, n);
+        return next(d, n);
     }
-    Pixel *skipSpan(Pixel *d, uint32_t n) const { return writer_.next(d, n); }
+    Pixel *skipSpan(Pixel *d, uint32_t n) const { return next(d, n); }
 
 private:
     static constexpr uint32_t kChunk = 256;
@@ -80,11 +80,17 @@ private:
     void forChunks(Pixel *d, uint32_t n, Draw draw) const {
         for (uint32_t done = 0; done < n; done += kChunk) {
             const uint32_t m = n - done < kChunk ? n - done : kChunk;
-            draw(writer_.leftmost(writer_.next(d, done), m), m, Gather{m, writer_.mirrored()});
+            draw(leftmost(next(d, done), m), m, Gather{m, mirrored_});
         }
     }
 
-    const RunWriter<T, F> &writer_;
+    // Where a span of n target pixels that starts at d ends, one past it, in
+    // the writing direction; and the leftmost of its pixels.
+    Pixel *next(Pixel *d, uint32_t n) const { return mirrored_ ? d - n : d + n; }
+    Pixel *leftmost(Pixel *d, uint32_t n) const { return mirrored_ ? d - (n - 1) : d; }
+
+    RunWriter<T, F> writer_;  // the forward rows: mirrored samples are gathered in reverse
+    bool mirrored_;
 };
 
 template <class T>
@@ -94,8 +100,8 @@ using SizedWalk = void (*)(const RunRows<T> &rows, const uint8_t *record, const 
 template <class T, class F>
 void walkAtSize(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
                 int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror) {
-    const RunWriter<T, F> writer(rows, (mirror & SPR_MIRROR_X) != 0);
-    drawZoomed<F>(SampleWriter<T, F>(writer), record, s, x, y, zoomWidth, zoomHeight, mirror);
+    drawZoomed<F>(SampleWriter<T, F>(rows, (mirror & SPR_MIRROR_X) != 0), record, s, x, y, zoomWidth, zoomHeight,
+                  mirror);
 }
 
 template <class T>

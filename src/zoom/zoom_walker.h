@@ -104,7 +104,7 @@ inline bool scaleSprite(const uint8_t *record, int32_t x, int32_t y, int32_t zoo
 // blendSpan(...) with the run's pixels at 16.16 positions at, at + step, ...;
 // shadeSpan(d, run, n) darkened as the shade run does; skipSpan(d, n).
 template <class F, class W>
-inline void sampleRow(const W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, uint32_t count, uint32_t offset,
+inline void sampleRow(const W writer, LineCursor<F> &cursor, typename W::Pixel *dst, uint32_t count, uint32_t offset,
                       uint32_t accumulator, Step step) {
     using Pixel = typename W::Pixel;
     const uint32_t step16 = (step.whole << 16) | (step.fraction >> 16);
@@ -160,7 +160,7 @@ inline void sampleRow(const W &writer, LineCursor<F> &cursor, typename W::Pixel 
 // Every row finds its line through the line table; mirrored rows go up the
 // surface.
 template <class F, class W>
-inline void drawZoomed(const W &writer, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
+inline void drawZoomed(const W writer, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
                        int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror) {
     ScaledSprite scaled;
     ZoomAxis rows, columns;
