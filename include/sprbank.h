@@ -13,9 +13,10 @@
  *
  * Threads: after SprDll_Init has returned, the drawing calls of every family
  * (AFF_SPR, AFF_SPW, AFF_SPRTRS50, AFF_SPRTRS, AFF_SPRALPHA, AFF_SPRECL,
- * AFF_SPROMB, AFF_SPRZOOM) may run on several threads at once as long as each
- * writes into its own surface (no two overlapping pixel buffers); so may the
- * collision tests and the queries that only read (GET_...). Several threads
+ * AFF_SPROMB, AFF_SPRZOOM, SprDraw, SprDrawMember) may run on several threads
+ * at once as long as each writes into its own surface (no two overlapping
+ * pixel buffers); so may the collision tests (SprHit too) and the queries
+ * that only read (GET_..., SprGetZone). Several threads
  * making the first lightening or shadow call of a 16-bit mode together build
  * its table once, with one allocation. The results are those of the same
  * calls made one after another. These must not overlap any call:
@@ -360,12 +361,14 @@ SPRBANK_API void SPRBANK_CALL CONV_SPR32_64(void *bank) SPRBANK_NOEXCEPT;
  * The guarantee. A bank that passes may be given to every call of this
  * library with any position (x = 0x80000000 included), any clip rectangle
  * inside the buffer that pixels and pitch describe (an empty or inverted one
- * included), any zoom size, effect level or amount, any collision point, any
- * slot number, and, for AFF_SPW, SPW_COLLISION and GET_SPWZ, any group below
- * the count with a member below the count the check was given (any member
- * when the group's slot is 0) or any group at or above the count; AFF_SPW,
- * SPW_COLLISION and GET_SPWZ take any group and member of a bank without
- * flag 0x0001.
+ * included), any zoom size, effect level or amount, any options of the calls
+ * with options (any SprDrawOptions: every effect, mirroring and size, refused
+ * ones included, or null), any collision or SprHit point, any slot number,
+ * and, for AFF_SPW, SprDrawMember, SPW_COLLISION and GET_SPWZ, any group
+ * below the count with a member below the count the check was given (any
+ * member when the group's slot is 0) or any group at or above the count;
+ * AFF_SPW, SprDrawMember, SPW_COLLISION and GET_SPWZ take any group and
+ * member of a bank without flag 0x0001.
  * No call then reads outside [bank, bank + size), and drawing writes only
  * pixels inside the clip rectangle. The calls that change the bank write
  * only its palette area and flags word (palette operations), the hot spot
