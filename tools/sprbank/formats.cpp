@@ -89,7 +89,7 @@ std::vector<uint8_t> probeBank(const BankFormat &f, bool spw) {
     return sprbank::buildBank(d);
 }
 
-bool isSpwFamily(Family f) { return f == Family::Spw || f == Family::SpwCollision; }
+bool isSpwFamily(Family f) { return f == Family::Spw || f == Family::SpwCollision || f == Family::DrawMember; }
 
 Target pixelsOf(uint8_t displayMode) {
     return displayMode == 0 ? Target::Rgb565 : displayMode == 1 ? Target::Rgb555 : Target::Bgra32;
@@ -111,6 +111,12 @@ std::pair<int32_t, std::vector<uint32_t>> drawProbe(const std::vector<uint8_t> &
     case Family::Ecl: call.effect = {Effect::Ecl, 0, 16, 16, 16}; break;
     case Family::Omb: call.effect = {Effect::Omb, 0, 16, 16, 16}; break;
     case Family::Zoom: call.zoom = Size{6, 2}; break;
+    // The calls with options: a plain sprite, as every effect draws the same formats.
+    case Family::Draw: call.options = true; break;
+    case Family::DrawMember:
+        call.member = 0;
+        call.options = true;
+        break;
     default: break;
     }
     const int32_t result = frame.draw(bank, call);
@@ -156,11 +162,15 @@ std::string exportName(Family f) {
     case Family::Zoom: return "AFF_SPRZOOM";
     case Family::Collision: return "SPR_COLLISION";
     case Family::SpwCollision: return "SPW_COLLISION";
+    case Family::Draw: return "SprDraw";
+    case Family::DrawMember: return "SprDrawMember";
+    case Family::Hit: return "SprHit";
     }
     return "?";
 }
 
 Family familyOf(const DrawCall &call) {
+    if (call.usesOptions()) return call.member ? Family::DrawMember : Family::Draw;
     if (call.member) return Family::Spw;
     if (call.zoom) return Family::Zoom;
     switch (call.effect.kind) {
@@ -177,11 +187,12 @@ Family familyOf(const DrawCall &call) {
 ProbeResult probe(const BankFormat &format, uint8_t displayMode, Family family) {
     const std::vector<uint8_t> raw = probeBank(format, isSpwFamily(family));
     ProbeResult out;
-    if (family == Family::Collision || family == Family::SpwCollision) {
+    if (family == Family::Collision || family == Family::SpwCollision || family == Family::Hit) {
         // The point on the copy pixel: a hit answers 1.
         const SprPoint point{kAtX, kAtY};
         useDisplayMode(displayMode);
         out.result = family == Family::Collision ? SPR_COLLISION(raw.data(), &point, kAtX, kAtY, 0)
+                     : family == Family::Hit     ? SprHit(raw.data(), &point, kAtX, kAtY, 0, nullptr)
                                                  : SPW_COLLISION(raw.data(), &point, 0, 0);
         out.works = out.result == 1;
         return out;

@@ -25,10 +25,13 @@ struct BankFormat {
 // The twelve formats a bank can have, by format key.
 std::vector<BankFormat> allFormats();
 
-enum class Family { Plain, Spw, Trs50, Trs, Alpha, Ecl, Omb, Zoom, Collision, SpwCollision };
-inline constexpr Family kFamilies[] = {Family::Plain, Family::Spw,  Family::Trs50,     Family::Trs,
-                                       Family::Alpha, Family::Ecl,  Family::Omb,       Family::Zoom,
-                                       Family::Collision, Family::SpwCollision};
+// The fixed families, then the calls with options, which draw every format
+// the same with every effect, mirrored or not, at any size.
+enum class Family { Plain, Spw, Trs50, Trs, Alpha, Ecl, Omb, Zoom, Collision, SpwCollision, Draw, DrawMember, Hit };
+inline constexpr Family kFamilies[] = {Family::Plain,     Family::Spw,          Family::Trs50, Family::Trs,
+                                       Family::Alpha,     Family::Ecl,          Family::Omb,   Family::Zoom,
+                                       Family::Collision, Family::SpwCollision, Family::Draw,  Family::DrawMember,
+                                       Family::Hit};
 
 std::string exportName(Family f);  // AFF_SPR, AFF_SPW, ...
 // The family of a drawing call as the tool makes it.
