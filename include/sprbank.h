@@ -188,7 +188,8 @@ SPRBANK_API int32_t SPRBANK_CALL AFF_SPRZOOM(const void *bank, const SprSurface 
 
 /* SprDraw and its companions draw with any effect, mirrored, at any size.
  * They read a bank as AFF_SPR does (by its format key) and draw every format
- * AFF_SPR draws in the current mode, with every effect; each run kind is
+ * AFF_SPR draws in the current mode, with every effect (and, with an effect,
+ * every format that effect's own call draws too); each run kind is
  * written with the arithmetic of the effect's own family for that depth (the
  * blend and shade runs of effects that darken or lighten included), the
  * colour of a pixel read as AFF_SPR reads it. So at its own size, without

@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -193,25 +194,33 @@ TEST_F(ToolJobs, AnimFramesAreTheRenderedSlots) {
 // through the library, hot spot at --at, on a black frame of --size.
 TEST_F(ToolJobs, RenderWithOptionsIsSprDraw) {
     ASSERT_EQ(run("build " + kThree + " --format color32 --hot center -o c32.spr").status, 0);
-    const std::string bank = slurp(path("c32.spr"));
+    // 2-byte palettes draw in mode 32 with the effects whose own calls draw them.
+    ASSERT_EQ(run("build " + kThree + " --format index8 --palette 2 --encoding halving -o p2.spr").status, 0);
     struct Case {
-        std::string args;
+        std::string bank, args;
         SprDrawOptions options;
     };
     const Case cases[] = {
-        {"--mirror x", {SPR_EFFECT_PLAIN, 0, 0, 0, 0, SPR_MIRROR_X, 0, 0}},
-        {"--mirror y --effect alpha", {SPR_EFFECT_ALPHA, 0, 0, 0, 0, SPR_MIRROR_Y, 0, 0}},
-        {"--mirror xy --effect trs:12 --zoom 60x40", {SPR_EFFECT_TRS, 12, 0, 0, 0, 3, 60, 40}},
-        {"--effect omb:9,20,31 --zoom 30x70", {SPR_EFFECT_OMB, 0, 9, 20, 31, 0, 30, 70}},
+        {"c32.spr", "--mirror x", {SPR_EFFECT_PLAIN, 0, 0, 0, 0, SPR_MIRROR_X, 0, 0}},
+        {"c32.spr", "--mirror y --effect alpha", {SPR_EFFECT_ALPHA, 0, 0, 0, 0, SPR_MIRROR_Y, 0, 0}},
+        {"c32.spr", "--mirror xy --effect trs:12 --zoom 60x40", {SPR_EFFECT_TRS, 12, 0, 0, 0, 3, 60, 40}},
+        {"c32.spr", "--effect omb:9,20,31 --zoom 30x70", {SPR_EFFECT_OMB, 0, 9, 20, 31, 0, 30, 70}},
+        {"p2.spr", "--mirror y --effect alpha", {SPR_EFFECT_ALPHA, 0, 0, 0, 0, SPR_MIRROR_Y, 0, 0}},
+        {"p2.spr", "--effect ecl:5,6,7 --zoom 50x20", {SPR_EFFECT_ECL, 0, 5, 6, 7, 0, 50, 20}},
     };
+    const Outcome refused = run("render p2.spr 1 --mirror x --mode 32 -o r.png");
+    EXPECT_NE(refused.err.find("SprDraw draws nothing from a bank of indices, 2-byte palette"), std::string::npos)
+        << refused.err;
     constexpr uint32_t kW = 80, kH = 90;
     for (const Case &c : cases) {
-        const Outcome r = run("render c32.spr 1 " + c.args + " --at 40,45 --size 80x90 --mode 32 -o r.png");
+        const std::string bank = slurp(path(c.bank));
+        const Outcome r = run("render " + c.bank + " 1 " + c.args + " --at 40,45 --size 80x90 --mode 32 --background '#808080' -o r.png");
         ASSERT_EQ(r.status, 0) << c.args << "\n" << r.err;
         ASSERT_EQ(initMode(2), SPR_INIT_OK);
-        std::vector<uint32_t> frame(kW * kH, 0);
+        std::vector<uint32_t> frame(kW * kH, 0x808080);
         const SprSurface s{frame.data(), kW, 0, static_cast<int32_t>(kH), 0, static_cast<int32_t>(kW)};
         ASSERT_EQ(SprDraw(bank.data(), &s, 40, 45, 1, &c.options), SPR_DRAWN) << c.args;
+        EXPECT_NE(std::count(frame.begin(), frame.end(), 0x808080u), static_cast<ptrdiff_t>(frame.size())) << c.args;
         const sprbank::Image drawn = loadPng(path("r.png"));
         ASSERT_EQ(drawn.width, kW);
         ASSERT_EQ(drawn.height, kH);

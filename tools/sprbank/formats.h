@@ -46,10 +46,12 @@ struct ProbeResult {
 // Draws (or tests) a probe sprite of copy, blend and shade pixels of the
 // format in display mode 0..3 with the family, strong arguments (level 16,
 // amounts 16), a 4-byte palette converted for 16-bit modes as `render` does.
-ProbeResult probe(const BankFormat &format, uint8_t displayMode, Family family);
+// The calls with options draw with `effect`: with an effect they also draw
+// the formats that effect's own call draws.
+ProbeResult probe(const BankFormat &format, uint8_t displayMode, Family family, Effect::Kind effect = Effect::Plain);
 
 // The display modes, 0 to 3, in which the family draws the format.
-std::vector<uint8_t> modesThatDraw(const BankFormat &format, Family family);
+std::vector<uint8_t> modesThatDraw(const BankFormat &format, Family family, Effect::Kind effect = Effect::Plain);
 
 // The Markdown tables of every format, family and mode group (modes 0 and 1,
 // modes 2 and 3), as docs/formats.md holds them.

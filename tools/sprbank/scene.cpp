@@ -58,9 +58,9 @@ void requireDraws(const LoadedBank &bank, const std::string &path, sprbank::Targ
     const sprbank::BankInfo &info = bank.reader.info();
     const BankFormat format{info.format, info.palette, info.encoding};
     const Family family = familyOf(call);
-    if (probe(format, displayModeOf(mode), family).works) return;
+    if (probe(format, displayModeOf(mode), family, call.effect.kind).works) return;
     std::vector<std::string> modes;
-    for (uint8_t m : modesThatDraw(format, family)) {
+    for (uint8_t m : modesThatDraw(format, family, call.effect.kind)) {
         const std::string name = m == 0 ? "565" : m == 1 ? "555" : "32";
         if (std::find(modes.begin(), modes.end(), name) == modes.end()) modes.push_back(name);
     }
