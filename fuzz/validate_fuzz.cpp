@@ -19,7 +19,7 @@ void check(const uint8_t *bytes, size_t size, const uint32_t *counts, uint32_t g
     SprCheck report;
     std::memset(&report, 0xAB, sizeof report);
     const int32_t code = SprBank_ValidateSpw(bank.get(), size, counts, groups, &report);
-    const bool proper = code == report.code && code >= SPR_CHECK_OK && code <= SPR_CHECK_NO_MEMORY &&
+    const bool proper = code == report.code && code >= SPR_CHECK_OK && code <= SPR_CHECK_BAD_SIZE &&
                         std::memchr(report.message, 0, sizeof report.message) != nullptr &&
                         report.message[0] != '\0' &&
                         code == SprBank_ValidateSpw(bank.get(), size, counts, groups, nullptr);

@@ -378,12 +378,26 @@ SPRBANK_API void SPRBANK_CALL CONV_SPR32_64(void *bank) SPRBANK_NOEXCEPT;
  * save buffers of the palette operations are the host's, of the palette's
  * size.)
  *
- * Cost: time linear in size. Records shared by several slots are checked
- * once; a bank whose lines or groups share their bytes so often that the
- * check would do more than 64 times its size in work (plus a fixed margin) is
- * refused with SPR_CHECK_TOO_MUCH_WORK. Working memory from the C++ heap of
- * about size / 4 bytes plus 16 bytes per sprite; SPR_CHECK_NO_MEMORY when it
+ * Sizes. size is at most SPR_CHECK_MAX_SIZE (2^56) bytes and the block
+ * [bank, bank + size) lies within the address space (it does not wrap past
+ * its end); any other size is refused with SPR_CHECK_BAD_SIZE before a byte
+ * of the bank is read (a null bank with a size is SPR_CHECK_NO_BANK first).
+ *
+ * Cost. The check counts its work in units: one per group-table entry within
+ * the member counts; one per byte it reads as structure (the flags word, the
+ * count and slot table, the 8-byte header and the line table of every record
+ * checked, the controlOffset words, the control bytes, the alpha and level
+ * bytes) and, in a one-level bank of 16-bit colours, per pixel-stream byte;
+ * and one more per control byte decoded. A record named by several slots or
+ * members is checked once. A bank whose records, lines or groups share their
+ * bytes so often that this would pass 64 * size + 2^20 units is refused with
+ * SPR_CHECK_TOO_MUCH_WORK; time is linear in the units counted, slots and
+ * groups, so linear in size. Working memory from the C++ heap: two bits per
+ * byte of the bank (size / 4 bytes, rounded up to a multiple of 8), none for
+ * an SPW bank checked without member counts; SPR_CHECK_NO_MEMORY when it
  * cannot be had. The bank is only read. report may be null. */
+
+#define SPR_CHECK_MAX_SIZE 0x0100000000000000ull /* 2^56 bytes */
 
 #define SPR_CHECK_OK               0  /* well formed */
 #define SPR_CHECK_NO_BANK          1  /* null bank with a non-zero size */
@@ -410,6 +424,7 @@ SPRBANK_API void SPRBANK_CALL CONV_SPR32_64(void *bank) SPRBANK_NOEXCEPT;
 #define SPR_CHECK_SHARED_BYTES     22 /* bytes a call writes are read as structure too */
 #define SPR_CHECK_TOO_MUCH_WORK    23 /* parts shared so often the check gave up */
 #define SPR_CHECK_NO_MEMORY        24 /* working memory could not be allocated */
+#define SPR_CHECK_BAD_SIZE         25 /* size above SPR_CHECK_MAX_SIZE or past the address space */
 
 #define SPR_CHECK_NO_INDEX     0xFFFFFFFFu /* slot, member or line not concerned */
 #define SPR_CHECK_MESSAGE_SIZE 128

@@ -4,6 +4,7 @@
 // allocator (glibc, without a sanitizer that replaces it), through malloc,
 // calloc and realloc too. Each family is called once before counting: the
 // first lightening or shadow call of a 16-bit mode allocates its table.
+#include "support/allocation_counter.h"
 #include "support/draw_compare.h"
 #include "support/library.h"
 #include "support/random_bank.h"
@@ -35,65 +36,16 @@
 
 namespace {
 
+// Blocks from operator new are counted by the test executable's replacement
+// of it (support/allocation_counter.cpp); malloc and friends here.
 std::atomic<bool> gCounting{false};
-std::atomic<uint64_t> gNews{0}, gMallocs{0};
+std::atomic<uint64_t> gMallocs{0};
 
-void noteNew() {
-    if (gCounting.load(std::memory_order_relaxed)) gNews.fetch_add(1, std::memory_order_relaxed);
-}
 [[maybe_unused]] void noteMalloc() {
     if (gCounting.load(std::memory_order_relaxed)) gMallocs.fetch_add(1, std::memory_order_relaxed);
 }
 
-void *newBlock(std::size_t n) noexcept {
-    noteNew();
-    return std::malloc(n != 0 ? n : 1);
-}
-void *newOrThrow(std::size_t n) {
-    if (void *p = newBlock(n)) return p;
-    throw std::bad_alloc();
-}
-
-// Over-aligned blocks: the block from malloc is kept just before the aligned
-// address.
-void *newAligned(std::size_t n, std::align_val_t alignment) noexcept {
-    const auto a = static_cast<std::size_t>(alignment);
-    void *raw = newBlock(n + a + sizeof(void *));
-    if (raw == nullptr) return nullptr;
-    const uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + sizeof(void *) + a - 1) & ~uintptr_t{a - 1};
-    reinterpret_cast<void **>(at)[-1] = raw;
-    return reinterpret_cast<void *>(at);
-}
-void *newAlignedOrThrow(std::size_t n, std::align_val_t alignment) {
-    if (void *p = newAligned(n, alignment)) return p;
-    throw std::bad_alloc();
-}
-void deleteAligned(void *p) noexcept {
-    if (p != nullptr) std::free(reinterpret_cast<void **>(reinterpret_cast<uintptr_t>(p))[-1]);
-}
-
 }  // namespace
-
-void *operator new(std::size_t n) { return newOrThrow(n); }
-void *operator new[](std::size_t n) { return newOrThrow(n); }
-void *operator new(std::size_t n, const std::nothrow_t &) noexcept { return newBlock(n); }
-void *operator new[](std::size_t n, const std::nothrow_t &) noexcept { return newBlock(n); }
-void *operator new(std::size_t n, std::align_val_t a) { return newAlignedOrThrow(n, a); }
-void *operator new[](std::size_t n, std::align_val_t a) { return newAlignedOrThrow(n, a); }
-void *operator new(std::size_t n, std::align_val_t a, const std::nothrow_t &) noexcept { return newAligned(n, a); }
-void *operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t &) noexcept { return newAligned(n, a); }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
-void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
-void operator delete[](void *p, const std::nothrow_t &) noexcept { std::free(p); }
-void operator delete(void *p, std::align_val_t) noexcept { deleteAligned(p); }
-void operator delete[](void *p, std::align_val_t) noexcept { deleteAligned(p); }
-void operator delete(void *p, std::size_t, std::align_val_t) noexcept { deleteAligned(p); }
-void operator delete[](void *p, std::size_t, std::align_val_t) noexcept { deleteAligned(p); }
-void operator delete(void *p, std::align_val_t, const std::nothrow_t &) noexcept { deleteAligned(p); }
-void operator delete[](void *p, std::align_val_t, const std::nothrow_t &) noexcept { deleteAligned(p); }
 
 #if defined(SPRBANK_TEST_WRAPS_MALLOC)
 // glibc's allocator under its own names; the program's malloc and friends
@@ -132,15 +84,17 @@ namespace {
 class Counting {
 public:
     Counting() {
-        gNews = 0;
         gMallocs = 0;
         gCounting = true;
     }
     ~Counting() { gCounting = false; }
     Counting(const Counting &) = delete;
     Counting &operator=(const Counting &) = delete;
-    uint64_t news() const { return gNews; }
+    uint64_t news() const { return news_.blocks(); }
     uint64_t mallocs() const { return gMallocs; }
+
+private:
+    sprtest::AllocationCounter news_;
 };
 
 // Somewhere for the self-check's blocks to go, so no compiler drops them.

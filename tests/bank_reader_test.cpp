@@ -3,7 +3,10 @@
 // or with broken lines refused with an error instead of read past their end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 
+#include "core/load.h"
 #include "sprbank/bank_reader.h"
 #include "support/random_bank.h"
 #include "support/seeded_random.h"
@@ -72,6 +75,88 @@ TEST(BankReader, BrokenLinesAreRefused) {
     };
     for (const Bytes &line : broken) EXPECT_THROW(BankReader(withLine(line)).sprite(0), BankError);
     EXPECT_THROW(BankReader(bank).sprite(1), BankError);  // out of range
+}
+
+// Group sizes as the header describes them, found group by group: the table
+// ends at the first of its records, the next table or the end of the bank.
+std::optional<uint64_t> plainGroupSize(const Bytes &b, uint32_t g) {
+    const size_t slots = 4 + 512 + 4, count = load32(b.data(), slots - 4);
+    const uint32_t offset = load32(b.data(), slots + 4 * size_t{g});
+    if (offset == 0) return 0;
+    const size_t table = slots + offset;
+    if (table >= b.size()) return std::nullopt;
+    size_t limit = b.size() - table;
+    for (size_t other = 0; other < count; ++other) {
+        const size_t start = slots + load32(b.data(), slots + 4 * other);
+        if (start > table) limit = std::min(limit, start - table);
+    }
+    size_t entries = 0;
+    for (; 4 * (entries + 1) <= limit; ++entries)
+        if (const uint32_t e = load32(b.data(), table + 4 * entries)) limit = std::min<size_t>(limit, e);
+    return entries;
+}
+
+// SPW banks from the writer with their group slots pointed at one another's
+// tables, into the middle of tables and past the end, and table entries
+// changed: every group's size, and every member read alone, as the plain way
+// and group() say.
+TEST(BankReader, GroupSizesAndMembersMatchThePlainWay) {
+    sprtest::SeededRandom rng(20250119);
+    const auto pick = [&](uint32_t lo, uint32_t hi) { return rng.between(lo, hi); };
+    const auto bytesOf = [](const SpriteDesc &sprite) {  // a sprite as the bytes of a bank of it alone
+        BankDesc d;
+        d.palette = PaletteKind::TwoByte;
+        d.paletteBytes.assign(512, 0);
+        d.sprites.push_back(sprite);
+        return buildBank(d);
+    };
+    for (int i = 0; i < 300; ++i) {
+        sprtest::RandomBankOptions o;
+        o.spw = true;
+        o.maxWidth = 20;
+        o.maxHeight = 4;
+        BankDesc desc = sprtest::randomBank(rng, PixelFormat::Index8, PaletteKind::TwoByte, LineEncoding::Simple, o);
+        for (uint32_t extra = pick(0, 30); extra > 0; --extra) desc.groups.emplace_back();
+        Bytes bank = buildBank(desc);
+        const size_t slots = 4 + 512 + 4;
+        const auto groups = static_cast<uint32_t>(desc.groups.size());
+        for (uint32_t k = pick(0, 2 * groups); k > 0; --k) {
+            const uint32_t g = pick(0, groups - 1), other = pick(0, groups - 1);
+            const uint32_t roll = pick(0, 9);
+            const uint32_t to = roll == 0   ? static_cast<uint32_t>(bank.size() - slots + pick(0, 3))
+                                : roll == 1 ? 0
+                                            : load32(bank.data(), slots + 4 * other) + 4 * pick(0, roll == 2 ? 3 : 0);
+            store32(bank.data(), slots + 4 * g, to);
+        }
+        for (uint32_t k = pick(0, 4); k > 0; --k) {
+            const uint32_t at = load32(bank.data(), slots + 4 * pick(0, groups - 1));
+            if (at != 0 && slots + at + 4 <= bank.size()) store32(bank.data(), slots + at, pick(0, 400));
+        }
+        const BankReader reader(bank);
+        for (uint32_t g = 0; g < groups; ++g) {
+            const std::optional<uint64_t> want = plainGroupSize(bank, g);
+            if (!want) {
+                EXPECT_THROW(reader.groupSize(g), BankError);
+                continue;
+            }
+            ASSERT_EQ(reader.groupSize(g), *want) << "bank " << i << ", group " << g;
+            std::vector<std::optional<SpriteDesc>> whole;
+            try {
+                whole = reader.group(g);
+            } catch (const BankError &) {
+                continue;  // a member's record broken by the changes
+            }
+            for (uint32_t m = 0; m < whole.size(); ++m) {
+                const std::optional<SpriteDesc> one = reader.member(g, m);
+                ASSERT_EQ(one.has_value(), whole[m].has_value());
+                if (one) {
+                    EXPECT_EQ(bytesOf(*one), bytesOf(*whole[m]));
+                }
+                EXPECT_EQ(reader.memberOffset(g, m).has_value(), one.has_value());
+            }
+            EXPECT_THROW(reader.member(g, static_cast<uint32_t>(whole.size())), BankError);
+        }
+    }
 }
 
 TEST(BankReader, FlagsWithoutAFormatAreRefused) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/hostile_banks.h"
 #include "support/png_image.h"
 #include "support/tool_run.h"
 
@@ -92,7 +93,7 @@ TEST_F(Tool, UnusableInputExitsTwoWithAClearError) {
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto cut = [&](const std::string &name, size_t n) {
         std::ofstream(path(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(n));
-        return "'" + path(name) + "'";
+        return std::string("'") + path(name) + "'";
     };
     const std::string header = cut("header.spr", 6), half = cut("half.spr", bytes.size() / 2);
     // A whole bank with a flag bit no bank may carry: only the validator sees it.
@@ -400,6 +401,107 @@ TEST_F(Tool, ProgressBarsOnlyOnATerminal) {
         EXPECT_NE(shown.err.find("\r"), std::string::npos) << job;
         EXPECT_NE(shown.err.find("] 20/20"), std::string::npos) << job << "\n" << shown.err;
     }
+}
+
+// ---- Valid banks and images of hostile shapes, under the memory cap --------
+
+void writeBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+size_t count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// 2,000 slots naming one sprite of 1x65535 (a 336 KB bank), 20,000 groups
+// naming one table (80 KB): each record is read once, each group table's
+// size found once, and extract writes each record once, every entry naming
+// its file.
+TEST_F(Tool, SharedRecordsAndTablesAreReadOnce) {
+    const std::string tall = path("tall.spr"), groups = path("groups.spr");
+    writeBytes(tall, sprtest::sharedRecordBank(2000, 1, 65535));
+    writeBytes(groups, sprtest::sharedGroupTableBank(20000, 2));
+
+    Outcome r = run("info '" + tall + "'", true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("slots: 2000 (2000 sprites, 0 empty)"), std::string::npos) << r.out.substr(0, 600);
+    EXPECT_NE(r.out.find("\n1999     1x65535     0,0           -                0      0      0      0"),
+              std::string::npos);
+    r = run("info --json '" + tall + "'", true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(count(r.out, "\"emptyLines\": 65535"), 2000u);
+    EXPECT_EQ(run("render '" + tall + "' 1999 -o '" + path("tall.png") + "'", true).status, 0);
+    EXPECT_EQ(sprtest::loadPng(path("tall.png")).height, 65535u);
+    r = run("extract '" + tall + "' '" + path("tall") + "'", true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("2000 sprites (1 image) extracted"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("names some records from several slots or members"), std::string::npos) << r.err;
+    std::string manifest = slurp(path("tall") + "/manifest.json");
+    EXPECT_EQ(count(manifest, "\"image\": \"sprite-000.png\""), 2000u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("tall")), fs::directory_iterator()), 2);
+
+    EXPECT_EQ(run("validate '" + groups + "'", true).status, 0);
+    r = run("info '" + groups + "'", true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("groups: 20000, 40000 members"), std::string::npos) << r.out.substr(0, 600);
+    EXPECT_NE(r.out.find("\n19999.1  1x1 "), std::string::npos);
+    EXPECT_EQ(run("render '" + groups + "' 19999 --member 1 -o '" + path("member.png") + "'", true).status, 0);
+    r = run("extract '" + groups + "' '" + path("groups") + "'", true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    manifest = slurp(path("groups") + "/manifest.json");
+    EXPECT_EQ(count(manifest, "\"image\": \"group-000-member-000.png\""), 40000u);
+    EXPECT_NE(manifest.find("\"group\": 19999,"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("groups")), fs::directory_iterator()), 2);
+}
+
+// Frames and images above --max-pixels, and manifests beyond their limits,
+// are refused with exit status 2 and a message naming what and how large,
+// before room is made for them.
+TEST_F(Tool, ImagesFramesAndManifestsAboveTheLimitsAreRefused) {
+    writeBytes(path("huge.spr"), sprtest::sharedRecordBank(1, 65535, 65535));
+    writeBytes(path("small.spr"), sprtest::sharedRecordBank(1, 40, 30));
+    writeBytes(path("many.spr"), sprtest::sharedGroupTableBank(40, 2000));    // 80,000 members
+    writeBytes(path("tall.spr"), sprtest::sharedRecordBank(5000, 1, 65535));  // 5,000 x 65,535 pixels
+    writeBytes(path("huge.png"), sprtest::greyPng(65535, 65535, 1, 2));
+    writeBytes(path("sheet.png"), sprtest::greyPng(4096, 4096, 1, 4096));
+    std::ofstream(path("slot.json")) << R"({"sprites": [{"image": "sheet.png", "slot": 100000000}]})";
+    std::ofstream(path("member.json")) << R"({"spw": true, "sprites": [{"image": "sheet.png", "member": 65536}]})";
+    std::ofstream(path("hundred.json")) << "{\"sprites\": [" << [] {
+        std::string list;
+        for (int i = 0; i < 100; ++i) list += i ? ", {\"image\": \"sheet.png\"}" : "{\"image\": \"sheet.png\"}";
+        return list;
+    }() << "]}";
+    const std::string huge = "'" + path("huge.spr") + "'", out = " -o '" + path("x.png") + "'";
+    const std::string above = ", 4294836225 pixels, above the limit of 268435456 (--max-pixels)";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"render " + huge + " 0" + out, "huge.spr: the frame for sprite 0 (65535x65535) is 65535x65535" + above},
+        {"extract " + huge + " '" + path("out") + "'", "huge.spr: sprite 0 is 65535x65535" + above},
+        {"extract '" + path("many.spr") + "' '" + path("out") + "'",
+         "many.spr: the bank names more sprites than a manifest holds (65536)"},
+        {"extract '" + path("tall.spr") + "' '" + path("out") + "'",
+         "tall.spr: the sprites up to sprite 4096 come to 268496895 pixels, above the limit of 268435456"},
+        {"render '" + path("small.spr") + "' 0 --zoom 65535x65535" + out,
+         "small.spr: the frame for sprite 0 (40x30) is 65535x65535" + above},
+        {"render '" + path("small.spr") + "' 0 --max-pixels 1199" + out, "is 40x30, 1200 pixels, above the limit of 1199"},
+        {"render '" + path("small.spr") + "' 0 --background '" + path("huge.png") + "'" + out,
+         "huge.png: the image is 65535x65535" + above},
+        {"build '" + path("huge.png") + "' -j 2 -o '" + path("x.spr") + "'", "huge.png: the image is 65535x65535" + above},
+        {"build -m '" + path("slot.json") + "' -j 2 -o '" + path("x.spr") + "'", "slot.json: sprites[0].slot: expected 0..65535"},
+        {"build -m '" + path("member.json") + "' -j 2 -o '" + path("x.spr") + "'",
+         "member.json: sprites[0].member: expected 0..65535"},
+        {"build -m '" + path("hundred.json") + "' -j 2 -o '" + path("x.spr") + "'",
+         "hundred.json: sprites[16]: the sprites up to here come to 285212672 pixels, above the limit of 268435456"},
+    };
+    for (const auto &[args, mention] : cases) {
+        const Outcome r = run(args, true);
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.err;
+        EXPECT_NE(r.err.find(mention), std::string::npos) << args << "\n" << r.err;
+    }
+    EXPECT_FALSE(fs::exists(path("x.spr")));
+    EXPECT_EQ(run("render '" + path("small.spr") + "' 0 --max-pixels 1200" + out, true).status, 0);
 }
 
 TEST_F(Tool, DemoWritesTheGallery) {

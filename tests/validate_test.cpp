@@ -1,9 +1,14 @@
 // The bank check: a table of hand-corrupted banks, each refused with its
-// code, offset, place and message; every bank the writer makes accepted; and
-// every export run on random checked banks leaving guard bands intact.
+// code, offset, place and message; every bank the writer makes accepted;
+// every export run on random checked banks leaving guard bands intact; the
+// bit-set way of visiting shared records against the plain sorting way; and
+// its cost: sizes it cannot take, the work limit to the unit, the memory.
 #include "bank/bank_view.h"
+#include "bank/validate.h"
 #include "core/load.h"
+#include "support/allocation_counter.h"
 #include "support/exercise.h"
+#include "support/hostile_banks.h"
 #include "support/random_bank.h"
 #include "support/seeded_random.h"
 #include "sprbank/bank_writer.h"
@@ -14,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -199,6 +205,13 @@ const std::vector<Corruption> &corruptions() {
              return Expected{SPR_CHECK_SLOT_OFFSET, l.slotEntry(2), 2, kNo, kNo,
                              "slot 2: offset 0xFFFFF points past the end of the bank"};
          }},
+        {"SlotOffsetAtTheEnd", Fixture::Index,
+         [](Bytes &b, const Layout &l) {
+             const auto end = static_cast<uint32_t>(b.size() - l.slots());
+             store32(b.data(), l.slotEntry(0), end);
+             return Expected{SPR_CHECK_SLOT_OFFSET, l.slotEntry(0), 0, kNo, kNo,
+                             "slot 0: offset " + hex(end) + " points past the end of the bank"};
+         }},
         {"RecordPastEnd", Fixture::Index,
          [](Bytes &b, const Layout &l) {
              cut(b, l.record(2) + 5);
@@ -323,6 +336,13 @@ const std::vector<Corruption> &corruptions() {
              return Expected{SPR_CHECK_SLOT_OFFSET, l.groupEntry(0, 2), 0, 2, kNo,
                              "group 0, member 2: offset 0xFFFFF points past the end of the bank"};
          }},
+        {"MemberOffsetAtTheEnd", Fixture::Spw,
+         [](Bytes &b, const Layout &l) {
+             const auto end = static_cast<uint32_t>(b.size() - l.slot(1));
+             store32(b.data(), l.groupEntry(1, 0), end);
+             return Expected{SPR_CHECK_SLOT_OFFSET, l.groupEntry(1, 0), 1, 0, kNo,
+                             "group 1, member 0: offset " + hex(end) + " points past the end of the bank"};
+         }},
         {"MemberWidthZero", Fixture::Spw,
          [](Bytes &b, const Layout &l) {
              store16(b.data(), l.member(1, 0), 0);
@@ -410,6 +430,241 @@ TEST(Validate, SharedRecordsAndControlStreams) {
     EXPECT_STREQ(checkCodeName(heavy.code), "SPR_CHECK_TOO_MUCH_WORK") << heavy.message;
 }
 
+std::vector<uint32_t> memberCounts(const BankDesc &desc) {
+    std::vector<uint32_t> counts;
+    for (const auto &group : desc.groups) counts.push_back(static_cast<uint32_t>(group.size()));
+    return counts;
+}
+
+TEST(Validate, SizesItCannotTakeAreRefusedUnread) {
+    const Bytes bank = indexBank();
+    const auto expectBadSize = [](const void *b, size_t size) {
+        SprCheck report{};
+        EXPECT_EQ(SprBank_Validate(b, size, &report), SPR_CHECK_BAD_SIZE) << size;
+        EXPECT_EQ(report.code, SPR_CHECK_BAD_SIZE);
+        EXPECT_EQ(report.offset, 0u);
+        EXPECT_EQ(report.slot, kNo);
+        EXPECT_EQ(report.line, kNo);
+        EXPECT_NE(std::string(report.message).find(std::to_string(size) + " bytes"), std::string::npos)
+            << report.message;
+        const uint32_t counts[2] = {3, 1};
+        EXPECT_EQ(SprBank_ValidateSpw(b, size, counts, 2, nullptr), SPR_CHECK_BAD_SIZE);
+    };
+    for (size_t k = 0; k < 64; ++k) expectBadSize(bank.data(), SIZE_MAX - k);
+    // A block reaching past the end of the address space.
+    expectBadSize(bank.data(), static_cast<size_t>(UINTPTR_MAX - reinterpret_cast<uintptr_t>(bank.data()) + 1));
+    if constexpr (SIZE_MAX > SPR_CHECK_MAX_SIZE) {
+        // At the limit the check starts (and stops at the flags word, the only
+        // bytes it reads here); one byte more and it does not.
+        const uint8_t unknownFlags[4] = {0x64, 0x10, 0, 0};
+        EXPECT_EQ(SprBank_Validate(unknownFlags, static_cast<size_t>(SPR_CHECK_MAX_SIZE), nullptr),
+                  SPR_CHECK_UNKNOWN_FLAGS);
+        expectBadSize(unknownFlags, static_cast<size_t>(SPR_CHECK_MAX_SIZE + 1));
+    }
+    EXPECT_STREQ(checkCodeName(SPR_CHECK_BAD_SIZE), "SPR_CHECK_BAD_SIZE");
+}
+
+// ---- Records named many times: marked once, in the first naming order ------
+
+struct CheckCase {
+    Bytes bank;
+    std::vector<uint32_t> counts;  // SPW banks; empty: checked without counts
+};
+
+SprCheck checkWith(const CheckCase &c, detail::RecordOrder order) {
+    SprCheck report{};
+    detail::validate(c.bank.data(), c.bank.size(), c.counts.empty() ? nullptr : c.counts.data(),
+                     static_cast<uint32_t>(c.counts.size()), &report, order);
+    return report;
+}
+
+uint32_t pick(sprtest::Random &rng, uint32_t lo, uint32_t hi) { return rng.between(lo, hi); }
+
+// A bank from the writer whose slots (or group slots and member entries) are
+// pointed at one another's records and tables, now and then into the middle
+// of one; member counts that now and then overrun their tables; a byte or
+// two changed and the end now and then cut.
+CheckCase sharedWriterBank(sprtest::Random &rng) {
+    const auto combos = sprtest::plainWorkerCombos();
+    const sprtest::FormatCombo &combo = combos[pick(rng, 0, static_cast<uint32_t>(combos.size() - 1))];
+    sprtest::RandomBankOptions options;
+    options.maxWidth = 40;
+    options.maxHeight = 5;
+    options.spw = pick(rng, 0, 2) == 0;
+    options.storedPositions = !options.spw && pick(rng, 0, 2) == 0;
+    const BankDesc desc = sprtest::randomBank(rng, combo.format, combo.palette, combo.encoding, options);
+    CheckCase c{buildBank(desc), options.spw ? memberCounts(desc) : std::vector<uint32_t>{}};
+    Bytes &b = c.bank;
+    const Layout l{b};
+    const uint32_t count = load32(b.data(), l.slots() - 4);
+    if (count == 0) return c;
+    for (uint32_t k = pick(rng, 0, 2 * count); k > 0; --k) {
+        const uint32_t n = pick(rng, 0, count - 1), other = pick(rng, 0, count - 1);
+        const uint32_t shift = pick(rng, 0, 5) == 0 ? pick(rng, 1, 12) : 0;
+        store32(b.data(), l.slotEntry(n), load32(b.data(), l.slotEntry(other)) + shift);
+    }
+    if (pick(rng, 0, 9) == 0)  // a slot naming one of the last bytes
+        store32(b.data(), l.slotEntry(pick(rng, 0, count - 1)), static_cast<uint32_t>(b.size() - l.slots() - pick(rng, 1, 4)));
+    if (options.spw)
+        for (uint32_t g = 0; g < count; ++g) {
+            const uint32_t at = load32(b.data(), l.slotEntry(g));
+            if (at == 0 || l.slots() + at + 4 * uint64_t{c.counts[g]} > b.size()) continue;
+            for (uint32_t k = pick(rng, 0, c.counts[g]); k > 0 && c.counts[g] > 0; --k) {
+                const uint32_t m = pick(rng, 0, c.counts[g] - 1), other = pick(rng, 0, c.counts[g] - 1);
+                store32(b.data(), l.groupEntry(g, m), load32(b.data(), l.groupEntry(g, other)));
+            }
+            if (pick(rng, 0, 4) == 0) c.counts[g] += pick(rng, 1, 3);
+        }
+    for (uint32_t k = pick(rng, 0, 2); k > 0; --k) b[pick(rng, static_cast<uint32_t>(l.slots()), static_cast<uint32_t>(b.size() - 1))] ^= static_cast<uint8_t>(1u << pick(rng, 0, 7));
+    if (pick(rng, 0, 9) == 0) b.resize(pick(rng, static_cast<uint32_t>(l.slots()), static_cast<uint32_t>(b.size())));
+    return c;
+}
+
+// Many groups over a few tables of a few records (enough tables now and then
+// to overflow what the check remembers of tables met), with counts anywhere
+// up to a little past each table, and now and then one entry broken.
+CheckCase sharedTablesBank(sprtest::Random &rng) {
+    const uint32_t groups = pick(rng, 1, 300), tables = pick(rng, 1, pick(rng, 0, 1) ? 8 : 150);
+    const uint32_t records = pick(rng, 1, 6);
+    Bytes b(4 + 512 + 4, 0);
+    store32(b.data(), 0, 0x0065);
+    store32(b.data(), 516, groups);
+    const size_t slots = b.size();
+    b.resize(slots + 4 * size_t{groups});
+    std::vector<size_t> tableAt;
+    std::vector<uint32_t> tableLength;
+    for (uint32_t t = 0; t < tables; ++t) {
+        tableAt.push_back(b.size());
+        tableLength.push_back(pick(rng, 2, 40));
+        b.resize(b.size() + 4 * size_t{tableLength.back()});
+    }
+    std::vector<size_t> recordAt;
+    for (uint32_t r = 0; r < records; ++r) {
+        recordAt.push_back(b.size());
+        const uint8_t width = static_cast<uint8_t>(pick(rng, 1, 3));
+        const Bytes record = {width, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 7, 0x00};  // copy 1, end
+        b.insert(b.end(), record.begin(), record.end());
+    }
+    for (uint32_t t = 0; t < tables; ++t)
+        for (uint32_t m = 0; m < tableLength[t]; ++m)
+            if (pick(rng, 0, 5) != 0)
+                store32(b.data(), tableAt[t] + 4 * m,
+                        static_cast<uint32_t>(recordAt[pick(rng, 0, records - 1)] - tableAt[t]));
+    CheckCase c{std::move(b), {}};
+    const bool overrun = pick(rng, 0, 3) == 0;
+    for (uint32_t g = 0; g < groups; ++g) {
+        const uint32_t t = pick(rng, 0, tables - 1);
+        store32(c.bank.data(), slots + 4 * g, static_cast<uint32_t>(tableAt[t] - slots));
+        c.counts.push_back(pick(rng, 0, tableLength[t] + (overrun && pick(rng, 0, 19) == 0 ? 3 : 0)));
+    }
+    if (pick(rng, 0, 2) == 0) {
+        const uint32_t t = pick(rng, 0, tables - 1);
+        store32(c.bank.data(), tableAt[t] + 4 * pick(rng, 0, tableLength[t] - 1),
+                pick(rng, 0, 1) ? 0xFFFFFFF0u : static_cast<uint32_t>(recordAt[0] + 13 - tableAt[t]));
+    }
+    if (pick(rng, 0, 3) == 0) c.bank[recordAt[pick(rng, 0, records - 1)] + pick(rng, 0, 14)] ^= 0x40;
+    return c;
+}
+
+void expectSameReport(const CheckCase &c, const std::string &what) {
+    const SprCheck marked = checkWith(c, detail::RecordOrder::Marked);
+    const SprCheck sorted = checkWith(c, detail::RecordOrder::Sorted);
+    EXPECT_EQ(marked.code, sorted.code) << what << ": " << marked.message << " / " << sorted.message;
+    EXPECT_EQ(marked.offset, sorted.offset) << what;
+    EXPECT_EQ(marked.slot, sorted.slot) << what;
+    EXPECT_EQ(marked.member, sorted.member) << what;
+    EXPECT_EQ(marked.line, sorted.line) << what;
+    EXPECT_STREQ(marked.message, sorted.message) << what;
+}
+
+TEST(Validate, MarkedRecordsGiveTheReportOfSortedPairs) {
+    sprtest::SeededRandom rng(20250119);
+    for (int i = 0; i < 3000; ++i) {
+        expectSameReport(sharedWriterBank(rng), "writer bank " + std::to_string(i));
+        expectSameReport(sharedTablesBank(rng), "shared tables " + std::to_string(i));
+    }
+}
+
+// 256 groups naming one table of 2^20 members naming one 1x1 sprite: a 4 MB
+// bank of 2^28 (group, member) pairs, checked with memory for its bytes alone.
+TEST(Validate, SharedGroupTableCostsItsSizeNotItsPairs) {
+    constexpr uint32_t kGroups = 256, kMembers = 1u << 20;
+    Bytes bank = sprtest::sharedGroupTableBank(kGroups, kMembers);
+    ASSERT_GT(bank.size(), size_t{4} << 20);
+    std::vector<uint32_t> counts(kGroups, kMembers);
+    {
+        const sprtest::AllocationCounter heap;
+        EXPECT_EQ(validateSpwBank(bank, counts).code, SPR_CHECK_OK);
+        EXPECT_LE(heap.peakBytes(), bank.size() / 4 + (size_t{1} << 20));
+    }
+    // The last group reads one member more than the others, and it points
+    // past the end; then the record is broken, first named by group 0.
+    const size_t table = sprtest::sharedGroupTableAt(kGroups);
+    store32(bank.data(), table + 4 * (kMembers - 1), 0xFFFFFFF0u);
+    counts.assign(kGroups, kMembers - 1);
+    counts.back() = kMembers;
+    SprCheck r = validateSpwBank(bank, counts);
+    EXPECT_EQ(r.code, SPR_CHECK_SLOT_OFFSET) << r.message;
+    EXPECT_EQ(r.offset, table + 4 * (kMembers - 1));
+    EXPECT_EQ(r.slot, kGroups - 1);
+    EXPECT_EQ(r.member, kMembers - 1);
+    counts.back() = kMembers - 1;
+    store16(bank.data(), table + 4 * size_t{kMembers}, 0);
+    r = validateSpwBank(bank, counts);
+    EXPECT_EQ(r.code, SPR_CHECK_EMPTY_SPRITE) << r.message;
+    EXPECT_EQ(r.slot, 0u);
+    EXPECT_EQ(r.member, 0u);
+    // The same shape, small enough for the sorted pairs, answers alike.
+    for (const uint32_t brokenGroup : {0u, 7u, 15u}) {
+        CheckCase c{sprtest::sharedGroupTableBank(16, 1024), std::vector<uint32_t>(16, 1023)};
+        c.counts[brokenGroup] = 1024;
+        store32(c.bank.data(), sprtest::sharedGroupTableAt(16) + 4 * 1023, 0xFFFFFFF0u);
+        expectSameReport(c, "group " + std::to_string(brokenGroup));
+    }
+}
+
+// The work limit to the unit: a bank of 2,000 groups over one table of 1,024
+// entries naming one sprite with two blend pixels and a shade run (flags
+// 0x0030 lines). The units of the header's cost paragraph: the flags word
+// (4), count and slot table (4 + 4 per group), every entry within the counts,
+// and for the record its header (8), line table (4), control bytes (3, twice),
+// alpha bytes (2) and level byte (1). Counts adding up to the limit pass;
+// one entry more is refused.
+TEST(Validate, WorkLimitCountsEntriesAndEveryByteChecked) {
+    constexpr uint32_t kGroups = 2000, kMembers = 1024;
+    Bytes b(4 + 512 + 4, 0);
+    store32(b.data(), 0, 0x0075);
+    store32(b.data(), 516, kGroups);
+    for (uint32_t g = 0; g < kGroups; ++g) {
+        b.resize(b.size() + 4);
+        store32(b.data(), b.size() - 4, 4 * kGroups);
+    }
+    for (uint32_t m = 0; m < kMembers; ++m) {
+        b.resize(b.size() + 4);
+        store32(b.data(), b.size() - 4, 4 * kMembers);
+    }
+    // 3x1, hot spot (0, 0), lineOffset 0: blend 2, shade 1 (level 9), end.
+    const Bytes record = {3, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0A, 20, 1, 31, 2, 0x00, 9, 0x02};
+    b.insert(b.end(), record.begin(), record.end());
+    const uint64_t limit = 64 * uint64_t{b.size()} + (uint64_t{1} << 20);
+    const uint64_t fixedUnits = 4 + (4 + 4 * kGroups) + 8 + 4 + 2 * 3 + 2 + 1;
+    const auto countsFor = [&](uint64_t entries) {
+        std::vector<uint32_t> counts(kGroups, 0);
+        for (uint32_t &c : counts) {
+            c = static_cast<uint32_t>(std::min<uint64_t>(entries, kMembers));
+            entries -= c;
+        }
+        EXPECT_EQ(entries, 0u);
+        return counts;
+    };
+    const SprCheck atLimit = validateSpwBank(b, countsFor(limit - fixedUnits));
+    EXPECT_EQ(atLimit.code, SPR_CHECK_OK) << atLimit.message;
+    const SprCheck past = validateSpwBank(b, countsFor(limit - fixedUnits + 1));
+    EXPECT_STREQ(checkCodeName(past.code), "SPR_CHECK_TOO_MUCH_WORK") << past.message;
+    EXPECT_EQ(past.slot, 0u);
+    EXPECT_EQ(past.member, 0u);
+}
+
 struct WriterCase {
     sprtest::FormatCombo combo;
     bool stored, spw;
@@ -425,12 +680,6 @@ std::vector<WriterCase> writerCases() {
 
 std::string writerCaseName(const ::testing::TestParamInfo<WriterCase> &info) {
     return sprtest::comboName(info.param.combo) + (info.param.spw ? "Spw" : info.param.stored ? "Stored" : "");
-}
-
-std::vector<uint32_t> memberCounts(const BankDesc &desc) {
-    std::vector<uint32_t> counts;
-    for (const auto &group : desc.groups) counts.push_back(static_cast<uint32_t>(group.size()));
-    return counts;
 }
 
 class WriterBank : public ::testing::TestWithParam<WriterCase> {};

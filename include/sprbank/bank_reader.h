@@ -52,13 +52,25 @@ public:
     // line table, control codes or run data leave the bank, whose runs are
     // wider than the sprite, or whose alphas or levels exceed 31.
     std::optional<SpriteDesc> sprite(uint32_t number) const;
+    // Where it lies: the offset its slot names (of the stored position and
+    // record, in banks with flag 0x0800); nullopt for an empty slot. Slots
+    // naming one offset share one sprite, so a caller may read it once.
+    std::optional<size_t> spriteOffset(uint32_t number) const;
 
     // The members of group `group` of an SPW bank. Group sizes are not
     // stored: a group's table is taken to end where the first of its records,
-    // the next group table or the bank begins, whichever comes first.
+    // the next group table or the bank begins, whichever comes first (found
+    // for all groups at once when the reader is made, in time linear in the
+    // bank's size).
     std::vector<std::optional<SpriteDesc>> group(uint32_t group) const;
     // The number of entries group() takes group `group`'s table to hold.
     uint32_t groupSize(uint32_t group) const;
+    // One member, as group(group)[member] without reading the others; and
+    // the offset of its record, shared by every entry naming that record.
+    // Throws BankError as sprite() does, and for a member at or past
+    // groupSize(group).
+    std::optional<SpriteDesc> member(uint32_t group, uint32_t member) const;
+    std::optional<size_t> memberOffset(uint32_t group, uint32_t member) const;
 
     // The whole bank as a description; the bank writer lays it out again as
     // the same bytes when the bank came from it.
@@ -70,11 +82,13 @@ public:
 
 private:
     SpriteDesc readRecord(size_t at, const char *what, uint32_t index) const;
+    size_t groupTable(uint32_t group) const;  // checks the group; 0 for an empty one
 
     std::vector<uint8_t> bytes_;  // the bank plus zero padding, so a decoder
                                   // reading one byte past the end stays inside
     BankInfo info_;
     size_t slotsAt_ = 0;
+    std::vector<uint64_t> groupSizes_;  // SPW banks: entries per group (kPastEnd: table past the end)
 };
 
 // Checks a bank with the library's validator (see SprBank_Validate). SPW

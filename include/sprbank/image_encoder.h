@@ -99,6 +99,11 @@ struct EncodedSprites {
 EncodedSprites encodeImages(std::span<const Image> images, const EncodeOptions &options,
                             const ForEach &forEach = {},
                             std::span<const std::array<uint8_t, 3>> paletteColours = {});
+// The same for rectangles of images, read in place; each must lie inside its
+// image.
+EncodedSprites encodeImages(std::span<const ImageView> images, const EncodeOptions &options,
+                            const ForEach &forEach = {},
+                            std::span<const std::array<uint8_t, 3>> paletteColours = {});
 
 // The colour and alpha a sprite stands for, read back from its runs: skip
 // pixels are transparent, copies opaque, blends and shades get the alpha

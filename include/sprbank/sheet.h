@@ -47,13 +47,16 @@ struct SheetDesc {
     std::vector<SheetSprite> sprites;
 };
 
-// Cuts every sprite's cell, encodes all of them with one palette and places
-// them. Throws std::invalid_argument for a missing image, a cell outside its
-// image, two sprites in one place, stored positions in a two-level bank, or
-// a converted palette that is not a 4-byte one for a 16-bit target.
+// Encodes every sprite's cell (read in place: sprites naming one image share
+// it) with one palette and places them. Throws std::invalid_argument for a
+// missing image, a cell outside its image, two sprites in one place, stored
+// positions in a two-level bank, or a converted palette that is not a 4-byte
+// one for a 16-bit target.
 BankDesc sheetBank(const SheetDesc &sheet, const ForEach &forEach = {});
 
-// The cell of an image as an image of its own.
+// The cell of an image as a view of it, or as an image of its own; both
+// throw std::invalid_argument for a cell not inside the image.
+ImageView cellView(const Image &image, const Cell &cell);
 Image cutCell(const Image &image, const Cell &cell);
 
 }  // namespace sprbank

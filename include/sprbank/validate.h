@@ -37,10 +37,10 @@ inline const char *checkCodeName(int32_t code) {
         "SPR_CHECK_PIXEL_STREAM", "SPR_CHECK_RUN_PAST_WIDTH", "SPR_CHECK_ALPHA",
         "SPR_CHECK_LEVEL",        "SPR_CHECK_GROUP_TABLE",    "SPR_CHECK_GROUP_COUNT",
         "SPR_CHECK_SPW_UNCHECKED", "SPR_CHECK_SHARED_BYTES",  "SPR_CHECK_TOO_MUCH_WORK",
-        "SPR_CHECK_NO_MEMORY",
+        "SPR_CHECK_NO_MEMORY",    "SPR_CHECK_BAD_SIZE",
     };
-    static_assert(sizeof kNames / sizeof kNames[0] == SPR_CHECK_NO_MEMORY + 1, "one name per check code");
-    return code >= 0 && code <= SPR_CHECK_NO_MEMORY ? kNames[code] : "SPR_CHECK_?";
+    static_assert(sizeof kNames / sizeof kNames[0] == SPR_CHECK_BAD_SIZE + 1, "one name per check code");
+    return code >= 0 && code <= SPR_CHECK_BAD_SIZE ? kNames[code] : "SPR_CHECK_?";
 }
 
 }  // namespace sprbank

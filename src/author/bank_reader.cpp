@@ -10,6 +10,7 @@
 #include "bank/line_cursor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <string>
 
@@ -146,6 +147,53 @@ BankInfo parseFlags(uint32_t flags) {
     return info;
 }
 
+constexpr uint64_t kPastEnd = UINT64_MAX;
+
+// How many entries each group table is taken to hold: up to the first of its
+// records, the next table or the end of the bank. Tables are found in order
+// through a bit per bank byte, with the number of tables before each word of
+// bits, so each table's end is found at once and each table's entries are
+// read once, however many groups share it.
+std::vector<uint64_t> inferGroupSizes(const uint8_t *bank, size_t size, size_t slots, uint32_t count) {
+    std::vector<uint64_t> starts((size + 63) / 64, 0);
+    for (uint32_t g = 0; g < count; ++g) {
+        const uint32_t offset = load32(bank, slots + 4 * size_t{g});
+        const size_t table = slots + offset;
+        if (offset != 0 && table < size) starts[table / 64] |= uint64_t{1} << (table % 64);
+    }
+    std::vector<uint32_t> before(starts.size());  // tables starting in the words before
+    std::vector<size_t> tables;                   // every table start, in order
+    for (size_t w = 0; w < starts.size(); ++w) {
+        before[w] = static_cast<uint32_t>(tables.size());
+        for (uint64_t bits = starts[w]; bits != 0; bits &= bits - 1)
+            tables.push_back(64 * w + static_cast<size_t>(std::countr_zero(bits)));
+    }
+    std::vector<uint64_t> entries(tables.size());
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const size_t table = tables[i];
+        size_t limit = (i + 1 < tables.size() ? tables[i + 1] : size) - table;
+        size_t n = 0;
+        for (; 4 * (n + 1) <= limit; ++n) {
+            const uint32_t e = load32(bank, table + 4 * n);
+            if (e != 0) limit = std::min<size_t>(limit, e);
+        }
+        entries[i] = n;
+    }
+    std::vector<uint64_t> sizes(count, 0);
+    for (uint32_t g = 0; g < count; ++g) {
+        const uint32_t offset = load32(bank, slots + 4 * size_t{g});
+        const size_t table = slots + offset;
+        if (offset == 0) continue;
+        if (table >= size) {
+            sizes[g] = kPastEnd;
+            continue;
+        }
+        const uint64_t below = starts[table / 64] & ((uint64_t{1} << (table % 64)) - 1);
+        sizes[g] = entries[before[table / 64] + static_cast<size_t>(std::popcount(below))];
+    }
+    return sizes;
+}
+
 }  // namespace
 
 BankReader::BankReader(std::span<const uint8_t> bank) : bytes_(bank.begin(), bank.end()) {
@@ -159,6 +207,7 @@ BankReader::BankReader(std::span<const uint8_t> bank) : bytes_(bank.begin(), ban
     if ((size - slotsAt_) / 4 < info_.count)
         fail("slot index of " + std::to_string(info_.count) + " entries runs past the end of the bank");
     bytes_.resize(size + kPadding, 0);
+    if (info_.spw) groupSizes_ = inferGroupSizes(bytes_.data(), size, slotsAt_, info_.count);
 }
 
 std::span<const uint8_t> BankReader::palette() const {
@@ -182,13 +231,19 @@ SpriteDesc BankReader::readRecord(size_t at, const char *what, uint32_t index) c
     return s;
 }
 
-std::optional<SpriteDesc> BankReader::sprite(uint32_t number) const {
+std::optional<size_t> BankReader::spriteOffset(uint32_t number) const {
     if (info_.spw) fail("an SPW bank holds groups, not sprites");
     if (number >= info_.count)
         fail("sprite " + std::to_string(number) + " out of range (" + std::to_string(info_.count) + " slots)");
     const uint32_t offset = load32(bytes_.data(), slotsAt_ + 4 * size_t{number});
     if (offset == 0) return std::nullopt;
-    size_t at = slotsAt_ + offset;
+    return slotsAt_ + offset;
+}
+
+std::optional<SpriteDesc> BankReader::sprite(uint32_t number) const {
+    const std::optional<size_t> offset = spriteOffset(number);
+    if (!offset) return std::nullopt;
+    size_t at = *offset;
     uint16_t storedX = 0, storedY = 0;
     if (info_.storedPositions) {
         if (at > info_.size || info_.size - at < 4) fail("sprite " + std::to_string(number) + ": slot past the end of the bank");
@@ -202,36 +257,39 @@ std::optional<SpriteDesc> BankReader::sprite(uint32_t number) const {
     return s;
 }
 
-uint32_t BankReader::groupSize(uint32_t group) const {
+size_t BankReader::groupTable(uint32_t group) const {
     if (!info_.spw) fail("only SPW banks hold groups");
     if (group >= info_.count)
         fail("group " + std::to_string(group) + " out of range (" + std::to_string(info_.count) + " groups)");
+    if (groupSizes_[group] == kPastEnd) fail("group " + std::to_string(group) + ": table past the end of the bank");
     const uint32_t offset = load32(bytes_.data(), slotsAt_ + 4 * size_t{group});
-    if (offset == 0) return 0;
-    const size_t table = slotsAt_ + offset;
-    if (table >= info_.size) fail("group " + std::to_string(group) + ": table past the end of the bank");
-    size_t limit = info_.size - table;
-    for (uint32_t g = 0; g < info_.count; ++g) {
-        const size_t other = slotsAt_ + load32(bytes_.data(), slotsAt_ + 4 * size_t{g});
-        if (other > table) limit = std::min(limit, other - table);
-    }
-    uint32_t entries = 0;
-    for (size_t k = 0; 4 * (k + 1) <= limit; ++k, ++entries) {
-        const uint32_t e = load32(bytes_.data(), table + 4 * k);
-        if (e != 0) limit = std::min<size_t>(limit, e);
-    }
-    return entries;
+    return offset == 0 ? 0 : slotsAt_ + offset;
+}
+
+uint32_t BankReader::groupSize(uint32_t group) const {
+    groupTable(group);
+    return static_cast<uint32_t>(groupSizes_[group]);
+}
+
+std::optional<size_t> BankReader::memberOffset(uint32_t group, uint32_t member) const {
+    const size_t table = groupTable(group);
+    if (member >= groupSizes_[group])
+        fail("group " + std::to_string(group) + ": member " + std::to_string(member) + " out of range (" +
+             std::to_string(groupSizes_[group]) + " members)");
+    const uint32_t e = load32(bytes_.data(), table + 4 * size_t{member});
+    if (e == 0) return std::nullopt;
+    return table + e;
+}
+
+std::optional<SpriteDesc> BankReader::member(uint32_t group, uint32_t member) const {
+    const std::optional<size_t> offset = memberOffset(group, member);
+    if (!offset) return std::nullopt;
+    return readRecord(*offset, "member", member);
 }
 
 std::vector<std::optional<SpriteDesc>> BankReader::group(uint32_t group) const {
-    const uint32_t size = groupSize(group);
-    const size_t table = slotsAt_ + load32(bytes_.data(), slotsAt_ + 4 * size_t{group});
     std::vector<std::optional<SpriteDesc>> members;
-    for (uint32_t k = 0; k < size; ++k) {
-        const uint32_t e = load32(bytes_.data(), table + 4 * size_t{k});
-        if (e == 0) members.emplace_back();
-        else members.push_back(readRecord(table + e, "member", k));
-    }
+    for (uint32_t k = 0, size = groupSize(group); k < size; ++k) members.push_back(member(group, k));
     return members;
 }
 

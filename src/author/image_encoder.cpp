@@ -132,16 +132,20 @@ private:
     ChannelLayout layout_;
 };
 
-void checkImage(const Image &image, size_t index) {
+void checkImage(const ImageView &image, size_t index) {
     const auto where = "image " + std::to_string(index) + ": ";
     if (image.width == 0 || image.height == 0 || image.width > 0xFFFF || image.height > 0xFFFF)
         throw std::invalid_argument(where + "size " + std::to_string(image.width) + "x" +
                                     std::to_string(image.height) + " outside 1..65535");
-    if (image.rgba.size() != size_t{image.width} * image.height * 4)
+    const Image *whole = image.image;
+    if (!whole || whole->rgba.size() != size_t{whole->width} * whole->height * 4)
         throw std::invalid_argument(where + "pixel data does not match its size");
+    if (image.x > whole->width || whole->width - image.x < image.width || image.y > whole->height ||
+        whole->height - image.y < image.height)
+        throw std::invalid_argument(where + "not inside the image it views");
 }
 
-Plan planImage(const Image &image, const PixelEncoder &encoder) {
+Plan planImage(const ImageView &image, const PixelEncoder &encoder) {
     Plan plan{image.width, image.height, {}};
     plan.pixels.reserve(size_t{image.width} * image.height);
     for (uint32_t y = 0; y < image.height; ++y)
@@ -375,6 +379,12 @@ BankDesc emptyBank(const EncodeOptions &options) {
 }
 
 EncodedSprites encodeImages(std::span<const Image> images, const EncodeOptions &options, const ForEach &forEach,
+                            std::span<const std::array<uint8_t, 3>> paletteColours) {
+    const std::vector<ImageView> views(images.begin(), images.end());
+    return encodeImages(std::span<const ImageView>(views), options, forEach, paletteColours);
+}
+
+EncodedSprites encodeImages(std::span<const ImageView> images, const EncodeOptions &options, const ForEach &forEach,
                             std::span<const std::array<uint8_t, 3>> paletteColours) {
     checkOptions(options);
     for (size_t i = 0; i < images.size(); ++i) checkImage(images[i], i);

@@ -13,37 +13,40 @@
 
 namespace sprbank {
 
-Image cutCell(const Image &image, const Cell &cell) {
+ImageView cellView(const Image &image, const Cell &cell) {
     if (cell.width == 0 || cell.height == 0 || cell.x > image.width || cell.y > image.height ||
         image.width - cell.x < cell.width || image.height - cell.y < cell.height)
         throw std::invalid_argument("cell " + std::to_string(cell.x) + "," + std::to_string(cell.y) + " " +
                                     std::to_string(cell.width) + "x" + std::to_string(cell.height) +
                                     " is not inside its image of " + std::to_string(image.width) + "x" +
                                     std::to_string(image.height));
+    return {image, cell.x, cell.y, cell.width, cell.height};
+}
+
+Image cutCell(const Image &image, const Cell &cell) {
+    const ImageView view = cellView(image, cell);
     Image out(cell.width, cell.height);
-    for (uint32_t y = 0; y < cell.height; ++y) {
-        const uint8_t *row = image.at(cell.x, cell.y + y);
-        std::copy(row, row + size_t{cell.width} * 4, out.at(0, y));
-    }
+    for (uint32_t y = 0; y < cell.height; ++y) std::copy(view.at(0, y), view.at(0, y) + size_t{cell.width} * 4, out.at(0, y));
     return out;
 }
 
 BankDesc sheetBank(const SheetDesc &sheet, const ForEach &forEach) {
     if (sheet.spw && sheet.storedPositions) throw std::invalid_argument("two-level banks keep no stored positions");
-    std::vector<Image> cut;
-    cut.reserve(sheet.sprites.size());
+    // Every sprite reads its image where it lies: sprites of one sheet share it.
+    std::vector<ImageView> views;
+    views.reserve(sheet.sprites.size());
     for (size_t i = 0; i < sheet.sprites.size(); ++i) {
         const SheetSprite &s = sheet.sprites[i];
         if (s.image >= sheet.images.size())
             throw std::invalid_argument("sprite " + std::to_string(i) + " names image " + std::to_string(s.image) +
                                         " of " + std::to_string(sheet.images.size()));
         const Image &img = sheet.images[s.image];
-        cut.push_back(s.cell ? cutCell(img, *s.cell) : img);
+        views.push_back(s.cell ? cellView(img, *s.cell) : ImageView(img));
     }
     if (sheet.paletteConverted &&
         (sheet.options.palette != PaletteKind::FourByte || sheet.options.target == Target::Bgra32))
         throw std::invalid_argument("a converted palette is a 4-byte palette made for target 565 or 555");
-    EncodedSprites enc = encodeImages(cut, sheet.options, forEach, sheet.paletteColours);
+    EncodedSprites enc = encodeImages(std::span<const ImageView>(views), sheet.options, forEach, sheet.paletteColours);
 
     BankDesc desc = emptyBank(sheet.options);
     desc.paletteBytes = std::move(enc.paletteBytes);

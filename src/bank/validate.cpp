@@ -2,6 +2,8 @@
 // table, then every record and line decoded with bounds checks over the same
 // decoding tables the drawing cursor uses, and the bytes the bank-changing calls
 // write kept apart from everything that is read as structure.
+#include "bank/validate.h"
+
 #include "bank/bank_view.h"
 #include "bank/line_grammar.h"
 #include "core/load.h"
@@ -9,6 +11,7 @@
 #include <sprbank.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +21,8 @@
 namespace sprbank {
 namespace {
 
+using detail::RecordOrder;
+
 constexpr uint32_t kKnownFlags = 0x0FFF;
 constexpr uint32_t kEncodingBits = SPR_FLAG_ALPHA_RUNS | SPR_FLAG_RLE | SPR_FLAG_HALVING_SHADE;
 constexpr uint32_t kPaletteBits = SPR_FLAG_PALETTE_LOWEST | SPR_FLAG_PALETTE16 | SPR_FLAG_PALETTE32;
@@ -26,10 +31,13 @@ constexpr uint32_t kNone = SPR_CHECK_NO_INDEX;
 // The queries read a group table of an SPW bank as a record header.
 constexpr uint64_t kHeaderBytes = 8;
 
-// Work allowed, in bytes decoded or marked and entries read: far above what
-// any bank without heavy sharing needs, and linear in the size.
+// Work allowed, in units counted (see charge()): far above what any bank
+// without heavy sharing needs, and linear in the size. The largest size the
+// check takes keeps the limit countable in 64 bits.
 constexpr uint64_t kWorkFactor = 64;
 constexpr uint64_t kWorkMargin = uint64_t{1} << 20;
+constexpr uint64_t kMaxSize = SPR_CHECK_MAX_SIZE;
+static_assert(kMaxSize <= (UINT64_MAX - kWorkMargin) / kWorkFactor, "the work limit of the largest bank overflows");
 
 struct CheckFailed {};
 
@@ -39,43 +47,60 @@ struct RecordRef {
     uint32_t slot, member;
 };
 
-// One bit per bank byte.
-class ByteSet {
+// Two bits per bank byte: read as structure (kFixed), written by a
+// bank-changing call (kChanged), or both where a record that passed its check
+// begins (kCheckedRecord; such a byte is structure too).
+constexpr unsigned kFixed = 1, kChanged = 2, kCheckedRecord = 3;
+
+class ByteMarks {
 public:
-    void resize(uint64_t bytes) { words_.assign(static_cast<size_t>((bytes + 63) / 64), 0); }
-    bool test(uint64_t i) const { return (words_[static_cast<size_t>(i / 64)] >> (i % 64)) & 1u; }
-    void set(uint64_t i) { words_[static_cast<size_t>(i / 64)] |= uint64_t{1} << (i % 64); }
+    void resize(uint64_t bytes) { words_.assign(static_cast<size_t>((bytes + 31) / 32), 0); }
+    unsigned at(uint64_t i) const {
+        return static_cast<unsigned>(words_[static_cast<size_t>(i / 32)] >> (2 * (i % 32))) & 3u;
+    }
+    void add(uint64_t i, unsigned bits) { words_[static_cast<size_t>(i / 32)] |= uint64_t{bits} << (2 * (i % 32)); }
 
 private:
     std::vector<uint64_t> words_;
 };
 
+// Group tables met lately, with how many of their entries a pass has been
+// through: groups sharing one table (as hand-made banks do) have its entries
+// read once per pass, not once per group. A table that falls out is read
+// again, which costs time (counted by the work limit) but changes no result.
+class TableMemo {
+public:
+    // The number of entries of `table` already done; the caller then does the
+    // rest up to `count` and the memo remembers that.
+    uint32_t advance(uint64_t table, uint32_t count) {
+        Entry &e = entries_[(table ^ (table >> 7)) % kEntries];
+        if (e.table != table) e = {table, 0};
+        const uint32_t done = std::min(e.done, count);
+        e.done = std::max(e.done, count);
+        return done;
+    }
+
+private:
+    static constexpr size_t kEntries = 64;
+    struct Entry {
+        uint64_t table = UINT64_MAX;
+        uint32_t done = 0;
+    };
+    std::array<Entry, kEntries> entries_{};
+};
+
 class Checker {
 public:
     Checker(const uint8_t *bank, uint64_t size, SprCheck &report)
-        : b_(bank), size_(size), report_(report),
-          workLimit_(size < (UINT64_MAX - kWorkMargin) / kWorkFactor ? kWorkFactor * size + kWorkMargin : UINT64_MAX) {}
+        : b_(bank), size_(size), report_(report), workLimit_(kWorkFactor * size + kWorkMargin) {}
 
-    void run(const uint32_t *memberCounts, uint32_t groupCount) {
+    void run(const uint32_t *memberCounts, uint32_t groupCount, RecordOrder order) {
         checkFlags();
-        checkIndex();
-        std::vector<RecordRef> records = spw_ ? groupRecords(memberCounts, groupCount) : slotRecords();
-        // Each record once, in the order of the first slot that names it.
-        const auto bySlot = [](const RecordRef &a, const RecordRef &c) {
-            return a.slot != c.slot ? a.slot < c.slot : a.member < c.member;
-        };
-        std::sort(records.begin(), records.end(), [&](const RecordRef &a, const RecordRef &c) {
-            return a.offset != c.offset ? a.offset < c.offset : bySlot(a, c);
-        });
-        records.erase(std::unique(records.begin(), records.end(),
-                                  [](const RecordRef &a, const RecordRef &c) { return a.offset == c.offset; }),
-                      records.end());
-        std::sort(records.begin(), records.end(), bySlot);
-        for (const RecordRef &r : records) {
-            slot_ = r.slot;
-            member_ = r.member;
-            checkRecord(r.offset);
-        }
+        checkIndex(!spw_ || memberCounts);
+        if (spw_) checkGroupTables(memberCounts, groupCount);
+        else checkSlotTable();
+        if (order == RecordOrder::Sorted) checkSortedRecords(memberCounts);
+        else checkMarkedRecords(memberCounts);
         slot_ = member_ = kNone;
     }
 
@@ -116,6 +141,8 @@ private:
 
     static unsigned long long ull(uint64_t v) { return v; }
 
+    // The work counted: every byte marked (as structure or as changed, SPW
+    // banks alike), every control byte decoded, every group entry read.
     void charge(uint64_t units, uint64_t at) {
         work_ += units;
         if (work_ > workLimit_)
@@ -126,17 +153,18 @@ private:
 
     // ---- Bytes read as structure and bytes the bank-changing calls write ---
 
-    void markFixed(uint64_t at, uint64_t bytes) { mark(at, bytes, fixed_, changed_); }
-    void markChanged(uint64_t at, uint64_t bytes) { mark(at, bytes, changed_, fixed_); }
+    void markFixed(uint64_t at, uint64_t bytes) { mark(at, bytes, kFixed); }
+    void markChanged(uint64_t at, uint64_t bytes) { mark(at, bytes, kChanged); }
 
-    void mark(uint64_t at, uint64_t bytes, ByteSet &mine, const ByteSet &other) {
-        if (!marking_) return;
+    void mark(uint64_t at, uint64_t bytes, unsigned mine) {
         charge(bytes, at);
+        if (!marking_) return;
         for (uint64_t i = at; i < at + bytes; ++i) {
-            if (other.test(i))
+            const unsigned now = marks_.at(i);
+            if (mine == kFixed ? now == kChanged : (now & kFixed) != 0)
                 fail(SPR_CHECK_SHARED_BYTES, i,
                      "byte 0x%llX is changed by MOD_SPROFF or CONV_SPR32_64 and read as bank structure too", ull(i));
-            mine.set(i);
+            marks_.add(i, mine);
         }
     }
 
@@ -177,7 +205,8 @@ private:
         changedPixels_ = pixel == SPR_FLAG_COLOR16 && !spw_;
     }
 
-    void checkIndex() {
+    // `withMarks`: the records will be checked, so the byte marks are needed.
+    void checkIndex(bool withMarks) {
         const uint64_t paletteBytes = paletteBytesOf(flags_);
         if (!fits(4, paletteBytes))
             fail(SPR_CHECK_TRUNCATED, 4, "palette of %llu bytes runs past the end of the bank", ull(paletteBytes));
@@ -187,18 +216,15 @@ private:
         slots_ = countAt + 4;
         if (!fits(slots_, 4 * uint64_t{count_}))
             fail(SPR_CHECK_SLOT_TABLE, slots_, "slot table of %u slots runs past the end of the bank", count_);
-        if (marking_) {
-            fixed_.resize(size_);
-            changed_.resize(size_);
-        }
+        if (withMarks) marks_.resize(size_);
         markFixed(0, 4);
         markFixed(countAt, 4 + 4 * uint64_t{count_});
     }
 
     uint32_t slotEntry(uint32_t n) const { return load32(b_, static_cast<size_t>(slots_ + 4 * uint64_t{n})); }
 
-    std::vector<RecordRef> slotRecords() {
-        std::vector<RecordRef> records;
+    // Every non-empty slot points inside the bank.
+    void checkSlotTable() {
         for (uint32_t n = 0; n < count_; ++n) {
             const uint32_t offset = slotEntry(n);
             if (offset == 0) continue;
@@ -206,17 +232,18 @@ private:
             if (slots_ + offset >= size_)
                 fail(SPR_CHECK_SLOT_OFFSET, slots_ + 4 * uint64_t{n}, "offset 0x%X points past the end of the bank",
                      offset);
-            records.push_back({slots_ + offset + (stored_ ? 4 : 0), n, kNone});
         }
         slot_ = kNone;
-        return records;
     }
 
-    std::vector<RecordRef> groupRecords(const uint32_t *memberCounts, uint32_t groupCount) {
+    // Every non-empty group slot points at a table of at least a header, and
+    // with member counts, every entry within the count lies in the bank and
+    // every non-empty one points inside it.
+    void checkGroupTables(const uint32_t *memberCounts, uint32_t groupCount) {
         if (memberCounts && groupCount != count_)
             fail(SPR_CHECK_GROUP_COUNT, slots_ - 4, "%u member counts given for a bank of %u groups",
                  groupCount, count_);
-        std::vector<RecordRef> records;
+        TableMemo memo;
         for (uint32_t g = 0; g < count_; ++g) {
             const uint32_t offset = slotEntry(g);
             if (offset == 0) continue;
@@ -232,20 +259,88 @@ private:
             if (!fits(table, 4 * uint64_t{members}))
                 fail(SPR_CHECK_GROUP_TABLE, table, "group table of %u members runs past the end of the bank", members);
             charge(members, table);
-            for (uint32_t m = 0; m < members; ++m) {
-                const uint64_t at = table + 4 * uint64_t{m};
-                const uint32_t entry = load32(b_, static_cast<size_t>(at));
-                if (entry == 0) continue;
+            const uint32_t done = memo.advance(table, members);
+            // An entry points past the end when it reaches `room`; 0 (empty)
+            // never does. First whether any does, in a loop without exits.
+            if (size_ - table > UINT32_MAX) continue;
+            const auto room = static_cast<uint32_t>(size_ - table);
+            const uint8_t *entries = b_ + table;
+            uint32_t largest = 0;
+            for (uint32_t m = done; m < members; ++m) largest = std::max(largest, load32(entries, 4 * size_t{m}));
+            if (largest < room) continue;
+            for (uint32_t m = done;; ++m) {
+                const uint32_t entry = load32(entries, 4 * size_t{m});
+                if (entry < room) continue;
                 member_ = m;
-                if (table + entry >= size_)
-                    fail(SPR_CHECK_SLOT_OFFSET, at, "offset 0x%X points past the end of the bank", entry);
-                records.push_back({table + entry, g, m});
+                fail(SPR_CHECK_SLOT_OFFSET, table + 4 * uint64_t{m}, "offset 0x%X points past the end of the bank",
+                     entry);
             }
-            member_ = kNone;
         }
         slot_ = kNone;
         if (!memberCounts) fail(SPR_CHECK_SPW_UNCHECKED, 0, "SPW bank: its groups need member counts to be checked");
-        return records;
+    }
+
+    // Calls visit(record, slot, member) for every non-empty slot, or every
+    // non-empty entry within the member counts, in slot (group, member)
+    // order. With a memo, the entries of a table that an earlier group went
+    // through are passed over: their records are checked already.
+    template <class Visit>
+    void forEachNamedRecord(const uint32_t *memberCounts, TableMemo *memo, Visit &&visit) const {
+        for (uint32_t n = 0; n < count_; ++n) {
+            const uint32_t offset = slotEntry(n);
+            if (offset == 0) continue;
+            if (!spw_) {
+                visit(slots_ + offset + (stored_ ? 4 : 0), n, kNone);
+                continue;
+            }
+            const uint64_t table = slots_ + offset;
+            const uint32_t members = memberCounts[n];
+            for (uint32_t m = memo ? memo->advance(table, members) : 0; m < members; ++m)
+                if (const uint32_t entry = load32(b_, static_cast<size_t>(table + 4 * uint64_t{m})))
+                    visit(table + entry, n, m);
+        }
+    }
+
+    // Each record once, in the order of the first slot (or group and member)
+    // naming it: a record that passed is marked where it begins, so a later
+    // slot naming it again is passed over.
+    void checkMarkedRecords(const uint32_t *memberCounts) {
+        TableMemo memo;
+        uint64_t last = UINT64_MAX;  // the record met last, checked: tables often name one record many times
+        forEachNamedRecord(memberCounts, &memo, [&](uint64_t record, uint32_t slot, uint32_t member) {
+            if (record == last) return;
+            last = record;
+            // (A stored position may leave the record itself past the end.)
+            if (record < size_ && marks_.at(record) == kCheckedRecord) return;
+            slot_ = slot;
+            member_ = member;
+            checkRecord(record);
+            marks_.add(record, kCheckedRecord);
+        });
+    }
+
+    // The same order found by collecting every (slot, member) pair and
+    // sorting: memory and time grow with the pairs, not the bank.
+    void checkSortedRecords(const uint32_t *memberCounts) {
+        std::vector<RecordRef> records;
+        forEachNamedRecord(memberCounts, nullptr, [&](uint64_t record, uint32_t slot, uint32_t member) {
+            records.push_back({record, slot, member});
+        });
+        const auto bySlot = [](const RecordRef &a, const RecordRef &c) {
+            return a.slot != c.slot ? a.slot < c.slot : a.member < c.member;
+        };
+        std::sort(records.begin(), records.end(), [&](const RecordRef &a, const RecordRef &c) {
+            return a.offset != c.offset ? a.offset < c.offset : bySlot(a, c);
+        });
+        records.erase(std::unique(records.begin(), records.end(),
+                                  [](const RecordRef &a, const RecordRef &c) { return a.offset == c.offset; }),
+                      records.end());
+        std::sort(records.begin(), records.end(), bySlot);
+        for (const RecordRef &r : records) {
+            slot_ = r.slot;
+            member_ = r.member;
+            checkRecord(r.offset);
+        }
     }
 
     // ---- Records and lines --------------------------------------------------
@@ -378,7 +473,7 @@ private:
     uint32_t pixelBytes_ = 1;
 
     bool marking_ = false, changedPixels_ = false;
-    ByteSet fixed_, changed_;
+    ByteMarks marks_;
 };
 
 void succeed(SprCheck &report) {
@@ -387,21 +482,31 @@ void succeed(SprCheck &report) {
     std::snprintf(report.message, sizeof report.message, "the bank is well formed");
 }
 
-int32_t validate(const void *bank, size_t size, const uint32_t *memberCounts, uint32_t groupCount,
-                 SprCheck *report) {
+}  // namespace
+
+int32_t detail::validate(const void *bank, size_t size, const uint32_t *memberCounts, uint32_t groupCount,
+                         SprCheck *report, RecordOrder order) noexcept {
     SprCheck local;
     SprCheck &out = report ? *report : local;
     out.slot = out.member = out.line = kNone;
     out.message[0] = '\0';
-    if (!bank && size != 0) {
+    const uint64_t bytes = size;
+    if (!bank && bytes != 0) {
         out.code = SPR_CHECK_NO_BANK;
         out.offset = 0;
         std::snprintf(out.message, sizeof out.message, "no bank: a null address with a size of %llu bytes",
-                      static_cast<unsigned long long>(size));
+                      static_cast<unsigned long long>(bytes));
+        return out.code;
+    }
+    if (bytes > kMaxSize || reinterpret_cast<uintptr_t>(bank) > UINTPTR_MAX - size) {
+        out.code = SPR_CHECK_BAD_SIZE;
+        out.offset = 0;
+        std::snprintf(out.message, sizeof out.message, "a size of %llu bytes is no block of memory the check can take",
+                      static_cast<unsigned long long>(bytes));
         return out.code;
     }
     try {
-        Checker(static_cast<const uint8_t *>(bank), size, out).run(memberCounts, groupCount);
+        Checker(static_cast<const uint8_t *>(bank), bytes, out).run(memberCounts, groupCount, order);
         succeed(out);
     } catch (const CheckFailed &) {
     } catch (const std::bad_alloc &) {
@@ -413,16 +518,16 @@ int32_t validate(const void *bank, size_t size, const uint32_t *memberCounts, ui
     return out.code;
 }
 
-}  // namespace
 }  // namespace sprbank
 
 extern "C" SPRBANK_API int32_t SPRBANK_CALL SprBank_Validate(const void *bank, size_t size,
                                                               SprCheck *report) noexcept {
-    return sprbank::validate(bank, size, nullptr, 0, report);
+    return sprbank::detail::validate(bank, size, nullptr, 0, report, sprbank::detail::RecordOrder::Marked);
 }
 
 extern "C" SPRBANK_API int32_t SPRBANK_CALL SprBank_ValidateSpw(const void *bank, size_t size,
                                                                  const uint32_t *memberCounts, uint32_t groupCount,
                                                                  SprCheck *report) noexcept {
-    return sprbank::validate(bank, size, memberCounts, groupCount, report);
+    return sprbank::detail::validate(bank, size, memberCounts, groupCount, report,
+                                     sprbank::detail::RecordOrder::Marked);
 }

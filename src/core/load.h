@@ -1,13 +1,21 @@
 // Little-endian loads and stores of bank fields: banks are byte images with no
-// alignment guarantee, so every multi-byte field goes through these.
+// alignment guarantee, so every multi-byte field goes through these. On
+// little-endian hosts a load is a memcpy, which compilers make one load
+// instruction (and can vectorise); elsewhere the bytes are assembled.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace sprbank {
 
 inline uint16_t load16(const uint8_t *p, size_t offset = 0) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t v;
+        std::memcpy(&v, p + offset, 2);
+        return v;
+    }
     return static_cast<uint16_t>(p[offset] | (p[offset + 1] << 8));
 }
 
@@ -16,6 +24,11 @@ inline int16_t loadS16(const uint8_t *p, size_t offset = 0) {
 }
 
 inline uint32_t load32(const uint8_t *p, size_t offset = 0) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint32_t v;
+        std::memcpy(&v, p + offset, 4);
+        return v;
+    }
     return static_cast<uint32_t>(p[offset]) | (static_cast<uint32_t>(p[offset + 1]) << 8) |
            (static_cast<uint32_t>(p[offset + 2]) << 16) | (static_cast<uint32_t>(p[offset + 3]) << 24);
 }

@@ -2,7 +2,9 @@
 // written as PNG files for the tool to read.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sprbank/image.h"
 
@@ -16,5 +18,11 @@ void savePng(const std::string &path, const sprbank::Image &image);
 
 // The path of a file in tests/data.
 std::string dataFile(const std::string &name);
+
+// The bytes of a greyscale PNG (colour type 0) of the given size and bit
+// depth whose first `rows` rows are 0 and whose image data ends after them:
+// a whole image when rows == height, else a header that promises more than
+// follows, as small as a file can be however large it says it is.
+std::vector<uint8_t> greyPng(uint32_t width, uint32_t height, uint32_t bitDepth, uint32_t rows);
 
 }  // namespace sprtest

@@ -22,6 +22,18 @@
 
 namespace sprtest {
 
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 struct Outcome {
     int status = -1;
     std::string out, err;
@@ -53,11 +65,17 @@ public:
     }
 
     // Runs the tool with the arguments (already quoted where needed), in the
-    // scratch folder.
-    Outcome run(const std::string &args) const {
+    // scratch folder; `capped`, with at most 1 GiB of memory: of address
+    // space, or under AddressSanitizer (which reserves far more) of resident
+    // memory, and no block above it.
+    Outcome run(const std::string &args, bool capped = false) const {
         const std::filesystem::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-        const std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(SPRBANK_TOOL) + " " + args + " >" +
-                                quoted(out.string()) + " 2>" + quoted(err.string()) + " </dev/null";
+        const std::string cap = !capped     ? ""
+                                : kSanitized ? "ASAN_OPTIONS=\"$ASAN_OPTIONS:hard_rss_limit_mb=1024:"
+                                               "max_allocation_size_mb=1024:allocator_may_return_null=1\" "
+                                             : "ulimit -v 1048576; ";
+        const std::string cmd = "cd " + quoted(dir_.string()) + " && " + cap + quoted(SPRBANK_TOOL) + " " + args +
+                                " >" + quoted(out.string()) + " 2>" + quoted(err.string()) + " </dev/null";
         const int raw = std::system(cmd.c_str());
         Outcome r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

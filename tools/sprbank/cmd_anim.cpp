@@ -78,6 +78,9 @@ int runAnim(const AnimArgs &args) {
         y = v[1];
     }
 
+    // Every frame is kept until the animation is written.
+    checkPixels(args.bank + ": the " + plural(calls.size(), "frame") + " together",
+                static_cast<uint64_t>(size.width), static_cast<uint64_t>(size.height) * calls.size(), kDefaultMaxPixels);
     const std::vector<uint8_t> prepared = prepareBank(bank.bytes, mode);
     std::vector<sprbank::Image> frames;
     {

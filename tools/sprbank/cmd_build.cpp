@@ -27,7 +27,7 @@ int runBuild(const BuildArgs &args) {
     PartialOptions options = args.options;
     if (!args.manifest.empty()) {
         if (!args.hot.empty()) throw UsageError("--hot is for image files; a manifest gives each sprite's hot spot");
-        Manifest m = readManifest(args.manifest);
+        Manifest m = readManifest(args.manifest, args.maxPixels);
         sheet = std::move(m.sheet);
         options = m.options.overriddenBy(args.options);
         sheet.storedPositions = sheet.storedPositions || args.storedPositions;
@@ -41,11 +41,15 @@ int runBuild(const BuildArgs &args) {
                 throw UsageError("--hot '" + args.hot + "': expected X,Y (two integers) or center");
             }
         }
+        uint64_t pixels = 0;
         for (const std::string &file : args.images) {
             sprbank::SheetSprite s;
             s.image = sheet.images.size();
-            sheet.images.push_back(readPng(file));
+            sheet.images.push_back(readPng(file, args.maxPixels));
             const sprbank::Image &img = sheet.images.back();
+            pixels += uint64_t{img.width} * img.height;
+            if (pixels > args.maxPixels)
+                throw InputError(file + ": the images up to here come to " + pixelsAbove(pixels, args.maxPixels));
             s.hotX = static_cast<int16_t>(centre ? static_cast<int32_t>(img.width / 2) : hot[0]);
             s.hotY = static_cast<int16_t>(centre ? static_cast<int32_t>(img.height / 2) : hot[1]);
             sheet.sprites.push_back(s);

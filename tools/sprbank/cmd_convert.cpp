@@ -46,9 +46,9 @@ double drawnError(const std::vector<uint8_t> &bank, const ReadBack &source, Targ
             sprite = reader.sprite(*e.slot);
         } else {
             call.member = e.member;
-            sprite = reader.group(*e.group).at(*e.member);
+            sprite = reader.member(*e.group, *e.member);
         }
-        const sprbank::Image &want = source.images[i];
+        const sprbank::Image &want = source.images[source.imageOf[i]];
         for (const uint8_t bg : {uint8_t{0}, uint8_t{255}}) {
             Background fill;
             fill.colour = {bg, bg, bg};
@@ -90,7 +90,7 @@ std::vector<uint8_t> reencode(const LoadedBank &bank, const ConvertArgs &args) {
         kept.shadow = own.shadow;
         head.options = kept.overriddenBy(args.options).resolve();
     }
-    const std::vector<uint8_t> out = makeBank(sheetOf(head, back.entries, back.images), args.jobs);
+    const std::vector<uint8_t> out = makeBank(sheetOf(head, back.entries, back.images, back.imageOf), args.jobs);
     const sprbank::EncodeOptions &o = head.options;
     std::printf("re-encoded from %s colours to %s, palette %s, %s lines, for %s\n", targetName(from).c_str(),
                 formatName(o.format).c_str(), paletteName(o.palette).c_str(), encodingName(o.encoding).c_str(),

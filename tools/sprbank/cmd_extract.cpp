@@ -35,25 +35,40 @@ size_t bytesApart(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b) 
 
 }  // namespace
 
-int runExtract(const std::string &path, const std::string &dir, const std::string &target) {
+int runExtract(const std::string &path, const std::string &dir, const std::string &target, uint64_t maxPixels) {
     const LoadedBank bank = loadBank(path);
     const sprbank::BankInfo &info = bank.reader.info();
     const sprbank::Target t = target.empty() ? naturalTarget(info) : parseTarget(target);
-    ReadBack back = readBack(bank, path, t);
+    ReadBack back = readBack(bank, path, t, maxPixels);
 
     makeFolder(dir);
-    for (size_t i = 0; i < back.entries.size(); ++i)
-        writePng((fs::path(dir) / back.entries[i].image).string(), back.images[i]);
+    std::vector<bool> written(back.images.size());  // each record's image once, named by its first entry
+    for (size_t i = 0; i < back.entries.size(); ++i) {
+        if (written[back.imageOf[i]]) continue;
+        written[back.imageOf[i]] = true;
+        writePng((fs::path(dir) / back.entries[i].image).string(), back.images[back.imageOf[i]]);
+    }
 
     // The manifest builds this bank again: checked by building it here. An
     // indexed bank whose palette is not just its colours in order keeps it.
-    auto again = makeBank(sheetOf(back.head, back.entries, back.images));
+    // A record named more than once cannot come back: a bank built from a
+    // manifest gives every slot a record of its own.
+    const std::string manifest = (fs::path(dir) / "manifest.json").string();
+    if (back.shared()) {
+        writeManifest(manifest, back.head, back.entries);
+        std::printf("%s: %s (%s) extracted to %s (colours read for %s)\n", path.c_str(),
+                    plural(back.entries.size(), "sprite").c_str(), plural(back.images.size(), "image").c_str(),
+                    dir.c_str(), targetName(t).c_str());
+        std::fprintf(stderr, "note: %s names some records from several slots or members; building %s gives each "
+                             "its own, so not this bank\n", path.c_str(), manifest.c_str());
+        return 0;
+    }
+    auto again = makeBank(sheetOf(back.head, back.entries, back.images, back.imageOf));
     if (again != bank.bytes && info.format == sprbank::PixelFormat::Index8) {
         back.head.paletteColours =
             sprbank::paletteColours(bank.reader.palette(), back.head.options, info.paletteConverted);
-        again = makeBank(sheetOf(back.head, back.entries, back.images));
+        again = makeBank(sheetOf(back.head, back.entries, back.images, back.imageOf));
     }
-    const std::string manifest = (fs::path(dir) / "manifest.json").string();
     writeManifest(manifest, back.head, back.entries);
     std::printf("%s: %s extracted to %s (colours read for %s)\n", path.c_str(),
                 plural(back.entries.size(), "sprite").c_str(), dir.c_str(), targetName(t).c_str());

@@ -12,7 +12,7 @@ namespace tool {
 
 int runRender(const RenderArgs &args) {
     DrawCall call = familyCall(args.effect, args.zoom, args.mirror, args.member.has_value());
-    const Background background = parseBackground(args.background);
+    const Background background = parseBackground(args.background, args.maxPixels);
 
     const LoadedBank bank = loadBank(args.bank);
     const sprbank::BankInfo &info = bank.reader.info();
@@ -48,12 +48,15 @@ int runRender(const RenderArgs &args) {
         clip = Clip{v[0], v[1], v[2], v[3]};
     }
 
+    const std::string what = (info.spw ? "member " + std::to_string(*args.member) + " of group " : "sprite ") +
+                             std::to_string(args.number);
+    checkPixels(args.bank + ": the frame for " + what + " (" + std::to_string(sprite.width) + "x" +
+                    std::to_string(sprite.height) + ")",
+                static_cast<uint64_t>(size.width), static_cast<uint64_t>(size.height), args.maxPixels);
     Frame frame(mode, static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height));
     frame.fill(background);
     const std::vector<uint32_t> before = frame.pixels();
     const int32_t result = frame.draw(prepareBank(bank.bytes, mode), call, clip);
-    const std::string what = (info.spw ? "member " + std::to_string(*args.member) + " of group " : "sprite ") +
-                             std::to_string(args.number);
     if (result != SPR_RESULT_DONE)
         throw InputError(args.bank + ": " + describeCall(call) + " returned " + std::to_string(result) + " for " + what +
                          " in mode " + targetName(mode) + ": nothing drawn");

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <unordered_map>
 
 namespace tool {
 namespace {
@@ -25,8 +27,9 @@ constexpr int kMaxWidth = 1600;                    // default columns keep the s
 
 struct Item {
     std::string number;  // "3", or "1.2" for member 2 of group 1
-    sprbank::SpriteDesc sprite;
+    std::shared_ptr<const sprbank::SpriteDesc> shared;  // one per record, however many slots name it
     DrawCall call;
+    const sprbank::SpriteDesc &sprite() const { return *shared; }
 };
 
 Image scaled(const Image &src, uint32_t scale) {
@@ -71,24 +74,39 @@ int runSheet(const SheetArgs &args) {
     const sprbank::BankInfo &info = bank.reader.info();
     const sprbank::Target mode = args.mode.empty() ? naturalTarget(info) : parseTarget(args.mode);
 
+    // Each record read once; the tiles together (what the sheet holds) within
+    // the pixel limit before any is drawn.
     std::vector<Item> items;
-    for (uint32_t i = 0; i < info.count; ++i) {
-        if (!info.spw) {
-            const auto s = bank.reader.sprite(i);
-            if (!s) continue;
+    std::unordered_map<size_t, std::shared_ptr<const sprbank::SpriteDesc>> read;
+    uint64_t pixels = 0;
+    const auto add = [&](std::string number, size_t at, const auto &sprite, DrawCall call) {
+        auto &shared = read[at];
+        if (!shared) shared = std::make_shared<const sprbank::SpriteDesc>(*sprite());
+        const Box box = spriteBox(*shared, call).joined({0, 0, 1, 1});
+        pixels += uint64_t(box.width()) * uint64_t(box.height()) * args.scale * args.scale;
+        if (pixels > kDefaultMaxPixels)
+            throw InputError(args.bank + ": the sheet's tiles up to " + number + " come to " +
+                             pixelsAbove(pixels, kDefaultMaxPixels));
+        items.push_back({std::move(number), shared, call});
+    };
+    try {
+        for (uint32_t i = 0; i < info.count; ++i) {
             DrawCall call;
             call.number = i;
-            items.push_back({std::to_string(i), *s, call});
-            continue;
+            if (!info.spw) {
+                if (const auto at = bank.reader.spriteOffset(i))
+                    add(std::to_string(i), *at, [&] { return bank.reader.sprite(i); }, call);
+                continue;
+            }
+            for (uint32_t m = 0, n = bank.reader.groupSize(i); m < n; ++m) {
+                call.member = m;
+                if (const auto at = bank.reader.memberOffset(i, m))
+                    add(std::to_string(i) + "." + std::to_string(m), *at, [&] { return bank.reader.member(i, m); },
+                        call);
+            }
         }
-        const auto members = bank.reader.group(i);
-        for (uint32_t m = 0; m < members.size(); ++m) {
-            if (!members[m]) continue;
-            DrawCall call;
-            call.number = i;
-            call.member = m;
-            items.push_back({std::to_string(i) + "." + std::to_string(m), *members[m], call});
-        }
+    } catch (const sprbank::BankError &e) {
+        throw InputError(args.bank + ": " + e.what());
     }
     if (items.empty()) throw InputError(args.bank + ": the bank holds no sprite to show");
     requireDraws(bank, args.bank, mode, items[0].call);
@@ -101,9 +119,9 @@ int runSheet(const SheetArgs &args) {
     {
         Progress bar("drawing sprites", items.size());
         for (const Item &item : items) {
-            tiles.push_back(drawTile(prepared, mode, item.call, item.sprite, background));
+            tiles.push_back(drawTile(prepared, mode, item.call, item.sprite(), background));
             const Tile &t = tiles.back();
-            const sprbank::SpriteDesc &s = item.sprite;
+            const sprbank::SpriteDesc &s = item.sprite();
             const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
             const std::string hot = "hot " + std::to_string(s.hotX) + "," + std::to_string(s.hotY);
             cellW = std::max({cellW, static_cast<int>(t.image.width) * scale, textWidth(item.number), textWidth(size),
@@ -119,8 +137,10 @@ int runSheet(const SheetArgs &args) {
                              std::max(1, (kMaxWidth - kGap) / (cellW + kGap)));
     columns = std::min(columns, static_cast<int>(items.size()));
     const int rows = (static_cast<int>(items.size()) + columns - 1) / columns;
-    Image sheet(static_cast<uint32_t>(kGap + columns * (cellW + kGap)),
-                static_cast<uint32_t>(kGap + rows * (cellH + labelH + kGap)));
+    const uint64_t sheetW = kGap + uint64_t(columns) * uint64_t(cellW + kGap);
+    const uint64_t sheetH = kGap + uint64_t(rows) * uint64_t(cellH + labelH + kGap);
+    checkPixels(args.bank + ": the sheet", sheetW, sheetH, kDefaultMaxPixels);
+    Image sheet(static_cast<uint32_t>(sheetW), static_cast<uint32_t>(sheetH));
     for (size_t p = 0; p < sheet.rgba.size(); p += 4) {
         std::copy(kPaper, kPaper + 3, sheet.rgba.begin() + static_cast<std::ptrdiff_t>(p));
         sheet.rgba[p + 3] = 255;
@@ -131,7 +151,7 @@ int runSheet(const SheetArgs &args) {
         const Tile &t = tiles[i];
         paste(sheet, scaled(t.image, args.scale), x, y);
         markHotSpot(sheet, x + t.anchorX * scale + scale / 2, y + t.anchorY * scale + scale / 2, scale);
-        const sprbank::SpriteDesc &s = items[i].sprite;
+        const sprbank::SpriteDesc &s = items[i].sprite();
         const int ly = y + cellH + 2;
         drawText(sheet, x, ly, items[i].number, kInk[0], kInk[1], kInk[2]);
         drawText(sheet, x, ly + kLineHeight, std::to_string(s.width) + "x" + std::to_string(s.height), kInk[0],

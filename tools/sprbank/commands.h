@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "names.h"
 #include "render.h"
 #include "sprbank/bank_reader.h"
@@ -21,6 +22,7 @@ struct BuildArgs {
     std::string hot;   // X,Y or "center", for sprites from image files
     bool storedPositions = false;
     unsigned jobs = 0;
+    uint64_t maxPixels = kDefaultMaxPixels;  // of an image, and of all sprites together
 };
 int runBuild(const BuildArgs &args);
 
@@ -44,10 +46,14 @@ struct RenderArgs {
     std::string at;          // X,Y
     std::string clip;        // L,T,R,B
     std::string output;
+    uint64_t maxPixels = kDefaultMaxPixels;  // of the frame and the background image
 };
 int runRender(const RenderArgs &args);
 
-int runExtract(const std::string &bank, const std::string &dir, const std::string &target);
+// Each sprite (a record named by several slots or members once) to a PNG of
+// at most maxPixels pixels.
+int runExtract(const std::string &bank, const std::string &dir, const std::string &target,
+               uint64_t maxPixels = kDefaultMaxPixels);
 
 struct SheetArgs {
     std::string bank;

@@ -19,6 +19,9 @@ void writeFile(const std::string &path, const std::vector<uint8_t> &bytes);
 std::string readText(const std::string &path);
 void writeText(const std::string &path, const std::string &text);
 
+using sprbank::checkPixels;
+using sprbank::kDefaultMaxPixels;
+using sprbank::pixelsAbove;
 using sprbank::readPng;
 using sprbank::writePng;
 

@@ -92,6 +92,11 @@ std::optional<std::string> unknownCommand(const CLI::App &app, int argc, char **
     return message;
 }
 
+// --max-pixels: the largest image or frame, in pixels, that the command takes on.
+void maxPixelsOption(CLI::App &cmd, uint64_t &maxPixels, const char *what) {
+    cmd.add_option("--max-pixels", maxPixels, what)->capture_default_str()->check(CLI::PositiveNumber);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -110,6 +115,7 @@ int main(int argc, char **argv) {
     cmdBuild->add_option("--hot", build.hot, "hot spot of sprites from image files: X,Y or center");
     cmdBuild->add_flag("--stored", build.storedPositions, "give every slot a stored position (flag 0x0800)");
     cmdBuild->add_option("-j,--jobs", build.jobs, "threads to encode with (default: one per core)");
+    maxPixelsOption(*cmdBuild, build.maxPixels, "largest image read, and the most pixels of all sprites together");
     cmdBuild->callback([&] { status = runBuild(build); });
 
     std::string infoBank;
@@ -133,6 +139,7 @@ int main(int argc, char **argv) {
                    render.at);
     cmdRender->add_option("--clip", render.clip, "clip rectangle, right and bottom exclusive")->type_name("L,T,R,B");
     cmdRender->add_option("-o,--output", render.output, "PNG file to write")->required();
+    maxPixelsOption(*cmdRender, render.maxPixels, "largest frame drawn and background image read");
     cmdRender->callback([&] { status = runRender(render); });
 
     SheetArgs sheet;
@@ -189,7 +196,9 @@ int main(int argc, char **argv) {
         ->required();
     cmdExtract->add_option("--target", extractTarget, "display the colours were chosen for (default: from the bank)")
         ->type_name("565|555|32");
-    cmdExtract->callback([&] { status = runExtract(extractBank, extractDir, extractTarget); });
+    uint64_t extractMaxPixels = kDefaultMaxPixels;
+    maxPixelsOption(*cmdExtract, extractMaxPixels, "largest sprite written as an image");
+    cmdExtract->callback([&] { status = runExtract(extractBank, extractDir, extractTarget, extractMaxPixels); });
 
     CLI::App *cmdFormats = app.add_subcommand(
         "formats", "print which bank formats each drawing call draws in each display mode (Markdown)");

@@ -9,6 +9,7 @@ namespace tool {
 using sprbank::Manifest;
 using sprbank::ManifestEntry;
 using sprbank::ManifestHead;
+using sprbank::ManifestWriter;
 using sprbank::parseHexColour;
 using sprbank::readManifest;
 using sprbank::writeManifest;

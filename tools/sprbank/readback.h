@@ -12,16 +12,25 @@ namespace tool {
 
 struct ReadBack {
     ManifestHead head;
-    std::vector<ManifestEntry> entries;  // image names sprite-NNN.png, group-NNN-member-NNN.png
-    std::vector<sprbank::Image> images;  // one per entry
+    // Image names sprite-NNN.png, group-NNN-member-NNN.png; entries naming one
+    // record name the file of the first of them.
+    std::vector<ManifestEntry> entries;
+    std::vector<sprbank::Image> images;  // one per record
+    std::vector<size_t> imageOf;         // per entry, its record's image
+    bool shared() const { return images.size() < entries.size(); }
 };
 
 // Every sprite of the bank decoded for target `t`, in slot (group, member)
-// order, with a progress bar when there are many.
-ReadBack readBack(const LoadedBank &bank, const std::string &path, sprbank::Target t);
+// order, each record once however many slots or members name it, with a
+// progress bar when there are many. InputError (exit status 2) for more
+// sprites than a manifest holds, a sprite above maxPixels pixels (named) or
+// sprites above maxPixels pixels together, before they are decoded.
+ReadBack readBack(const LoadedBank &bank, const std::string &path, sprbank::Target t,
+                  uint64_t maxPixels = kDefaultMaxPixels);
 
-// The sheet a manifest of `head` and `entries` describes, images given.
+// The sheet a manifest of `head` and `entries` describes, images given (entry
+// i takes images[imageOf[i]]).
 sprbank::SheetDesc sheetOf(const ManifestHead &head, const std::vector<ManifestEntry> &entries,
-                           std::vector<sprbank::Image> images);
+                           std::vector<sprbank::Image> images, const std::vector<size_t> &imageOf);
 
 }  // namespace tool

@@ -213,14 +213,14 @@ int32_t Frame::draw(const std::vector<uint8_t> &bank, const DrawCall &call, cons
     return drawCall(bank.data(), s, call);
 }
 
-Background parseBackground(const std::string &text) {
+Background parseBackground(const std::string &text, uint64_t maxPixels) {
     Background b;
     if (text == "checker") {
         b.checker = true;
         return b;
     }
     if (text.empty() || text[0] != '#') {
-        b.image = readPng(text);
+        b.image = readPng(text, maxPixels);
         return b;
     }
     const auto bad = [&] { return UsageError("background '" + text + "': expected #rrggbb, checker or a PNG file"); };

@@ -10,6 +10,7 @@
 
 #include <sprbank.h>
 
+#include "sprbank/files/input_limits.h"
 #include "sprbank/image.h"
 #include "sprbank/image_encoder.h"
 
@@ -70,8 +71,9 @@ struct Background {
     std::optional<sprbank::Image> image;
 };
 
-// "#rrggbb", "checker", or else the name of a PNG file (read here).
-Background parseBackground(const std::string &text);
+// "#rrggbb", "checker", or else the name of a PNG file (read here, refused
+// above maxPixels pixels).
+Background parseBackground(const std::string &text, uint64_t maxPixels = sprbank::kDefaultMaxPixels);
 
 // A w x h checkerboard of 8-pixel squares.
 sprbank::Image checkerboard(uint32_t w, uint32_t h);

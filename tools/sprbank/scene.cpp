@@ -40,15 +40,16 @@ sprbank::SpriteDesc spriteAt(const LoadedBank &bank, const std::string &path, ui
             if (!sprite) throw InputError(path + ": slot " + std::to_string(number) + " is empty");
             return std::move(*sprite);
         }
-        const auto members = bank.reader.group(number);
-        if (*member >= members.size())
-            throw InputError(path + ": group " + std::to_string(number) + " has " + plural(members.size(), "member") +
-                             (members.empty() ? std::string() : " (0.." + std::to_string(members.size() - 1) + ")") +
+        const uint32_t members = bank.reader.groupSize(number);
+        if (*member >= members)
+            throw InputError(path + ": group " + std::to_string(number) + " has " + plural(members, "member") +
+                             (members == 0 ? std::string() : " (0.." + std::to_string(members - 1) + ")") +
                              ": member " + std::to_string(*member) + " is beyond it");
-        if (!members[*member])
+        auto sprite = bank.reader.member(number, *member);
+        if (!sprite)
             throw InputError(path + ": member " + std::to_string(*member) + " of group " + std::to_string(number) +
                              " is empty");
-        return *members[*member];
+        return std::move(*sprite);
     } catch (const sprbank::BankError &e) {
         throw InputError(path + ": " + e.what());
     }
@@ -94,13 +95,15 @@ Tile drawTile(const std::vector<uint8_t> &preparedBank, sprbank::Target mode, Dr
     const Box frameBox = tile.box.joined({0, 0, 1, 1});
     tile.anchorX = call.x = -frameBox.left;
     tile.anchorY = call.y = -frameBox.top;
+    const std::string named = (call.member ? "member " + std::to_string(*call.member) + " of group " : "sprite ") +
+                              std::to_string(call.number);
+    checkPixels("the frame for " + named, static_cast<uint64_t>(frameBox.width()),
+                static_cast<uint64_t>(frameBox.height()), kDefaultMaxPixels);
     Frame frame(mode, static_cast<uint32_t>(frameBox.width()), static_cast<uint32_t>(frameBox.height()));
     frame.fill(background);
     const int32_t result = frame.draw(preparedBank, call);
     if (result != SPR_RESULT_DONE)
-        throw InputError(describeCall(call) + " returned " + std::to_string(result) + " for " +
-                         (call.member ? "member " + std::to_string(*call.member) + " of group " : "sprite ") +
-                         std::to_string(call.number) + ": nothing drawn");
+        throw InputError(describeCall(call) + " returned " + std::to_string(result) + " for " + named + ": nothing drawn");
     tile.image = frame.image();
     return tile;
 }

@@ -1,14 +1,18 @@
 // Manifest reading and writing with nlohmann::json; every field is checked
-// for its type and range, and errors name the entry.
+// for its type and range, and errors name the entry. Manifests are written
+// entry by entry.
 #include "sprbank/files/manifest.h"
+
+#include "sprbank/files/json_stream.h"
+#include "stream.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <limits>
 #include <map>
+#include <stdexcept>
 
 namespace sprbank {
 namespace {
@@ -57,16 +61,23 @@ private:
 };
 
 constexpr int64_t kMax16 = 0xFFFF, kMaxS16 = 0x7FFF, kMinS16 = -0x8000;
-constexpr int64_t kMaxU32 = std::numeric_limits<uint32_t>::max();
 
 }  // namespace
 
-Manifest readManifest(const std::string &path) {
+Manifest readManifest(const std::string &path, uint64_t maxPixels) {
+    const std::vector<uint8_t> bytes = readFileBytes(path);
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    return parseManifest(std::string(bytes.begin(), bytes.end()), path,
+                         [&](const std::string &file) { return readPng((dir / file).string(), maxPixels); },
+                         maxPixels);
+}
+
+Manifest parseManifest(const std::string &text, const std::string &path, const ImageLoader &load,
+                       uint64_t maxPixels) {
     const Reader r(path);
     json root;
-    const std::vector<uint8_t> text = readFileBytes(path);
     try {
-        root = json::parse(text.begin(), text.end());
+        root = json::parse(text);
     } catch (const json::exception &e) {
         throw FileError(path + ": not valid JSON (" + e.what() + ")");
     }
@@ -102,7 +113,6 @@ Manifest readManifest(const std::string &path) {
         }
     }
 
-    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
     std::map<std::string, std::string> aliases;
     if (root.contains("images")) {
         if (!root["images"].is_object()) r.fail("images", "expected an object of names and files");
@@ -112,8 +122,26 @@ Manifest readManifest(const std::string &path) {
     const auto imageIndex = [&](const std::string &name) {
         const std::string file = aliases.count(name) ? aliases[name] : name;
         const auto [it, fresh] = loaded.emplace(file, m.sheet.images.size());
-        if (fresh) m.sheet.images.push_back(readPng((dir / file).string()));
+        if (fresh) m.sheet.images.push_back(load(file));
         return it->second;
+    };
+    // Every sprite costs memory and time by its pixels: their sum is bounded
+    // like the size of one image, and so is their number.
+    uint64_t pixels = 0;
+    const auto add = [&](const SheetSprite &s, const std::string &where) {
+        if (m.sheet.sprites.size() == kManifestNumbers)
+            r.fail(where, "more than " + std::to_string(kManifestNumbers) + " sprites");
+        const Image &img = m.sheet.images[s.image];
+        if (s.cell) {
+            try {
+                cellView(img, *s.cell);
+            } catch (const std::invalid_argument &e) {
+                r.fail(where, e.what());
+            }
+        }
+        pixels += s.cell ? uint64_t{s.cell->width} * s.cell->height : uint64_t{img.width} * img.height;
+        if (pixels > maxPixels) r.fail(where, "the sprites up to here come to " + pixelsAbove(pixels, maxPixels));
+        m.sheet.sprites.push_back(s);
     };
 
     if (!root.contains("sprites") || !root["sprites"].is_array()) r.fail("sprites", "expected an array of sprites");
@@ -141,7 +169,7 @@ Manifest readManifest(const std::string &path) {
         }
         const auto index = [&](const char *key) -> std::optional<uint32_t> {
             if (!e.contains(key)) return std::nullopt;
-            return static_cast<uint32_t>(r.integer(e[key], where + "." + key, 0, kMaxU32 - 1));
+            return static_cast<uint32_t>(r.integer(e[key], where + "." + key, 0, kManifestNumbers - 1));
         };
         s.slot = index("slot");
         s.group = index("group");
@@ -153,7 +181,7 @@ Manifest readManifest(const std::string &path) {
                                    static_cast<uint32_t>(v[2]), static_cast<uint32_t>(v[3])};
         }
         if (!e.contains("grid")) {
-            m.sheet.sprites.push_back(s);
+            add(s, where);
             continue;
         }
         // A grid: cells of one size, row by row from an origin; only the
@@ -167,7 +195,10 @@ Manifest readManifest(const std::string &path) {
         const Image &img = m.sheet.images[s.image];
         const int64_t across = (static_cast<int64_t>(img.width) - origin[0]) / cell[0];
         const int64_t down = (static_cast<int64_t>(img.height) - origin[1]) / cell[1];
-        const int64_t columns = g.contains("columns") ? r.integer(g["columns"], gw + ".columns", 1, kMax16) : across;
+        // As many columns as fit, and at least one: with none fitting, the
+        // first cell already lies outside the image and is refused.
+        const int64_t columns =
+            g.contains("columns") ? r.integer(g["columns"], gw + ".columns", 1, kMax16) : std::max<int64_t>(1, across);
         const int64_t count = g.contains("count") ? r.integer(g["count"], gw + ".count", 1, kMax16)
                                                   : std::max<int64_t>(0, across) * std::max<int64_t>(0, down);
         for (int64_t k = 0; k < count; ++k) {
@@ -176,7 +207,7 @@ Manifest readManifest(const std::string &path) {
                                    static_cast<uint32_t>(origin[1] + (k / columns) * cell[1]),
                                    static_cast<uint32_t>(cell[0]), static_cast<uint32_t>(cell[1])};
             if (k > 0) c.slot = c.member = std::nullopt;
-            m.sheet.sprites.push_back(c);
+            add(c, gw + " cell " + std::to_string(k));
         }
     }
     return m;
@@ -190,7 +221,13 @@ std::optional<std::array<uint8_t, 3>> parseHexColour(const std::string &text) {
     return c;
 }
 
-void writeManifest(const std::string &path, const ManifestHead &head, const std::vector<ManifestEntry> &entries) {
+struct ManifestWriter::Open {
+    detail::Stream file;
+    std::optional<JsonDocumentWriter> doc;
+};
+
+ManifestWriter::ManifestWriter(const std::string &path, const ManifestHead &head)
+    : open_(std::make_unique<Open>()), path_(path) {
     const EncodeOptions &options = head.options;
     json root;
     root["format"] = formatName(options.format);
@@ -209,19 +246,34 @@ void writeManifest(const std::string &path, const ManifestHead &head, const std:
             root["paletteColours"].push_back(hex);
         }
     }
-    root["sprites"] = json::array();
-    for (const ManifestEntry &e : entries) {
-        json s;
-        s["image"] = e.image;
-        s["hot"] = {e.hotX, e.hotY};
-        if (e.storedX) s["stored"] = {*e.storedX, *e.storedY};
-        if (e.slot) s["slot"] = *e.slot;
-        if (e.group) s["group"] = *e.group;
-        if (e.member) s["member"] = *e.member;
-        root["sprites"].push_back(s);
-    }
-    const std::string text = root.dump(2) + "\n";
-    writeFileBytes(path, {reinterpret_cast<const uint8_t *>(text.data()), text.size()});
+    open_->file = detail::openStream(path, "wb");
+    std::FILE *f = open_->file.get();
+    open_->doc.emplace([f](std::string_view text) { std::fwrite(text.data(), 1, text.size(), f); }, std::move(root),
+                       "sprites");
+}
+
+ManifestWriter::~ManifestWriter() = default;
+
+void ManifestWriter::add(const ManifestEntry &e) {
+    json s;
+    s["image"] = e.image;
+    s["hot"] = {e.hotX, e.hotY};
+    if (e.storedX) s["stored"] = {*e.storedX, *e.storedY};
+    if (e.slot) s["slot"] = *e.slot;
+    if (e.group) s["group"] = *e.group;
+    if (e.member) s["member"] = *e.member;
+    open_->doc->array().element(s);
+}
+
+void ManifestWriter::finish() {
+    open_->doc->finish();
+    detail::finishStream(std::move(open_->file), path_);
+}
+
+void writeManifest(const std::string &path, const ManifestHead &head, const std::vector<ManifestEntry> &entries) {
+    ManifestWriter writer(path, head);
+    for (const ManifestEntry &e : entries) writer.add(e);
+    writer.finish();
 }
 
 }  // namespace sprbank
