@@ -36,17 +36,13 @@ TEST_P(OptionsCompare, MatchesModel) {
     SeededRandom rng = modeRng(7000u);
     for (const FormatCombo &combo : plainWorkerCombos()) {
         for (int b = 0; b < 12; ++b) {
-            RandomBankOptions options;
-            options.storedPositions = b % 3 == 0;
-            options.maxHeight = b % 2 == 0 ? 12 : 60;
-            TestBank bank = makeBank(rng, combo.format, combo.palette, combo.encoding, options);
-            if (combo.encoding != sprbank::LineEncoding::Simple && b % 4 == 1) inflateLevelBytes(rng, bank);
+            const TestBank bank = seriesBank(rng, combo, b);
             for (int d = 0; d < 50; ++d) {
                 const SurfaceShape shape = randomShape(rng, pixelSize(), d % 8 == 0 ? 160 : 48);
                 const SlotPick slot = randomSlot(rng, bank.desc);
                 const SprDrawOptions o = randomOptions(rng, slot.sprite, d % 10 == 0);
                 Placement at;
-                if (slot.sprite) at = randomPlacement(rng, *slot.sprite, o, shape, options.storedPositions);
+                if (slot.sprite) at = randomPlacement(rng, *slot.sprite, o, shape, bank.desc.storedPositions);
                 const uint8_t *data = bank.bytes.data();
                 const auto drawn = drawsLikeModel(shape, rng.bits(), [&](SprSurface &s, bool useModel) {
                     return useModel ? model.SprDraw(data, &s, at.x, at.y, slot.number, &o)

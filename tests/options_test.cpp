@@ -31,17 +31,6 @@ namespace {
 constexpr int32_t D = SPR_DRAWN, E = SPR_EMPTY, M = SPR_MISS, B = SPR_BAD_OPTIONS, R = SPR_OUT_OF_RANGE,
                   C = SPR_CANNOT_DRAW, T = SPR_NO_TABLE;
 
-// A 2x2 sprite, hot spot on its top-left pixel: each line a copy pixel, then
-// a blend pixel (another copy pixel in lines of skip and copy runs only).
-sprbank::SpriteDesc smallSprite(PixelFormat format, LineEncoding encoding) {
-    const uint32_t colour = format == PixelFormat::Index8 ? 7 : format == PixelFormat::Color16 ? 0x1234 : 0x00123456;
-    const sprbank::Run second = encoding == LineEncoding::Simple ? copy({colour}) : blend({20}, {colour});
-    sprbank::SpriteDesc s;
-    s.width = s.height = 2;
-    for (int r = 0; r < 2; ++r) s.lines.push_back({copy({colour}), second});
-    return s;
-}
-
 constexpr Layout I4A{PixelFormat::Index8, PaletteKind::FourByte, LineEncoding::Alpha};
 constexpr Layout I2A{PixelFormat::Index8, PaletteKind::TwoByte, LineEncoding::Alpha};
 constexpr Layout I4S{PixelFormat::Index8, PaletteKind::FourByte, LineEncoding::Simple};

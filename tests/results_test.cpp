@@ -31,18 +31,6 @@ constexpr int32_t Nr = INT32_MIN;
 constexpr int32_t D = SPR_RESULT_DONE, N = SPR_RESULT_NOT_SERVED, T = SPR_RESULT_NO_TABLE, H = SPR_RESULT_HIT,
                   M = SPR_RESULT_NO_HIT;
 
-// A 2x2 sprite with its hot spot on its top-left pixel: each line a copy
-// pixel, then a blend pixel (a second copy pixel in lines of skip and copy
-// runs only).
-sprbank::SpriteDesc smallSprite(PixelFormat format, LineEncoding encoding) {
-    const uint32_t colour = format == PixelFormat::Index8 ? 7 : format == PixelFormat::Color16 ? 0x1234 : 0x00123456;
-    const sprbank::Run second = encoding == LineEncoding::Simple ? copy({colour}) : blend({20}, {colour});
-    sprbank::SpriteDesc s;
-    s.width = s.height = 2;
-    for (int r = 0; r < 2; ++r) s.lines.push_back({copy({colour}), second});
-    return s;
-}
-
 constexpr Layout I4A{PixelFormat::Index8, PaletteKind::FourByte, LineEncoding::Alpha};   // 0x0078
 constexpr Layout I2A{PixelFormat::Index8, PaletteKind::TwoByte, LineEncoding::Alpha};    // 0x0074
 constexpr Layout I4H{PixelFormat::Index8, PaletteKind::FourByte, LineEncoding::Halving}; // 0x0278

@@ -15,47 +15,21 @@ namespace {
 // Half transparency: copy Half(P) + Half(D); blend as plain drawing at half
 // the pixel's alpha (16-bit targets: Half(P) + Att(a >> 1, D)); shade runs as
 // in plain drawing. Every run goes to a run kernel.
-template <ColourLayout kLayout>
-void halfCopy16(uint16_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
+// Each reads its kernel-table row (forward or reversed) for the colour layout.
+template <auto kRow, ColourLayout kLayout, class Pixel>
+void halfCopy(Pixel *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
     const EffectState &st = stateOf<EffectState>(context);
-    st.kernels->halfCopy16[kLayout](d, alpha, colour, st.palette, st.maskHalf, n);
+    (st.kernels->*kRow)[kLayout](d, alpha, colour, st.palette, st.maskHalf, n);
 }
-template <ColourLayout kLayout>
-void halfCopy16Reversed(uint16_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
-    const EffectState &st = stateOf<EffectState>(context);
-    st.kernels->halfCopy16Reversed[kLayout](d, alpha, colour, st.palette, st.maskHalf, n);
-}
-template <ColourLayout kLayout>
+template <auto kRow, ColourLayout kLayout>
 void halfBlend16(uint16_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
     const EffectState &st = stateOf<EffectState>(context);
-    st.kernels->halfBlend16[st.layout][kLayout](d, alpha, colour, st.palette, st.maskHalf, n);
+    (st.kernels->*kRow)[st.layout][kLayout](d, alpha, colour, st.palette, st.maskHalf, n);
 }
-template <ColourLayout kLayout>
-void halfBlend16Reversed(uint16_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context,
-                         uint32_t n) {
-    const EffectState &st = stateOf<EffectState>(context);
-    st.kernels->halfBlend16Reversed[st.layout][kLayout](d, alpha, colour, st.palette, st.maskHalf, n);
-}
-template <ColourLayout kLayout>
-void halfCopy32(uint32_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
-    const EffectState &st = stateOf<EffectState>(context);
-    st.kernels->halfCopy32[kLayout](d, alpha, colour, st.palette, st.maskHalf, n);
-}
-template <ColourLayout kLayout>
-void halfCopy32Reversed(uint32_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
-    const EffectState &st = stateOf<EffectState>(context);
-    st.kernels->halfCopy32Reversed[kLayout](d, alpha, colour, st.palette, st.maskHalf, n);
-}
-template <ColourLayout kLayout>
+template <auto kRow, ColourLayout kLayout>
 void halfBlend32(uint32_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
     const EffectState &st = stateOf<EffectState>(context);
-    st.kernels->halfBlend32[kLayout](d, alpha, colour, st.palette, n);
-}
-template <ColourLayout kLayout>
-void halfBlend32Reversed(uint32_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context,
-                         uint32_t n) {
-    const EffectState &st = stateOf<EffectState>(context);
-    st.kernels->halfBlend32Reversed[kLayout](d, alpha, colour, st.palette, n);
+    (st.kernels->*kRow)[kLayout](d, alpha, colour, st.palette, n);
 }
 
 template <class T>
@@ -63,15 +37,15 @@ RunRows<T> halfRowsOf(BankFormat format, const EffectState &st) {
     RunRows<T> rows;
     const auto set = [&]<ColourLayout kLayout>() {
         if constexpr (kOn16<T>) {
-            rows.copy = &halfCopy16<kLayout>;
-            rows.copyReversed = &halfCopy16Reversed<kLayout>;
-            rows.blend = &halfBlend16<kLayout>;
-            rows.blendReversed = &halfBlend16Reversed<kLayout>;
+            rows.copy = &halfCopy<&Kernels::halfCopy16, kLayout, uint16_t>;
+            rows.copyReversed = &halfCopy<&Kernels::halfCopy16Reversed, kLayout, uint16_t>;
+            rows.blend = &halfBlend16<&Kernels::halfBlend16, kLayout>;
+            rows.blendReversed = &halfBlend16<&Kernels::halfBlend16Reversed, kLayout>;
         } else {
-            rows.copy = &halfCopy32<kLayout>;
-            rows.copyReversed = &halfCopy32Reversed<kLayout>;
-            rows.blend = &halfBlend32<kLayout>;
-            rows.blendReversed = &halfBlend32Reversed<kLayout>;
+            rows.copy = &halfCopy<&Kernels::halfCopy32, kLayout, uint32_t>;
+            rows.copyReversed = &halfCopy<&Kernels::halfCopy32Reversed, kLayout, uint32_t>;
+            rows.blend = &halfBlend32<&Kernels::halfBlend32, kLayout>;
+            rows.blendReversed = &halfBlend32<&Kernels::halfBlend32Reversed, kLayout>;
         }
     };
     switch (layoutOf(format.source)) {

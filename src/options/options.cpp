@@ -117,14 +117,22 @@ int32_t drawLookedUp(int32_t found, const BankView &bank, BankFormat format, con
 }
 
 // The options read and the sprite looked up for SprDraw, SprHit and
-// SprGetZone: SPR_DRAWN with `sprite` and `format` set, else the failure.
-int32_t lookUp(const void *bank, int32_t x, int32_t y, uint32_t number, const SprDrawOptions *options, DrawOptions &o,
-               BankFormat &format, FoundSprite &sprite) {
-    if (!readOptions(options, o)) return SPR_BAD_OPTIONS;
+// SprGetZone: SPR_DRAWN with the rest set, else the failure.
+struct LookedUp {
+    int32_t result = SPR_BAD_OPTIONS;
+    DrawOptions options;
+    BankFormat format;
+    FoundSprite sprite;
+};
+
+LookedUp lookUp(const void *bank, int32_t x, int32_t y, uint32_t number, const SprDrawOptions *options) {
+    LookedUp l;
+    if (!readOptions(options, l.options)) return l;
     const BankView view(bank);
-    const std::optional<BankFormat> f = formatFor(o.effect, view.flags());
-    if (f) format = *f;
-    return findToDraw(view, number, x, y, f.has_value(), sprite);
+    const std::optional<BankFormat> f = formatFor(l.options.effect, view.flags());
+    if (f) l.format = *f;
+    l.result = findToDraw(view, number, x, y, f.has_value(), l.sprite);
+    return l;
 }
 
 // The source pixel a surface position shows on one axis, or false when the
@@ -144,11 +152,8 @@ using namespace sprbank;
 
 extern "C" SPRBANK_API int32_t SPRBANK_CALL SprDraw(const void *bank, const SprSurface *s, int32_t x, int32_t y,
                                                     uint32_t number, const SprDrawOptions *options) noexcept {
-    DrawOptions o;
-    BankFormat format;
-    FoundSprite sprite;
-    const int32_t found = lookUp(bank, x, y, number, options, o, format, sprite);
-    return drawLookedUp(found, BankView(bank), format, o, sprite, *s);
+    const LookedUp l = lookUp(bank, x, y, number, options);
+    return drawLookedUp(l.result, BankView(bank), l.format, l.options, l.sprite, *s);
 }
 
 extern "C" SPRBANK_API int32_t SPRBANK_CALL SprDrawMember(const void *bank, const SprSurface *s, uint32_t group,
@@ -164,27 +169,21 @@ extern "C" SPRBANK_API int32_t SPRBANK_CALL SprDrawMember(const void *bank, cons
 
 extern "C" SPRBANK_API int32_t SPRBANK_CALL SprHit(const void *bank, const SprPoint *point, int32_t x, int32_t y,
                                                    uint32_t number, const SprDrawOptions *options) noexcept {
-    DrawOptions o;
-    BankFormat format;
-    FoundSprite sprite;
-    const int32_t found = lookUp(bank, x, y, number, options, o, format, sprite);
-    if (found != SPR_DRAWN) return found;
-    const Geometry g = geometryOf(sprite, o);
+    const LookedUp l = lookUp(bank, x, y, number, options);
+    if (l.result != SPR_DRAWN) return l.result;
+    const Geometry g = geometryOf(l.sprite, l.options);
     uint32_t row, column;
     if (!sourceAt(g.rows, point->y, row) || !sourceAt(g.columns, point->x, column)) return SPR_MISS;
-    return isSolidPixel(format, sprite.record, row, column) ? SPR_DRAWN : SPR_MISS;
+    return isSolidPixel(l.format, l.sprite.record, row, column) ? SPR_DRAWN : SPR_MISS;
 }
 
 extern "C" SPRBANK_API int32_t SPRBANK_CALL SprGetZone(const void *bank, const SprSurface *s, int32_t x, int32_t y,
                                                        uint32_t number, const SprDrawOptions *options,
                                                        SprZone *zone) noexcept {
     *zone = SprZone{0, 0, 0, 0};
-    DrawOptions o;
-    BankFormat format;
-    FoundSprite sprite;
-    const int32_t found = lookUp(bank, x, y, number, options, o, format, sprite);
-    if (found != SPR_DRAWN) return found;
-    const Geometry g = geometryOf(sprite, o);
+    const LookedUp l = lookUp(bank, x, y, number, options);
+    if (l.result != SPR_DRAWN) return l.result;
+    const Geometry g = geometryOf(l.sprite, l.options);
     AxisSpan rows, columns;
     if (!clipAxis(g.rows.placement, s->clipTop, s->clipBottom, rows) ||
         !clipAxis(g.columns.placement, s->clipLeft, s->clipRight, columns))

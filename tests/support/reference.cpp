@@ -903,9 +903,12 @@ Placed placedOf(const uint8_t *record, int64_t x, int64_t y, const Options &o) {
     return {axisOf(x, h.hotX, h.width, o.width, o.mirrorX), axisOf(y, h.hotY, h.height, o.height, o.mirrorY)};
 }
 
-// Looks the sprite up as the calls with options do; 1 (SPR_DRAWN) with f set.
-int32_t lookUp(const BankView &b, uint32_t number, int32_t x, int32_t y, const Options &o, bool wide, Format &form,
-               Found &f) {
+// Reads the options and looks the sprite up as the calls with options do: 1
+// (SPR_DRAWN) with o, form and f set, else the failure.
+int32_t lookUp(const void *bank, uint32_t number, int32_t x, int32_t y, const SprDrawOptions *options, bool wide,
+               Options &o, Format &form, Found &f) {
+    if (!readOptions(options, o)) return -1;
+    const BankView b(bank);
     if (number >= b.count) return -2;
     if ((b.flags & kFlagSpw) != 0 || !readingOf(b.flags, o.effect, wide, form)) return -3;
     f = findSprite(b, number, x, y, kPlainOrder);
@@ -938,12 +941,10 @@ void drawWithOptions(const BankView &b, const Found &f, const Format &form, cons
 int32_t Model::SprDraw(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number,
                        const SprDrawOptions *options) const {
     Options o;
-    if (!readOptions(options, o)) return -1;
-    const BankView b(bank);
     Format form{};
     Found f;
-    const int32_t result = lookUp(b, number, x, y, o, target32(), form, f);
-    if (result == 1) drawWithOptions(b, f, form, o, cfg_, s);
+    const int32_t result = lookUp(bank, number, x, y, options, target32(), o, form, f);
+    if (result == 1) drawWithOptions(BankView(bank), f, form, o, cfg_, s);
     return result;
 }
 
@@ -964,11 +965,9 @@ int32_t Model::SprDrawMember(const void *bank, const SprSurface *s, uint32_t gro
 int32_t Model::SprHit(const void *bank, const SprPoint *point, int32_t x, int32_t y, uint32_t number,
                       const SprDrawOptions *options) const {
     Options o;
-    if (!readOptions(options, o)) return -1;
-    const BankView b(bank);
     Format form{};
     Found f;
-    const int32_t result = lookUp(b, number, x, y, o, target32(), form, f);
+    const int32_t result = lookUp(bank, number, x, y, options, target32(), o, form, f);
     if (result != 1) return result;
     const RecordHeader h = headerOf(f.record);
     if (h.width == 0 || h.height == 0) return 0;
@@ -983,11 +982,9 @@ int32_t Model::SprGetZone(const void *bank, const SprSurface *s, int32_t x, int3
                           const SprDrawOptions *options, SprZone *zone) const {
     *zone = SprZone{0, 0, 0, 0};
     Options o;
-    if (!readOptions(options, o)) return -1;
-    const BankView b(bank);
     Format form{};
     Found f;
-    const int32_t result = lookUp(b, number, x, y, o, target32(), form, f);
+    const int32_t result = lookUp(bank, number, x, y, options, target32(), o, form, f);
     if (result != 1) return result;
     const RecordHeader h = headerOf(f.record);
     if (h.width == 0 || h.height == 0) return result;
