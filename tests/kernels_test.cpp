@@ -429,6 +429,7 @@ TEST_P(AllKernels, ReversedRowsReadTheirRunsBackwards) {
                 const RunData data(rng, shape, palette, n);
                 RunData turned = data;
                 auto turn = [n](std::vector<uint8_t> &v, const std::vector<uint8_t> &from, uint32_t size) {
+                    if (size == 0) return;  // a stream the row does not read
                     for (uint32_t e = 0; e < n; ++e)
                         std::memcpy(v.data() + size_t{size} * e, from.data() + size_t{size} * (n - 1 - e), size);
                 };
