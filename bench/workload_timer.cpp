@@ -5,7 +5,8 @@
 // counts, since other work on the machine only ever slows one down. Prints
 // one line per row: workload, bank format, megapixels of drawn rectangle per
 // second. `--all` adds W6, whose painted sprites the encoder takes seconds
-// to make banks of under Node.
+// to make banks of under Node; `--filter TEXT` keeps the rows whose
+// "workload/keyN" contains TEXT.
 #include "workload_banks.h"
 
 #include <sprbank.h>
@@ -46,14 +47,20 @@ int main(int argc, char **argv) {
     double minTime = 0.2;
     int rounds = 5;
     bool all = false;
+    const char *filter = "";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--all") == 0) all = true;
         else if (i + 1 < argc && std::strcmp(argv[i], "--min-time") == 0) minTime = std::atof(argv[++i]);
         else if (i + 1 < argc && std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[++i]);
+        else if (i + 1 < argc && std::strcmp(argv[i], "--filter") == 0) filter = argv[++i];
     }
     for (const Workload &w : kWorkloads) {
         if (w.art == Art::Painted && !all) continue;
-        for (uint32_t key : w.keys) std::printf("%s key%u %.0f\n", w.name, key, rate(w, key, minTime, rounds));
+        for (uint32_t key : w.keys) {
+            char row[64];
+            std::snprintf(row, sizeof row, "%s/key%u", w.name, key);
+            if (std::strstr(row, filter) != nullptr) std::printf("%s key%u %.0f\n", w.name, key, rate(w, key, minTime, rounds));
+        }
     }
     return 0;
 }

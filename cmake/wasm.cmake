@@ -18,13 +18,10 @@ if(EXISTS /usr/share/nodejs/acorn)
   set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${node_path})
 endif()
 
-# The SIMD128 rows, when their file is there: built with -msimd128 alone, as
-# the x86 rows are built with their own flags.
-set(simd128 ${PROJECT_SOURCE_DIR}/src/core/kernels_simd128.cpp)
-if(NOT SPRBANK_SCALAR AND EXISTS ${simd128})
-  set_source_files_properties(${simd128} PROPERTIES COMPILE_OPTIONS -msimd128)
-  list(APPEND SPRBANK_SOURCES ${simd128})
-  list(APPEND SPRBANK_SIMD_DEFINITIONS SPRBANK_HAVE_SIMD128)
+# The SIMD128 rows, built with -msimd128 alone, as the x86 rows are built
+# with their own flags.
+if(NOT SPRBANK_SCALAR)
+  sprbank_simd_table(simd128 -msimd128)
 endif()
 
 # emcmake hands Node an option for WebAssembly threads that Node 18 and later
@@ -44,9 +41,11 @@ cmake_language(DEFER CALL sprbank_wasm_test_programs)
 
 # Size: the drawing code is built for speed, the rest (authoring code,
 # validator, bank reading, and Emscripten's C and C++ libraries) for size.
+# Binaryen's -Oz at the link takes a tenth off sprbank.wasm and, measured
+# under Node, no speed from the drawing code that -O2 built.
 set(SPRBANK_WASM_DRAW_OPT "-O2" CACHE STRING "Optimisation of the drawing code in WebAssembly builds")
 set(SPRBANK_WASM_REST_OPT "-Os" CACHE STRING "Optimisation of the rest in WebAssembly builds")
-set(SPRBANK_WASM_LINK_OPT "-Os" CACHE STRING "Optimisation of the link (binaryen) in WebAssembly builds")
+set(SPRBANK_WASM_LINK_OPT "-Oz" CACHE STRING "Optimisation of the link (binaryen) in WebAssembly builds")
 add_link_options(${SPRBANK_WASM_LINK_OPT})
 foreach(src ${SPRBANK_SOURCES})
   if(src MATCHES "/src/(core|draw|effects|zoom|collision)/")

@@ -2,7 +2,7 @@
 // every level and pixel, every row on random runs of every length from 1 to
 // 300, every row of every table between inaccessible pages at every alignment,
 // whole drawings of random banks with each table, and which table the library
-// picks.
+// picks and names.
 #include "core/kernels.h"
 #include "core/state.h"
 #include "support/draw_compare.h"
@@ -556,7 +556,9 @@ TEST(Kernels, TablesAreTurnedOffByName) {
         {"avx", {}},  // whole names only
         {"avx2x,sse", {}},
         {"AVX2", {}},
-        {"neon", {}},
+        {"neon", {"neon"}},
+        {"simd128", {"simd128"}},
+        {"neon,simd128,avx2,sse2", {"neon", "simd128", "avx2", "sse2"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(&pickKernels(c.disabled), bestNotIn(c.off)) << (c.disabled ? c.disabled : "(null)");
@@ -572,6 +574,21 @@ TEST(Kernels, InitialisationPicksTheBestTableLeftOn) {
         EXPECT_EQ(gState.kernels, &scalarKernels());
     else
         EXPECT_EQ(gState.kernels, bestNotIn(namesIn(std::getenv("SPRBANK_DISABLE"))));
+    EXPECT_STREQ(SprDll_Kernels(), gState.kernels->name);
+}
+
+// The table CI expects on its machine for each target (SPRBANK_EXPECT_KERNELS:
+// avx2, sse2, neon, simd128 or scalar) is the one that draws, and one of the
+// tables the tests above compared with the reference: a build or a processor
+// check that fell back to the scalar rows fails here.
+TEST(Kernels, TheExpectedTableDraws) {
+    const char *expected = std::getenv("SPRBANK_EXPECT_KERNELS");
+    if (expected == nullptr || *expected == '\0') GTEST_SKIP() << "SPRBANK_EXPECT_KERNELS is not set";
+    ASSERT_EQ(sprtest::initMode(0), SPR_INIT_OK);
+    EXPECT_STREQ(SprDll_Kernels(), expected);
+    std::set<std::string> supported;
+    for (const Kernels *k : allTables()) supported.insert(k->name);
+    EXPECT_EQ(supported.count(expected), 1u) << "supported: " << ::testing::PrintToString(supported);
 }
 
 }  // namespace

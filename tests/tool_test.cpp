@@ -1,7 +1,8 @@
-// The sprbank command run as a user runs it: help, exit statuses and
-// messages, refused banks and renders, build -> info -> render -> extract ->
-// build again on the test icons with the drawn pixels compared to an ordinary
-// alpha composite, and extract then build giving back the same bank bytes.
+// The sprbank command run as a user runs it: help, the version line, exit
+// statuses and messages, refused banks and renders, build -> info -> render
+// -> extract -> build again on the test icons with the drawn pixels compared
+// to an ordinary alpha composite, and extract then build giving back the same
+// bank bytes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "support/png_image.h"
 #include "support/tool_run.h"
 
+#include <sprbank.h>
 #include <sprbank/sample_bank.h>
 
 #ifdef SPRBANK_TOOL
@@ -57,6 +59,17 @@ TEST_F(Tool, HelpOnEverySubcommandExitsZero) {
         EXPECT_EQ(r.status, 0) << sub;
         EXPECT_NE(r.out.find("Usage:"), std::string::npos) << sub;
     }
+}
+
+// The tool draws with the library's kernels, chosen as in this process (it
+// sees the same processor and environment).
+TEST_F(Tool, VersionNamesTheRunKernels) {
+    const Outcome r = run("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("sprbank ", 0), 0u) << r.out;
+    const std::string tail = std::string(", run kernels ") + SprDll_Kernels() + "\n";
+    ASSERT_GE(r.out.size(), tail.size()) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
 }
 
 TEST_F(Tool, BadArgumentsExitOne) {

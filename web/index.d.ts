@@ -254,6 +254,8 @@ export class Sprbank {
   createFrame(mode: Mode, width: number, height: number): Frame;
   /** The pixel of a mode nearest to an 8-bit colour. */
   displayPixel(mode: Mode, red: number, green: number, blue: number): number;
+  /** The run kernels that draw: 'simd128', or 'scalar' in a build without SIMD rows. */
+  kernels(): 'simd128' | 'scalar';
   /** A bank of one sprite per image, in slot order. */
   buildBank(images: readonly SpriteImage[], options: BuildOptions): Uint8Array;
 }

@@ -676,6 +676,9 @@ export class Sprbank {
   /** A frame of a display mode ('565', '555' or '32'), all pixels 0, clipped to itself. */
   createFrame(mode, width, height) { return new Frame(this.core, mode, width, height); }
 
+  /** The run kernels that draw: 'simd128', or 'scalar' in a build without SIMD rows. */
+  kernels() { return this.core.string(this.core.m._SprDll_Kernels()); }
+
   /** The pixel of a mode nearest to an 8-bit colour. */
   displayPixel(mode, red, green, blue) {
     return this.core.m._sprweb_display_pixel(modeOf(mode).index, red & 255, green & 255, blue & 255) >>> 0;

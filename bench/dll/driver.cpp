@@ -10,12 +10,15 @@
 //
 //   sprbank_dll_bench [--library NAME] [--min-time SECONDS] [--repetitions N]
 //                     [--filter TEXT] [--save-banks DIR | --load-banks DIR]
+//   sprbank_dll_bench [--library NAME] --kernels
 //
-// Prints one line per workload and bank format it measures (those whose
-// "<workload>/key<key>" contains TEXT): the name, the best rate in megapixels
-// per second (each repetition measures every row for --min-time seconds),
-// and checksums of the bank and of the frame after one pass of drawing, which
-// match wherever the library draws the same pixels.
+// Prints a first line naming the library and its run kernels
+// (SprDll_Kernels), then one line per workload and bank format it measures
+// (those whose "<workload>/key<key>" contains TEXT): the name, the best rate
+// in megapixels per second (each repetition measures every row for
+// --min-time seconds), and checksums of the bank and of the frame after one
+// pass of drawing, which match wherever the library draws the same pixels.
+// With --kernels it prints the kernels' name alone.
 #include "../workload_banks.h"
 
 #include <chrono>
@@ -98,11 +101,16 @@ struct Options {
     int repetitions = 5;
     std::string filter;
     std::string saveBanks, loadBanks;  // directories, "" for none
+    bool kernelsOnly = false;
 };
 
 bool parse(int argc, char **argv, Options &o) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--kernels") {
+            o.kernelsOnly = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const char *value = argv[++i];
         char *end = nullptr;
@@ -182,14 +190,24 @@ int main(int argc, char **argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: %s [--library NAME] [--min-time SECONDS] [--repetitions N] [--filter TEXT]\n"
-                     "          [--save-banks DIR | --load-banks DIR]\n",
-                     argv[0]);
+                     "          [--save-banks DIR | --load-banks DIR]\n"
+                     "       %s [--library NAME] --kernels\n",
+                     argv[0], argv[0]);
         return 2;
     }
     const Library lib(o.library);
     if (!lib.isOpen()) {
         std::fprintf(stderr, "cannot load %s: %s\n", o.library, Library::lastError().c_str());
         return 1;
+    }
+    decltype(&SprDll_Kernels) kernels = nullptr;
+    if (!lib.find("SprDll_Kernels", kernels)) {
+        std::fprintf(stderr, "%s lacks SprDll_Kernels: %s\n", o.library, Library::lastError().c_str());
+        return 1;
+    }
+    if (o.kernelsOnly) {
+        std::printf("%s\n", kernels());
+        return 0;
     }
     Api api{};
     if (!lib.find("SprDll_Init", api.init) || !lib.find("AFF_SPR", api.plain) || !lib.find("AFF_SPRTRS50", api.half) ||
@@ -228,7 +246,8 @@ int main(int argc, char **argv) {
     for (int rep = 0; rep < o.repetitions; ++rep)
         for (Row &r : rows) r.best = std::max(r.best, measure(*r.scene, o.minTime));
 
-    std::printf("# workload/key  MP/s  bank checksum  frame checksum (sprbank loaded from %s)\n", o.library);
+    std::printf("# workload/key  MP/s  bank checksum  frame checksum (sprbank loaded from %s, run kernels %s)\n",
+                o.library, kernels());
     for (const Row &r : rows)
         std::printf("%-16s %10.1f %016" PRIx64 " %016" PRIx64 "\n", r.name.c_str(), r.best, r.bankSum, r.frameSum);
     return 0;

@@ -1,7 +1,8 @@
 // Runs the comparison workloads (sprbank, the peer libraries and the memcpy
-// roofline, all in one process) and prints one table: each workload's rates,
-// sprbank's speed-up and the share of memcpy's rate. With repetitions, each
-// rate is the best one: other work on the machine only ever slows a run down.
+// roofline, all in one process) and prints one table, under the name of the
+// run kernels sprbank drew with: each workload's rates, sprbank's speed-up
+// and the share of memcpy's rate. With repetitions, each rate is the best
+// one: other work on the machine only ever slows a run down.
 #include "../workloads.h"
 
 #include <benchmark/benchmark.h>
@@ -45,6 +46,7 @@ public:
     }
 
     void printTable() const {
+        std::printf("\nsprbank run kernels: %s\n", SprDll_Kernels());
         std::printf("\n%-8s %-42s %10s %10s %9s\n", "workload", "library (bank format)", "MP/s", "speed-up", "x memcpy");
         std::printf("%-8s %-42s %10s %10s %9s\n", "", "", "", "(sprbank)", "");
         for (const auto &w : workloads::kWorkloads) {

@@ -37,11 +37,11 @@ import numpy as np
 
 from . import _sprbank
 from ._errors import BankError, DrawError, InputError, ModeError
-from ._sprbank import STORED_POSITION, Bank, init, mode, new_frame, to_rgba
+from ._sprbank import STORED_POSITION, Bank, init, kernels, mode, new_frame, to_rgba
 
 __all__ = [
     "Bank", "BankError", "DrawError", "InputError", "ModeError", "STORED_POSITION",
-    "MODES", "build", "build_manifest", "init", "mode", "new_frame", "sample_bank", "to_rgba",
+    "MODES", "build", "build_manifest", "init", "kernels", "mode", "new_frame", "sample_bank", "to_rgba",
 ]
 
 MODES = ("565", "555", "32")

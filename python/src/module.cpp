@@ -192,6 +192,7 @@ PYBIND11_MODULE(_sprbank, m) {
     m.attr("STORED_POSITION") = py::int_(SPR_STORED_POSITION);
     m.def("init", &init, py::arg("mode"));
     m.def("mode", &mode);
+    m.def("kernels", [] { return std::string(SprDll_Kernels()); });
     m.def("to_rgba", &toRgba, py::arg("frame"), py::arg("mode"));
     m.def("new_frame", &newFrame, py::arg("width"), py::arg("height"), py::kw_only(),
           py::arg("colour") = std::make_tuple(uint8_t{0}, uint8_t{0}, uint8_t{0}), py::arg("mode") = py::none());

@@ -83,6 +83,10 @@ def test_spw_members_draw_what_the_c_library_draws(tool, tmp_path):
     assert bank.member_hit((int(x), int(y)), 1, 1) and not bank.member_hit((left + width, top), 1, 1)
 
 
+def test_the_package_draws_with_the_run_kernels_the_command_names(tool):
+    assert tool("--version").stdout.endswith(", run kernels %s\n" % sprbank.kernels())
+
+
 def reference(mode, method="draw", number=2, args=(), clip=None):
     """The sprite drawn into a frame of its own, as the base for the layout tests."""
     sprbank.init(mode)

@@ -1,8 +1,10 @@
 # Cross-builds the library and the test suite for Windows with mingw-w64
-# (argument: i686 or x86_64), checks the DLL's export and import tables, runs
-# the suite under Wine, then builds and runs the C consumer against the
+# (argument: i686 or x86_64), checks the DLL's export and import tables and
+# its SIMD kernel code, runs the suite under Wine with the best SIMD table of
+# this processor drawing, then builds and runs the C consumer against the
 # installed tree.
 set -euo pipefail
+source "$(dirname "$0")/../lib/step.sh"
 arch=$1
 case $arch in
     i686) dir=build/win32 ;;
@@ -57,6 +59,10 @@ if [ "$arch" = i686 ]; then
     echo "import library: every function is cdecl"
 fi
 
+# The SIMD kernels: safe on a processor without them and on Windows stacks.
+bash scripts/cross/simd-objects.sh "$arch" "$dir"
+
+expect_kernels "$(native_kernels)"
 ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 
 # The installed tree, used by the C consumer through find_package.
@@ -75,4 +81,4 @@ wine=$(sed -n 's/^SPRBANK_WINE:FILEPATH=//p' "$dir/CMakeCache.txt")
 # The benchmark driver, once and briefly: it loads sprbank.dll by name and
 # draws every comparison workload through it. No timing is judged.
 "$wine" "$dir/sprbank_dll_bench.exe" --min-time 0 --repetitions 1 >/dev/null
-echo "sprbank_dll_bench drew every workload through $dll"
+echo "sprbank_dll_bench drew every workload through $dll, run kernels $("$wine" "$dir/sprbank_dll_bench.exe" --kernels | tr -d '\r')"

@@ -28,3 +28,20 @@ native_build() {
     for t in "$@"; do targets+=(--target "$t"); done
     cmake --build "$(native_dir "$cc")" -j "$JOBS" "${targets[@]}"
 }
+
+# The SIMD table the library must pick on this machine's processor, which
+# the test suites check through SPRBANK_EXPECT_KERNELS: AVX2 where the x86
+# processor has it (Wine runs the Windows builds on the same processor), else
+# SSE2; NEON on ARM64.
+native_kernels() {
+    case $(uname -m) in
+        x86_64 | i?86) if grep -qw avx2 /proc/cpuinfo; then echo avx2; else echo sse2; fi ;;
+        aarch64 | arm64) echo neon ;;
+        *) echo scalar ;;
+    esac
+}
+# expect_kernels NAME: the suites run next must find NAME drawing; the log says so.
+expect_kernels() {
+    export SPRBANK_EXPECT_KERNELS=$1
+    echo "run kernels expected: $1"
+}

@@ -1,4 +1,5 @@
-# The library in WebAssembly: the whole test suite under Node, the size of the
+# The library in WebAssembly: the whole test suite under Node with the SIMD128
+# rows drawing (the JavaScript module's tests check them too), the size of the
 # library's .wasm, the JavaScript module against the native sprbank tool, the
 # npm package installed in a fresh project, and the bank viewer in headless
 # Chromium (puppeteer-core from web/test/package-lock.json, using the
@@ -8,6 +9,7 @@ source "$(dirname "$0")/../lib/step.sh"
 dir=build/ci-web
 bash scripts/cross/wasm.sh "$dir" -DSPRBANK_GTEST_SOURCE_DIR=/usr/src/googletest
 cmake --build "$dir" -j "$JOBS"
+expect_kernels simd128
 ctest --test-dir "$dir" -j "$JOBS" --output-on-failure
 
 wasm=$dir/web/package/sprbank.wasm

@@ -4,23 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 namespace sprbank {
 
-#if !defined(SPRBANK_HAVE_SSE2)
-const Kernels *sse2Kernels() { return nullptr; }
-#endif
-#if !defined(SPRBANK_HAVE_AVX2)
-const Kernels *avx2Kernels() { return nullptr; }
-#endif
-
 namespace {
-
-// Every SIMD table of every build, best first; each gives null where it is
-// not there.
-constexpr const Kernels *(*kSimdTables[])() = {avx2Kernels, sse2Kernels};
-static_assert(std::size(kSimdTables) < KernelList::kMax);
 
 // Whether `name` is one of the comma-separated names in `list`.
 bool listed(const char *list, const char *name) {
@@ -41,15 +28,34 @@ bool forcedScalar() {
 
 }  // namespace
 
+// Every SIMD table of every build, best first, each where the build has it
+// and the processor runs it; this file is built for the target's baseline, so
+// asking costs no instruction the processor might lack.
 KernelList supportedKernels() {
+    KernelList list;
+    [[maybe_unused]] auto add = [&list](const Kernels &k, bool runs) {
+        if (runs) list.tables[list.count++] = &k;
+    };
 #if defined(SPRBANK_HAVE_SSE2) || defined(SPRBANK_HAVE_AVX2)
     // The processor is asked before the first SprDll_Init, from the tests'
     // static initialisers too.
     __builtin_cpu_init();
 #endif
-    KernelList list;
-    for (const auto table : kSimdTables)
-        if (const Kernels *k = table()) list.tables[list.count++] = k;
+#if defined(SPRBANK_HAVE_AVX2)
+    add(kAvx2Kernels, __builtin_cpu_supports("avx2"));
+#endif
+#if defined(SPRBANK_HAVE_SSE2)
+    add(kSse2Kernels, __builtin_cpu_supports("sse2"));
+#endif
+#if defined(SPRBANK_HAVE_NEON)
+    // Advanced SIMD is part of every ARM64 processor.
+    add(kNeonKernels, true);
+#endif
+#if defined(SPRBANK_HAVE_SIMD128)
+    // An engine without SIMD128 refuses the whole module: running at all
+    // means that it is there.
+    add(kSimd128Kernels, true);
+#endif
     list.tables[list.count++] = &scalarKernels();
     return list;
 }

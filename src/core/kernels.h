@@ -91,14 +91,16 @@ struct Kernels {
 // The scalar reference, built on every platform.
 extern const Kernels kScalarKernels;
 inline const Kernels &scalarKernels() { return kScalarKernels; }
-// SIMD tables, or null where the build or the processor lacks them.
-const Kernels *sse2Kernels();
-const Kernels *avx2Kernels();
+// The SIMD tables, each defined in its kernels_<isa>.cpp where the build has
+// that file (SPRBANK_HAVE_<ISA>). Their files hold nothing else with external
+// linkage: no code built for an instruction set runs before supportedKernels
+// has found that the processor has it.
+extern const Kernels kSse2Kernels, kAvx2Kernels, kNeonKernels, kSimd128Kernels;
 
 // The tables this build has and this processor runs, best first, the scalar
 // reference last.
 struct KernelList {
-    static constexpr uint32_t kMax = 4;
+    static constexpr uint32_t kMax = 5;  // four SIMD tables at most, and the reference
     const Kernels *tables[kMax] = {};
     uint32_t count = 0;
     const Kernels *const *begin() const { return tables; }

@@ -11,22 +11,16 @@ namespace {
 
 SPRBANK_STEP __m256i join(__m128i lo, __m128i hi) { return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1); }
 
-// Four 4-byte palette colours by inserts (SSE4.1 is part of AVX2), the last
-// index first for a run read backwards.
-template <bool kReversed = false>
-SPRBANK_STEP __m128i colours32(const uint8_t *palette, uint64_t bytes, int shift) {
-    __m128i v = _mm_cvtsi32_si128(entry32(palette, bytes, slot<kReversed>(0), shift));
-    v = _mm_insert_epi32(v, entry32(palette, bytes, slot<kReversed>(1), shift), 1);
-    v = _mm_insert_epi32(v, entry32(palette, bytes, slot<kReversed>(2), shift), 2);
-    v = _mm_insert_epi32(v, entry32(palette, bytes, slot<kReversed>(3), shift), 3);
+// Four 4-byte palette colours, of index bytes kFirst .. kFirst + 3, by
+// inserts (SSE4.1 is part of AVX2).
+template <int kFirst, class Index>
+SPRBANK_STEP __m128i insertColours32(const uint8_t *palette, const Index &index) {
+    auto entry = [&](int k) SPRBANK_ALWAYS_INLINE { return static_cast<int>(read32(palette + 4 * index[kFirst + k])); };
+    __m128i v = _mm_cvtsi32_si128(entry(0));
+    v = _mm_insert_epi32(v, entry(1), 1);
+    v = _mm_insert_epi32(v, entry(2), 2);
+    v = _mm_insert_epi32(v, entry(3), 3);
     return v;
-}
-
-// The colours of a first and a second group of indices, the second first for
-// a run read backwards.
-template <bool kReversed>
-SPRBANK_STEP __m256i halves(__m128i first, __m128i second) {
-    return kReversed ? join(second, first) : join(first, second);
 }
 
 struct Avx2 {
@@ -58,25 +52,23 @@ struct Avx2 {
     static V widen8to16(const uint8_t *p) { return _mm256_cvtepu8_epi16(Sse2::load(p)); }
     static V widen8to32(const uint8_t *p) { return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p))); }
     static V widenPairs32(const uint8_t *p) { return _mm256_cvtepu16_epi32(Sse2::load(p)); }
-    template <uint32_t kEntryBytes, bool kReversed = false>
+    template <uint32_t kEntryBytes>
     SPRBANK_STEP static V lookup16(const uint8_t *palette, const uint8_t *index) {
-        return join(Sse2::lookup16<kEntryBytes, kReversed>(palette, kReversed ? index + 8 : index),
-                    Sse2::lookup16<kEntryBytes, kReversed>(palette, kReversed ? index : index + 8));
+        return join(sprbank::lookup16<Sse2, kEntryBytes>(palette, index),
+                    sprbank::lookup16<Sse2, kEntryBytes>(palette, index + 8));
     }
-    template <uint32_t kEntryBytes, bool kReversed = false>
+    template <uint32_t kEntryBytes>
     SPRBANK_STEP static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
-        return join(Sse2::lookupPairs16<kEntryBytes, kReversed>(palette, kReversed ? pairs + 16 : pairs),
-                    Sse2::lookupPairs16<kEntryBytes, kReversed>(palette, kReversed ? pairs : pairs + 16));
+        return join(sprbank::lookupPairs16<Sse2, kEntryBytes>(palette, pairs),
+                    sprbank::lookupPairs16<Sse2, kEntryBytes>(palette, pairs + 16));
     }
-    template <bool kReversed = false>
     SPRBANK_STEP static V lookup32(const uint8_t *palette, const uint8_t *index) {
-        const uint64_t i = read64(index);
-        return halves<kReversed>(colours32<kReversed>(palette, i, 8), colours32<kReversed>(palette, i >> 32, 8));
+        const IndexBytes<8, 1, 0> i(index);
+        return join(insertColours32<0>(palette, i), insertColours32<4>(palette, i));
     }
-    template <bool kReversed = false>
     SPRBANK_STEP static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
-        return halves<kReversed>(colours32<kReversed>(palette, read64(pairs) >> 8, 16),
-                                 colours32<kReversed>(palette, read64(pairs + 8) >> 8, 16));
+        const IndexBytes<8, 2, 1> i(pairs);
+        return join(insertColours32<0>(palette, i), insertColours32<4>(palette, i));
     }
     // Per byte (D * (32 - a) + P * a) >> 5 for eight pixels, a (0..31) in 32-bit
     // lanes. Each pixel's bytes are paired with the source's and multiplied by
@@ -88,47 +80,18 @@ struct Avx2 {
         const V hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(d, p), _mm256_unpackhi_epi32(w2, w2));
         return _mm256_packus_epi16(_mm256_srli_epi16(lo, 5), _mm256_srli_epi16(hi, 5));
     }
-    // The elements of kSize bytes in reverse order: turned round within each
-    // 128-bit half, then the halves swapped.
-    template <uint32_t kSize>
-    SPRBANK_STEP static V reverse(V v) {
-        if constexpr (kSize == 4) return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
-        return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(turn128<kSize>())), 0x4E);
+    // Turned round within each 16-byte half, then the halves swapped.
+    static V reverse16(V v) {
+        const V turn = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1,  //
+                                        14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+        return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, turn), 0x4E);
     }
-    // Backwards loads: the 128-bit halves swapped as they are loaded, then
-    // each turned round in place; bytes turned round before they are widened.
-    template <uint32_t kSize>
-    SPRBANK_STEP static V loadReversed(const void *p) {
-        if constexpr (kSize == 4) return reverse<4>(load(p));
-        const auto *b = static_cast<const uint8_t *>(p);
-        const V swapped = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(b),
-                                              reinterpret_cast<const __m128i *>(b + 16));
-        return _mm256_shuffle_epi8(swapped, _mm256_broadcastsi128_si256(turn128<kSize>()));
-    }
-    SPRBANK_STEP static V widen8to16Reversed(const uint8_t *p) {
-        return _mm256_cvtepu8_epi16(_mm_shuffle_epi8(Sse2::load(p), turn128<1>()));
-    }
-    SPRBANK_STEP static V widen8to32Reversed(const uint8_t *p) {
-        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
-        return _mm256_cvtepu8_epi32(_mm_shuffle_epi8(eight, _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, -1, -1, -1, -1, -1, -1, -1, -1)));
-    }
-    SPRBANK_STEP static V widenPairs32Reversed(const uint8_t *p) {
-        return _mm256_cvtepu16_epi32(_mm_shuffle_epi8(Sse2::load(p), turn128<2>()));
-    }
-
-private:
-    // The byte order that turns the elements of kSize bytes of 16 bytes round.
-    template <uint32_t kSize>
-    SPRBANK_STEP static __m128i turn128() {
-        if constexpr (kSize == 2) return _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
-        else return _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    }
+    static V reverse32(V v) { return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)); }
 };
-
-constexpr Kernels kAvx2 = Rows<Widths<Avx2, Sse2, Sse2Half>>::table("avx2");
 
 }  // namespace
 
-const Kernels *avx2Kernels() { return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr; }
+// Declared extern in core/kernels.h, so this constant has external linkage.
+constexpr Kernels kAvx2Kernels = Rows<Widths<Avx2, Sse2, Sse2Half>>::table("avx2");
 
 }  // namespace sprbank

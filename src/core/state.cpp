@@ -87,3 +87,5 @@ extern "C" SPRBANK_API void SPRBANK_CALL SprDll_Free(void) noexcept {
         table->heapBlock = nullptr;
     }
 }
+
+extern "C" SPRBANK_API const char *SPRBANK_CALL SprDll_Kernels(void) noexcept { return chooseKernels().name; }

@@ -5,6 +5,7 @@
 #include "formats.h"
 
 #include <CLI/CLI.hpp>
+#include <sprbank.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -103,6 +104,8 @@ int main(int argc, char **argv) {
     CLI::App app{"sprbank: build, inspect, check, draw and extract sprite banks"};
     app.require_subcommand(1);
     app.footer("Exit status: 0 done, 1 wrong command line, 2 unusable input (image, manifest or bank).");
+    app.set_version_flag("--version", [] { return std::string("sprbank " SPRBANK_VERSION ", run kernels ") + SprDll_Kernels(); },
+                         "print the version and the run kernels that draw, and exit");
     int status = 0;
 
     BuildArgs build;

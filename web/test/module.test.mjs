@@ -80,6 +80,14 @@ test('what a bank holds reads as `sprbank info` reports it', (t) => {
   }
 });
 
+// SPRBANK_EXPECT_KERNELS names the rows CI expects the module to draw with.
+test('the module names its run kernels, the ones expected where they are named', (t) => {
+  const kernels = sb.kernels();
+  t.diagnostic(`run kernels: ${kernels}`);
+  assert.ok(['simd128', 'scalar'].includes(kernels), kernels);
+  if (process.env.SPRBANK_EXPECT_KERNELS) assert.equal(kernels, process.env.SPRBANK_EXPECT_KERNELS);
+});
+
 // Calls through SprDraw: mirrored, effects at a size.
 const optionCalls = [
   { word: ['--mirror', 'x'], options: { mirror: 'x' } },

@@ -1,0 +1,637 @@
+// The SIMD rows of every kernel table, written once over vector traits: each
+// kernels_<isa>.cpp defines the traits of its vector widths and gets the whole
+// table from Rows<Widths<...>>::table. A row takes as many steps of the widest
+// vector as fit, then one last step that overlaps the one before; rows
+// shorter than a vector take the next narrower one, and only the last few
+// pixels go to the scalar reference. Copies of stored colours up to 64 bytes
+// take the short copy every table shares.
+//
+// A trait O describes one vector width. V holds at least kBytes bytes; only
+// the first kBytes are loaded and stored, whatever the rest holds. "16-bit
+// lanes" and "32-bit lanes" count within those bytes.
+//
+//   using V;  static constexpr uint32_t kBytes;
+//   V load(const void *), void store(void *, V)   kBytes bytes, any alignment
+//   V zero(), set16(int), set32(int)               every lane the value
+//   and_, or_, add16, add32, sub16                  lane-wise, wrapping
+//   min16(a, b)                                     signed 16-bit minimum
+//   mullo16(a, b)                                   low 16 bits of the product
+//   srli16<k>, slli16<k>, srli32<k>                 logical shifts, 0 < k < 16
+//   unpacklo8(a, b), unpackhi8(a, b)                bytes of a and b paired into
+//                                                   16-bit lanes (a low); the two
+//                                                   halves cover every byte once
+//   packus16(lo, hi)                                16-bit lanes of unpacklo8 and
+//                                                   unpackhi8 results back to bytes
+//                                                   in their order, saturated 0..255
+//   widen8to16(p), widen8to32(p)                    one byte per lane, reading as
+//                                                   many bytes as lanes
+//   widenPairs32(p)                                 one (alpha, index) pair per
+//                                                   32-bit lane, zero-extended
+//   blend32(d, p, a)                                per byte (D * (32 - a) + P * a)
+//                                                   >> 5, a (0..31) in 32-bit lanes
+//   reverse16(v), reverse32(v)                      the 16-bit or 32-bit lanes in
+//                                                   reverse order (for runs read
+//                                                   backwards)
+// and palette lookups, either of its own (lookup16<kEntryBytes>(palette,
+// index), lookupPairs16<kEntryBytes>(palette, pairs), lookup32(palette,
+// index), lookupPairs32(palette, pairs), one colour per lane; a trait that
+// has them is derived from by no other) or, for 16-byte and 8-byte vectors,
+// from these, with which the lookups below fill the lanes one by one:
+//   first16(x)                                      16-bit lane 0 = x
+//   lane16<k>(v, x)                                 v with 16-bit lane k = x
+//   make32(a, b, c, d)                              32-bit lanes a, b, c, d
+// A trait may also set `static constexpr bool kCompact = true`: its rows then
+// take the loop alone, for targets where code size counts (see stepRow).
+//
+// Everything here has internal linkage: each SIMD file compiles its own copy
+// with its own instruction-set flags, and no copy reaches other files. Include
+// only from the kernels_<isa>.cpp files (and their trait headers), and
+// nothing from other library headers but core/kernels.h and core/copy_bytes.h.
+#pragma once
+
+#include "core/copy_bytes.h"
+#include "core/kernels.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+// The steps must inline into their rows (the compilers would call some of the
+// larger ones, a call per step); only GCC and clang build these files.
+#define SPRBANK_ALWAYS_INLINE __attribute__((always_inline))
+#define SPRBANK_STEP inline SPRBANK_ALWAYS_INLINE
+
+namespace sprbank {
+namespace {
+
+inline uint16_t read16(const uint8_t *p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+inline uint32_t read32(const uint8_t *p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline uint64_t read64(const uint8_t *p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// ---- palette colours --------------------------------------------------------------
+// Gathers are slow on many processors; index bytes read a machine word at a
+// time and one insert per colour are faster. 32-bit x86 reads 32-bit words:
+// a 64-bit word costs it two loads and every shift a pair of instructions.
+
+#if defined(__i386__)
+using IndexWord = uint32_t;
+#else
+using IndexWord = uint64_t;
+#endif
+
+// kCount index bytes kStride bytes apart, the first at p + kFirst: the bytes
+// p .. p + kCount * kStride - 1 read in words (or in one read of that size,
+// when it is smaller than a word), and no byte beyond.
+template <int kCount, int kStride, int kFirst>
+struct IndexBytes {
+    static constexpr size_t kBytes = size_t{kCount} * kStride;
+    static constexpr size_t kWordBytes = kBytes < sizeof(IndexWord) ? kBytes : sizeof(IndexWord);
+    static_assert(kBytes % kWordBytes == 0 && (kWordBytes == 2 || kWordBytes == 4 || kWordBytes == 8));
+    using Word = std::conditional_t<kWordBytes == 8, uint64_t, std::conditional_t<kWordBytes == 4, uint32_t, uint16_t>>;
+    Word words[kBytes / kWordBytes];
+
+    SPRBANK_STEP explicit IndexBytes(const uint8_t *p) {
+        for (size_t w = 0; w < kBytes / kWordBytes; ++w) std::memcpy(&words[w], p + w * kWordBytes, kWordBytes);
+    }
+    SPRBANK_STEP size_t operator[](int k) const {
+        const size_t at = size_t(kFirst) + size_t(k) * kStride;
+        return static_cast<size_t>((words[at / kWordBytes] >> (8 * (at % kWordBytes))) & 0xFF);
+    }
+};
+
+// One colour per 16-bit or 32-bit lane, lane k from the entry of index[k].
+template <class O, uint32_t kEntryBytes, int kLanes, class Index>
+SPRBANK_STEP typename O::V colours16(const uint8_t *palette, const Index &index) {
+    auto entry = [&](int k) SPRBANK_ALWAYS_INLINE { return read16(palette + kEntryBytes * index[k]); };
+    auto v = O::first16(entry(0));
+    [&]<int... k>(std::integer_sequence<int, k...>) SPRBANK_ALWAYS_INLINE {
+        ((v = O::template lane16<k + 1>(v, entry(k + 1))), ...);
+    }(std::make_integer_sequence<int, kLanes - 1>{});
+    return v;
+}
+template <class O, int kLanes, class Index>
+SPRBANK_STEP typename O::V colours32(const uint8_t *palette, const Index &index) {
+    auto entry = [&](int k) SPRBANK_ALWAYS_INLINE { return read32(palette + 4 * index[k]); };
+    if constexpr (kLanes == 2) return O::make32(entry(0), entry(1), 0, 0);
+    else return O::make32(entry(0), entry(1), entry(2), entry(3));
+}
+
+// The lookups the rows call: the trait's own, or lane by lane. Each reads the
+// index bytes (or pairs) of its lanes and no more.
+template <class O, uint32_t kEntryBytes>
+SPRBANK_STEP typename O::V lookup16(const uint8_t *palette, const uint8_t *index) {
+    if constexpr (requires { O::template lookup16<kEntryBytes>(palette, index); }) {
+        return O::template lookup16<kEntryBytes>(palette, index);
+    } else {
+        static_assert(O::kBytes <= 16, "wider vectors bring their own lookups");
+        constexpr int kLanes = O::kBytes / 2;
+        return colours16<O, kEntryBytes, kLanes>(palette, IndexBytes<kLanes, 1, 0>(index));
+    }
+}
+template <class O, uint32_t kEntryBytes>
+SPRBANK_STEP typename O::V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
+    if constexpr (requires { O::template lookupPairs16<kEntryBytes>(palette, pairs); }) {
+        return O::template lookupPairs16<kEntryBytes>(palette, pairs);
+    } else {
+        static_assert(O::kBytes <= 16, "wider vectors bring their own lookups");
+        constexpr int kLanes = O::kBytes / 2;
+        return colours16<O, kEntryBytes, kLanes>(palette, IndexBytes<kLanes, 2, 1>(pairs));
+    }
+}
+template <class O>
+SPRBANK_STEP typename O::V lookup32(const uint8_t *palette, const uint8_t *index) {
+    if constexpr (requires { O::lookup32(palette, index); }) {
+        return O::lookup32(palette, index);
+    } else {
+        static_assert(O::kBytes <= 16, "wider vectors bring their own lookups");
+        constexpr int kLanes = O::kBytes / 4;
+        return colours32<O, kLanes>(palette, IndexBytes<kLanes, 1, 0>(index));
+    }
+}
+template <class O>
+SPRBANK_STEP typename O::V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
+    if constexpr (requires { O::lookupPairs32(palette, pairs); }) {
+        return O::lookupPairs32(palette, pairs);
+    } else {
+        static_assert(O::kBytes <= 16, "wider vectors bring their own lookups");
+        constexpr int kLanes = O::kBytes / 4;
+        return colours32<O, kLanes>(palette, IndexBytes<kLanes, 2, 1>(pairs));
+    }
+}
+
+// ---- walking a row ----------------------------------------------------------------
+
+// The vector widths of a table, widest first.
+template <class... Os>
+struct Widths {};
+
+// Whether O asks for compact rows: the loop alone, one copy of each step
+// where the unrolled short paths take seven more.
+template <class O>
+constexpr bool compactRows() {
+    if constexpr (requires { O::kCompact; }) return O::kCompact;
+    else return false;
+}
+
+// Steps of O over [0, n), n at least one vector. Up to four vectors' worth is
+// covered by two or four steps at overlapping offsets, without a loop whose
+// trip count the processor would have to guess; longer rows (all rows, for a
+// compact trait) loop, with a last step overlapping the one before. Every step of a read-modify-write row
+// reads pixels no step has written yet: each pixel's result depends on its
+// own value only, so overlapped lanes store equal values, and no load waits
+// on a store it half overlaps.
+template <class O, bool kRmw, class Pixel, class Step>
+SPRBANK_STEP void stepRow(Pixel *dst, uint32_t n, Step &step) {
+    using V = typename O::V;
+    constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel);
+    auto at = [&](uint32_t k) SPRBANK_ALWAYS_INLINE { return step.template operator()<O>(k, kRmw ? O::load(dst + k) : V{}); };
+    if constexpr (!compactRows<O>()) {
+        if (n <= 2 * kLanes) {
+            const V a = at(0), b = at(n - kLanes);
+            O::store(dst, a);
+            O::store(dst + n - kLanes, b);
+            return;
+        }
+        if (n <= 4 * kLanes) {
+            const V a = at(0), b = at(kLanes), c = at(n - 2 * kLanes), d = at(n - kLanes);
+            O::store(dst, a);
+            O::store(dst + kLanes, b);
+            O::store(dst + n - 2 * kLanes, c);
+            O::store(dst + n - kLanes, d);
+            return;
+        }
+    }
+    const uint32_t k = n - kLanes;
+    const bool overlap = n % kLanes != 0;
+    V last{};
+    if (overlap) last = at(k);
+    for (uint32_t i = 0; i + kLanes <= n; i += kLanes) O::store(dst + i, at(i));
+    if (overlap) O::store(dst + k, last);
+}
+
+// The widest vector that fits the row, or the scalar row.
+template <bool kRmw, class Pixel, class Step, class Short, class O, class... Rest>
+SPRBANK_STEP void walkRow(Widths<O, Rest...>, Pixel *dst, uint32_t n, Step &step, Short &shortRow) {
+    if (n >= O::kBytes / sizeof(Pixel)) {
+        stepRow<O, kRmw>(dst, n, step);
+    } else if constexpr (sizeof...(Rest) > 0) {
+        walkRow<kRmw>(Widths<Rest...>{}, dst, n, step, shortRow);
+    } else {
+        shortRow();
+    }
+}
+
+// ---- the rows -----------------------------------------------------------------------
+
+// Att(v, X) on the 16-bit lanes of x, with f = 31 - v per lane, by the rules the
+// tables are built with: red, blue and the low three green bits rounded down,
+// the green bits of the high byte rounded to nearest; the two green parts add
+// up without a carry. The kernel tests compare this with the tables for every
+// level and pixel.
+template <class O, Layout16 L>
+SPRBANK_STEP typename O::V att16(typename O::V x, typename O::V f) {
+    using V = typename O::V;
+    constexpr int kRedShift = L == k565 ? 11 : 10;
+    const V c31 = O::set16(31);
+    const V red = O::and_(O::template srli16<kRedShift>(x), c31);
+    const V x5 = O::template srli16<5>(x);
+    const V greenHigh = O::and_(x5, O::set16(L == k565 ? 0x38 : 0x18));
+    const V greenLow = O::and_(x5, O::set16(7));
+    const V blue = O::and_(x, c31);
+    const V r = O::template srli16<5>(O::mullo16(red, f));
+    const V gh = O::template srli16<5>(O::add16(O::mullo16(greenHigh, f), O::set16(16)));
+    const V gl = O::template srli16<5>(O::mullo16(greenLow, f));
+    const V b = O::template srli16<5>(O::mullo16(blue, f));
+    const V green = O::template slli16<5>(O::add16(gh, gl));
+    return O::or_(O::or_(O::template slli16<kRedShift>(r), green), b);
+}
+
+// 31 - min(a, 31) for alphas of 0..255 in 16-bit lanes.
+template <class O>
+SPRBANK_STEP typename O::V factorOf(typename O::V a) {
+    return O::sub16(O::set16(31), O::min16(a, O::set16(31)));
+}
+
+// min(a, 31) for values of 0..255 in 32-bit lanes (their upper halves are 0,
+// so a 16-bit minimum does).
+template <class O>
+SPRBANK_STEP typename O::V clamp32(typename O::V a) {
+    return O::min16(a, O::set32(31));
+}
+
+// Copies `bytes` bytes, at least one vector's worth. Up to four vectors'
+// worth takes four moves at offsets that overlap as much as the size needs,
+// with no branch on the size within that range: run lengths are too random to
+// predict. Longer copies loop, with a last move overlapping the one before.
+template <class O>
+inline void copyBytes(uint8_t *d, const uint8_t *s, size_t bytes) {
+    constexpr size_t kStep = O::kBytes;
+    if (bytes <= 4 * kStep) {
+        const size_t a = bytes < 2 * kStep ? bytes - kStep : kStep;
+        const size_t b = bytes > 2 * kStep ? bytes - 2 * kStep : 0;
+        const auto v0 = O::load(s), v1 = O::load(s + a), v2 = O::load(s + b), v3 = O::load(s + bytes - kStep);
+        O::store(d, v0);
+        O::store(d + a, v1);
+        O::store(d + b, v2);
+        O::store(d + bytes - kStep, v3);
+        return;
+    }
+    size_t i = 0;
+    for (; i + kStep <= bytes; i += kStep) O::store(d + i, O::load(s + i));
+    if (i < bytes) O::store(d + bytes - kStep, O::load(s + bytes - kStep));
+}
+
+template <class W>
+struct WidestOf;
+template <class O, class... Rest>
+struct WidestOf<Widths<O, Rest...>> {
+    using Type = O;
+};
+
+// Every row of the table for the widths W. The copy and blend rows come in
+// two directions: kReversed reads the run from its last pixel backwards, for
+// runs drawn mirrored (destination pixel k takes the data of run pixel
+// n - 1 - k). A backward step over destination pixels k .. k + lanes - 1
+// reads run pixels n - k - lanes .. n - k - 1 as a forward step would and
+// turns its lanes round.
+template <class W>
+struct Rows {
+    static constexpr W kWidths{};
+    using Widest = typename WidestOf<W>::Type;
+
+    // Where a step over destination pixel k on reads its run data, in pixels.
+    template <class O, class Pixel, bool kReversed>
+    SPRBANK_STEP static size_t from(uint32_t n, uint32_t k) {
+        return kReversed ? size_t{n} - k - O::kBytes / sizeof(Pixel) : size_t{k};
+    }
+    // A forward step's lanes, turned round for a backward one.
+    template <class O, class Pixel, bool kReversed>
+    SPRBANK_STEP static typename O::V turned(typename O::V v) {
+        if constexpr (!kReversed) return v;
+        else if constexpr (sizeof(Pixel) == 2) return O::reverse16(v);
+        else return O::reverse32(v);
+    }
+
+    // The data of a step, one pixel per lane of Pixel's size: stored colours,
+    // palette colours of indices or of (alpha, index) pairs, and alphas of
+    // alpha bytes or of pairs (the pairs' low bytes read as lanes).
+    template <class O, class Pixel, bool kReversed>
+    SPRBANK_STEP static typename O::V storedAt(const uint8_t *colour, uint32_t n, uint32_t k) {
+        return turned<O, Pixel, kReversed>(O::load(colour + sizeof(Pixel) * from<O, Pixel, kReversed>(n, k)));
+    }
+    template <class O, class Pixel, uint32_t kEntryBytes, bool kReversed>
+    SPRBANK_STEP static typename O::V indexedAt(const uint8_t *palette, const uint8_t *index, uint32_t n, uint32_t k) {
+        const uint8_t *p = index + from<O, Pixel, kReversed>(n, k);
+        if constexpr (sizeof(Pixel) == 2) return turned<O, Pixel, kReversed>(lookup16<O, kEntryBytes>(palette, p));
+        else return turned<O, Pixel, kReversed>(lookup32<O>(palette, p));
+    }
+    template <class O, class Pixel, uint32_t kEntryBytes, bool kReversed>
+    SPRBANK_STEP static typename O::V pairColoursAt(const uint8_t *palette, const uint8_t *pairs, uint32_t n, uint32_t k) {
+        const uint8_t *p = pairs + 2 * from<O, Pixel, kReversed>(n, k);
+        if constexpr (sizeof(Pixel) == 2) return turned<O, Pixel, kReversed>(lookupPairs16<O, kEntryBytes>(palette, p));
+        else return turned<O, Pixel, kReversed>(lookupPairs32<O>(palette, p));
+    }
+    template <class O, class Pixel, bool kReversed>
+    SPRBANK_STEP static typename O::V alphasAt(const uint8_t *alpha, uint32_t n, uint32_t k) {
+        const uint8_t *p = alpha + from<O, Pixel, kReversed>(n, k);
+        if constexpr (sizeof(Pixel) == 2) return turned<O, Pixel, kReversed>(O::widen8to16(p));
+        else return turned<O, Pixel, kReversed>(O::widen8to32(p));
+    }
+    template <class O, class Pixel, bool kReversed>
+    SPRBANK_STEP static typename O::V pairAlphasAt(const uint8_t *pairs, uint32_t n, uint32_t k) {
+        const uint8_t *p = pairs + 2 * from<O, Pixel, kReversed>(n, k);
+        if constexpr (sizeof(Pixel) == 2) return turned<O, Pixel, kReversed>(O::and_(O::load(p), O::set16(0xFF)));
+        else return turned<O, Pixel, kReversed>(O::and_(O::widenPairs32(p), O::set32(0xFF)));
+    }
+
+    // Short runs of colours take the short copy of every table, longer ones
+    // the widest vectors; runs read backwards turn each vector round.
+    SPRBANK_STEP static void copyDirect(uint8_t *d, const uint8_t *s, size_t bytes) { copyColours(d, s, bytes, copyBytes<Widest>); }
+    template <class Pixel, bool kReversed>
+    static void copyDirectRow(Pixel *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                              uint32_t n) {
+        if constexpr (!kReversed) {
+            copyDirect(reinterpret_cast<uint8_t *>(dst), colour, sizeof(Pixel) * static_cast<size_t>(n));
+        } else {
+            auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE { return storedAt<O, Pixel, true>(colour, n, k); };
+            auto shortRow = [&] {
+                if constexpr (sizeof(Pixel) == 2) scalar::copy16Direct<true>(dst, alpha, colour, palette, n);
+                else scalar::copy32Direct<true>(dst, alpha, colour, palette, n);
+            };
+            walkRow<false>(kWidths, dst, n, step, shortRow);
+        }
+    }
+
+    template <uint32_t kEntryBytes, bool kReversed>
+    static void copy16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                            uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE {
+            return indexedAt<O, uint16_t, kEntryBytes, kReversed>(palette, colour, n, k);
+        };
+        auto shortRow = [&] {
+            if constexpr (kEntryBytes == 2) scalar::copy16Index2<kReversed>(dst, alpha, colour, palette, n);
+            else scalar::copy16Index4<kReversed>(dst, alpha, colour, palette, n);
+        };
+        walkRow<false>(kWidths, dst, n, step, shortRow);
+    }
+
+    template <bool kReversed>
+    static void copy32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                             uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE {
+            return indexedAt<O, uint32_t, 4, kReversed>(palette, colour, n, k);
+        };
+        auto shortRow = [&] { scalar::copy32Index4<kReversed>(dst, alpha, colour, palette, n); };
+        walkRow<false>(kWidths, dst, n, step, shortRow);
+    }
+
+    template <Layout16 L, bool kReversed>
+    static void blend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                              uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto f = factorOf<O>(alphasAt<O, uint16_t, kReversed>(alpha, n, k));
+            return O::add16(storedAt<O, uint16_t, kReversed>(colour, n, k), att16<O, L>(d, f));
+        };
+        auto shortRow = [&] { scalar::blend16Direct<kReversed>(dst, alpha, colour, palette, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    template <Layout16 L, uint32_t kEntryBytes, bool kReversed>
+    static void blend16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                             uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto f = factorOf<O>(pairAlphasAt<O, uint16_t, kReversed>(alpha, n, k));
+            return O::add16(pairColoursAt<O, uint16_t, kEntryBytes, kReversed>(palette, alpha, n, k), att16<O, L>(d, f));
+        };
+        auto shortRow = [&] {
+            if constexpr (kEntryBytes == 2) scalar::blend16Index2<kReversed>(dst, alpha, colour, palette, n);
+            else scalar::blend16Index4<kReversed>(dst, alpha, colour, palette, n);
+        };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    template <Layout16 L>
+    static void shade16(uint16_t *dst, uint32_t level, uint32_t n) {
+        const int f = 31 - static_cast<int>(level > 31 ? 31 : level);
+        auto step = [&]<class O>(uint32_t, typename O::V d) SPRBANK_ALWAYS_INLINE { return att16<O, L>(d, O::set16(f)); };
+        auto shortRow = [&] { scalar::shade16(dst, level, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    static void half16(uint16_t *dst, uint32_t mask, uint32_t n) {
+        auto step = [&]<class O>(uint32_t, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            return O::template srli16<1>(O::and_(d, O::set16(static_cast<int>(mask))));
+        };
+        auto shortRow = [&] { scalar::half16(dst, mask, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    template <bool kReversed>
+    static void blend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                              uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            return O::blend32(d, storedAt<O, uint32_t, kReversed>(colour, n, k),
+                              clamp32<O>(alphasAt<O, uint32_t, kReversed>(alpha, n, k)));
+        };
+        auto shortRow = [&] { scalar::blend32Direct<kReversed>(dst, alpha, colour, palette, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    template <bool kReversed>
+    static void blend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                              uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto a = clamp32<O>(pairAlphasAt<O, uint32_t, kReversed>(alpha, n, k));
+            return O::blend32(d, pairColoursAt<O, uint32_t, 4, kReversed>(palette, alpha, n, k), a);
+        };
+        auto shortRow = [&] { scalar::blend32Index4<kReversed>(dst, alpha, colour, palette, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    // Per byte (D * (31 - l)) >> 5.
+    static void shade32(uint32_t *dst, uint32_t level, uint32_t n) {
+        const int f = 31 - static_cast<int>(level > 31 ? 31 : level);
+        auto step = [&]<class O>(uint32_t, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto lo = O::template srli16<5>(O::mullo16(O::unpacklo8(d, O::zero()), O::set16(f)));
+            const auto hi = O::template srli16<5>(O::mullo16(O::unpackhi8(d, O::zero()), O::set16(f)));
+            return O::packus16(lo, hi);
+        };
+        auto shortRow = [&] { scalar::shade32(dst, level, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    static void half32(uint32_t *dst, uint32_t mask, uint32_t n) {
+        auto step = [&]<class O>(uint32_t, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            return O::template srli32<1>(O::and_(d, O::set32(static_cast<int>(mask))));
+        };
+        auto shortRow = [&] { scalar::half32(dst, mask, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    // Half(X) on 16-bit or 32-bit lanes.
+    template <class O>
+    SPRBANK_STEP static typename O::V halve16(typename O::V x, typename O::V mask) {
+        return O::template srli16<1>(O::and_(x, mask));
+    }
+    template <class O>
+    SPRBANK_STEP static typename O::V halve32(typename O::V x, typename O::V mask) {
+        return O::template srli32<1>(O::and_(x, mask));
+    }
+
+    // Half(P) + Half(D); the colours of stored 16-bit colours (kEntryBytes 0)
+    // or of palette indices.
+    template <uint32_t kEntryBytes, bool kReversed>
+    static void halfCopy16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                           uint32_t mask, uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto m = O::set16(static_cast<int>(mask));
+            typename O::V p;
+            if constexpr (kEntryBytes == 0) p = storedAt<O, uint16_t, kReversed>(colour, n, k);
+            else p = indexedAt<O, uint16_t, kEntryBytes, kReversed>(palette, colour, n, k);
+            return O::add16(halve16<O>(p, m), halve16<O>(d, m));
+        };
+        auto shortRow = [&] {
+            if constexpr (kEntryBytes == 0) scalar::halfCopy16Direct<kReversed>(dst, alpha, colour, palette, mask, n);
+            else if constexpr (kEntryBytes == 2) scalar::halfCopy16Index2<kReversed>(dst, alpha, colour, palette, mask, n);
+            else scalar::halfCopy16Index4<kReversed>(dst, alpha, colour, palette, mask, n);
+        };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    // Half(P) + Att(min(a, 31) >> 1, D).
+    template <Layout16 L, uint32_t kEntryBytes, bool kReversed>
+    static void halfBlend16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                            uint32_t mask, uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            typename O::V a, p;
+            if constexpr (kEntryBytes == 0) {
+                a = alphasAt<O, uint16_t, kReversed>(alpha, n, k);
+                p = storedAt<O, uint16_t, kReversed>(colour, n, k);
+            } else {
+                a = pairAlphasAt<O, uint16_t, kReversed>(alpha, n, k);
+                p = pairColoursAt<O, uint16_t, kEntryBytes, kReversed>(palette, alpha, n, k);
+            }
+            const auto half = O::template srli16<1>(O::min16(a, O::set16(31)));
+            return O::add16(halve16<O>(p, O::set16(static_cast<int>(mask))), att16<O, L>(d, O::sub16(O::set16(31), half)));
+        };
+        auto shortRow = [&] {
+            if constexpr (kEntryBytes == 0) scalar::halfBlend16Direct<kReversed>(dst, alpha, colour, palette, mask, n);
+            else if constexpr (kEntryBytes == 2) scalar::halfBlend16Index2<kReversed>(dst, alpha, colour, palette, mask, n);
+            else scalar::halfBlend16Index4<kReversed>(dst, alpha, colour, palette, mask, n);
+        };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    // Half(P) + Half(D) on whole 4-byte values; stored colours (kIndexed
+    // false) or palette indices.
+    template <bool kIndexed, bool kReversed>
+    static void halfCopy32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                           uint32_t mask, uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto m = O::set32(static_cast<int>(mask));
+            typename O::V p;
+            if constexpr (kIndexed) p = indexedAt<O, uint32_t, 4, kReversed>(palette, colour, n, k);
+            else p = storedAt<O, uint32_t, kReversed>(colour, n, k);
+            return O::add32(halve32<O>(p, m), halve32<O>(d, m));
+        };
+        auto shortRow = [&] {
+            if constexpr (kIndexed) scalar::halfCopy32Index4<kReversed>(dst, alpha, colour, palette, mask, n);
+            else scalar::halfCopy32Direct<kReversed>(dst, alpha, colour, palette, mask, n);
+        };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    // blend32 with min(a, 31) >> 1.
+    template <bool kIndexed, bool kReversed>
+    static void halfBlend32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                            uint32_t n) {
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            typename O::V a, p;
+            if constexpr (kIndexed) {
+                a = pairAlphasAt<O, uint32_t, kReversed>(alpha, n, k);
+                p = pairColoursAt<O, uint32_t, 4, kReversed>(palette, alpha, n, k);
+            } else {
+                a = alphasAt<O, uint32_t, kReversed>(alpha, n, k);
+                p = storedAt<O, uint32_t, kReversed>(colour, n, k);
+            }
+            return O::blend32(d, p, O::template srli32<1>(clamp32<O>(a)));
+        };
+        auto shortRow = [&] {
+            if constexpr (kIndexed) scalar::halfBlend32Index4<kReversed>(dst, alpha, colour, palette, n);
+            else scalar::halfBlend32Direct<kReversed>(dst, alpha, colour, palette, n);
+        };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    // The copy and blend rows of one direction.
+    template <bool kReversed>
+    struct Direction {
+        static constexpr LayoutRows<Row16> copy16{.index2 = copy16Index<2, kReversed>,
+                                                   .index4 = copy16Index<4, kReversed>,
+                                                   .direct = copyDirectRow<uint16_t, kReversed>};
+        template <Layout16 L>
+        static constexpr LayoutRows<Row16> blend16{.index2 = blend16Index<L, 2, kReversed>,
+                                                    .index4 = blend16Index<L, 4, kReversed>,
+                                                    .direct = blend16Direct<L, kReversed>};
+        static constexpr LayoutRows<Row32> copy32{.index4 = copy32Index4<kReversed>,
+                                                   .direct = copyDirectRow<uint32_t, kReversed>};
+        static constexpr LayoutRows<Row32> blend32{.index4 = blend32Index4<kReversed>, .direct = blend32Direct<kReversed>};
+        static constexpr LayoutRows<HalfRow16> halfCopy16{.index2 = halfCopy16Row<2, kReversed>,
+                                                           .index4 = halfCopy16Row<4, kReversed>,
+                                                           .direct = halfCopy16Row<0, kReversed>};
+        template <Layout16 L>
+        static constexpr LayoutRows<HalfRow16> halfBlend16{.index2 = halfBlend16Row<L, 2, kReversed>,
+                                                            .index4 = halfBlend16Row<L, 4, kReversed>,
+                                                            .direct = halfBlend16Row<L, 0, kReversed>};
+        static constexpr LayoutRows<HalfRow32> halfCopy32{.index4 = halfCopy32Row<true, kReversed>,
+                                                           .direct = halfCopy32Row<false, kReversed>};
+        static constexpr LayoutRows<Row32> halfBlend32{.index4 = halfBlend32Row<true, kReversed>,
+                                                        .direct = halfBlend32Row<false, kReversed>};
+    };
+    using Forwards = Direction<false>;
+    using Backwards = Direction<true>;
+
+    static constexpr Kernels table(const char *name) {
+        return {
+            .name = name,
+            .copy16 = Forwards::copy16,
+            .blend16 = {.rgb565 = Forwards::template blend16<k565>, .rgb555 = Forwards::template blend16<k555>},
+            .shade16 = {.rgb565 = shade16<k565>, .rgb555 = shade16<k555>},
+            .half16 = half16,
+            .copy32 = Forwards::copy32,
+            .blend32 = Forwards::blend32,
+            .shade32 = shade32,
+            .half32 = half32,
+            .halfCopy16 = Forwards::halfCopy16,
+            .halfBlend16 = {.rgb565 = Forwards::template halfBlend16<k565>, .rgb555 = Forwards::template halfBlend16<k555>},
+            .halfCopy32 = Forwards::halfCopy32,
+            .halfBlend32 = Forwards::halfBlend32,
+            .copy16Reversed = Backwards::copy16,
+            .blend16Reversed = {.rgb565 = Backwards::template blend16<k565>, .rgb555 = Backwards::template blend16<k555>},
+            .copy32Reversed = Backwards::copy32,
+            .blend32Reversed = Backwards::blend32,
+            .halfCopy16Reversed = Backwards::halfCopy16,
+            .halfBlend16Reversed = {.rgb565 = Backwards::template halfBlend16<k565>,
+                                    .rgb555 = Backwards::template halfBlend16<k555>},
+            .halfCopy32Reversed = Backwards::halfCopy32,
+            .halfBlend32Reversed = Backwards::halfBlend32,
+        };
+    }
+};
+
+}  // namespace
+}  // namespace sprbank
