@@ -4,12 +4,11 @@
 // validator's code, offset and message, and the layer keeps its calls inside
 // the frames and banks it owns.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 
 import {
-  calls, encodePng, fixtureBanks, icons, join, packageDir, readFileSync, tempDir, tool, toolBank, toolFailure,
-  toolPath, writeBytes,
+  calls, encodePng, fixtureBanks, icons, join, packageDir, readFileSync, render, tempDir, tool, toolBank, toolFailure,
+  writeBytes,
 } from './support.mjs';
 
 const { load, BankError, PngError, decodePng, results } = await import(join(packageDir, 'index.js'));
@@ -18,21 +17,6 @@ const sb = await load();
 const images = await Promise.all(icons.map(async (f) => decodePng(readFileSync(f))));
 const withHot = (list, hot) =>
   list.map((img) => ({ ...img, hotX: hot === 'center' ? img.width >> 1 : 0, hotY: hot === 'center' ? img.height >> 1 : 0 }));
-
-// `sprbank render` of one call: the PNG's pixels and the call's result. The
-// tool refuses calls that draw nothing (no worker for the bank in that mode,
-// or a result other than 1): then `rgba` is null and `code` what the call
-// returned, when the tool says.
-async function render(dir, bankFile, number, args) {
-  const out = join(dir, 'render.png');
-  const r = spawnSync(toolPath, ['render', bankFile, String(number), ...args, '-o', out], { encoding: 'utf8' });
-  if (r.status !== 0) {
-    assert.match(r.stderr, /draws nothing from a bank|nothing drawn/, r.stderr);
-    const returned = /returned (-?\d+)/.exec(r.stderr);
-    return { rgba: null, code: returned ? Number(returned[1]) : null };
-  }
-  return { rgba: (await decodePng(readFileSync(out))).data, code: 1 };
-}
 
 // Bank bytes equal, or the first difference.
 function sameBytes(actual, expected, what) {
