@@ -1,6 +1,7 @@
 // Fuzz target: every bank that passes the check is given to every export in
-// every display mode, at positions, clip rectangles, zoom sizes and
-// arguments drawn from the input's seed, into guard-fenced surfaces. Any
+// every display mode, at positions, clip rectangles, zoom sizes, arguments
+// and options of the calls with options (every effect, mirrored, at any size,
+// refused ones too) drawn from the input's seed, into guard-fenced surfaces. Any
 // change outside a clip rectangle, or a changed bank that no longer passes,
 // aborts; the sanitizers catch reads outside the bank.
 #include "fuzz_input.h"

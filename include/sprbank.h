@@ -13,9 +13,10 @@
  *
  * Threads: after SprDll_Init has returned, the drawing calls of every family
  * (AFF_SPR, AFF_SPW, AFF_SPRTRS50, AFF_SPRTRS, AFF_SPRALPHA, AFF_SPRECL,
- * AFF_SPROMB, AFF_SPRZOOM) may run on several threads at once as long as each
- * writes into its own surface (no two overlapping pixel buffers); so may the
- * collision tests and the queries that only read (GET_...). Several threads
+ * AFF_SPROMB, AFF_SPRZOOM, SprDraw, SprDrawMember) may run on several threads
+ * at once as long as each writes into its own surface (no two overlapping
+ * pixel buffers); so may the collision tests (SprHit too) and the queries
+ * that only read (GET_..., SprGetZone). Several threads
  * making the first lightening or shadow call of a 16-bit mode together build
  * its table once, with one allocation. The results are those of the same
  * calls made one after another. These must not overlap any call:
@@ -188,6 +189,88 @@ SPRBANK_API int32_t SPRBANK_CALL AFF_SPROMB(const void *bank, const SprSurface *
  * 1..65535, which draws nothing). */
 SPRBANK_API int32_t SPRBANK_CALL AFF_SPRZOOM(const void *bank, const SprSurface *s, int32_t x, int32_t y, int32_t zoomWidth, int32_t zoomHeight, uint32_t number) SPRBANK_NOEXCEPT;
 
+/* ---- Drawing with options --------------------------------------------------- */
+
+/* SprDraw and its companions draw with any effect, mirrored, at any size.
+ * They read a bank as AFF_SPR does (by its format key) and draw every format
+ * AFF_SPR draws in the current mode, with every effect (and, with an effect,
+ * every format that effect's own call draws too); each run kind is
+ * written with the arithmetic of the effect's own family for that depth (the
+ * blend and shade runs of effects that darken or lighten included), the
+ * colour of a pixel read as AFF_SPR reads it. So at its own size, without
+ * mirroring, SprDraw gives the pixels of the effect's own call (AFF_SPRTRS50,
+ * AFF_SPRTRS, AFF_SPRALPHA, AFF_SPRECL, AFF_SPROMB) wherever that call draws
+ * the bank, and plain drawing at a size gives those of AFF_SPRZOOM wherever
+ * it draws the bank. (AFF_SPRALPHA, AFF_SPRECL and AFF_SPROMB test the pixel
+ * flags in their own order; on a bank that is not well formed, say one with
+ * two pixel formats or 0x0010 without an encoding, SprDraw reads it as those
+ * calls do for those effects, and as AFF_SPR does where they refuse it.)
+ *
+ * Size: the sprite is sampled to width x height pixels as AFF_SPRZOOM
+ * samples it (nearest pixel, 16.16 steps, the hot spot scaled with it);
+ * clipping never changes which source pixel a target pixel shows.
+ * Mirroring is around the (scaled) hot spot: with SPR_MIRROR_X, column i of
+ * the (scaled) image lands at x + hotX - i instead of x - hotX + i, so a
+ * mirrored character stands on the same point; SPR_MIRROR_Y likewise for the
+ * rows. Positions are placed in 64 bits: no sum wraps into the clip
+ * rectangle. */
+#define SPR_EFFECT_PLAIN 0u
+#define SPR_EFFECT_TRS50 1u /* half transparency, as AFF_SPRTRS50 */
+#define SPR_EFFECT_TRS   2u /* level: opacity 0..31 as AFF_SPRTRS */
+#define SPR_EFFECT_ALPHA 3u /* the sprite's alpha alone, as AFF_SPRALPHA */
+#define SPR_EFFECT_ECL   4u /* red, green, blue: 0..31 as AFF_SPRECL */
+#define SPR_EFFECT_OMB   5u /* red, green, blue: 0..31 as AFF_SPROMB */
+#define SPR_MIRROR_X     1u /* left-right */
+#define SPR_MIRROR_Y     2u /* top-bottom */
+
+/* Level and amounts count by their low byte, above 31 read as 31, as the
+ * families read them; effects that do not use them ignore them. */
+typedef struct SprDrawOptions {
+    uint32_t effect;        /* SPR_EFFECT_... */
+    uint32_t level;         /* SPR_EFFECT_TRS */
+    uint32_t red, green, blue; /* SPR_EFFECT_ECL, SPR_EFFECT_OMB */
+    uint32_t mirror;        /* SPR_MIRROR_X | SPR_MIRROR_Y, or 0 */
+    uint32_t width, height; /* 0, 0: own size; else the drawn size, 1..65535 each */
+} SprDrawOptions;
+
+#ifdef __cplusplus
+static_assert(sizeof(SprDrawOptions) == 32, "SprDrawOptions is 32 bytes");
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+_Static_assert(sizeof(SprDrawOptions) == 32, "SprDrawOptions is 32 bytes");
+#endif
+
+/* Results of the four calls below: unlike the fixed families', each value
+ * means one thing. The tests are made in this order: the options, the
+ * number (or group), the bank's kind and format in the current mode, the
+ * slot (or member), the lightening or shadow table; nothing is drawn unless
+ * the result is SPR_DRAWN. */
+#define SPR_DRAWN         1  /* drawn (also when clipping leaves nothing visible); SprHit: on a solid pixel */
+#define SPR_EMPTY         2  /* the slot or member is empty (an SPW group whose slot is 0 too): nothing to draw */
+#define SPR_MISS          0  /* SprHit only: not on a solid pixel */
+#define SPR_BAD_OPTIONS   -1 /* unknown effect or mirror bits, a size above 65535, or one of width and height 0 */
+#define SPR_OUT_OF_RANGE  -2 /* number (group) not below the slot count */
+#define SPR_CANNOT_DRAW   -3 /* no worker for this format in this mode; an SPW bank for SprDraw, SprHit and SprGetZone; a bank without flag 0x0001 for SprDrawMember */
+#define SPR_NO_TABLE      -4 /* the lightening or shadow table could not be allocated (a later call tries again) */
+
+/* Draws sprite `number` with its hot spot at (x, y) (x = 0x80000000: the
+ * stored position, as AFF_SPR). options may be null: plain, own size. */
+SPRBANK_API int32_t SPRBANK_CALL SprDraw(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, const SprDrawOptions *options) SPRBANK_NOEXCEPT;
+
+/* Draws member `member` of group `group` of an SPW bank where AFF_SPW draws
+ * it (hot spot at 0, 0). */
+SPRBANK_API int32_t SPRBANK_CALL SprDrawMember(const void *bank, const SprSurface *s, uint32_t group, uint32_t member, const SprDrawOptions *options) SPRBANK_NOEXCEPT;
+
+/* SPR_DRAWN when the point falls on a copy or blend pixel that SprDraw would
+ * show there with these options (size and mirroring count, the effect does
+ * not, and no clip rectangle takes part), else SPR_MISS; the failures of
+ * SprDraw otherwise. SprHit needs no table: it never returns SPR_NO_TABLE. */
+SPRBANK_API int32_t SPRBANK_CALL SprHit(const void *bank, const SprPoint *point, int32_t x, int32_t y, uint32_t number, const SprDrawOptions *options) SPRBANK_NOEXCEPT;
+
+/* Writes the clipped rectangle SprDraw would cover (for dirty rectangles)
+ * and returns what SprDraw would return, never SPR_NO_TABLE. The zone is all
+ * zeros when the result is not SPR_DRAWN or nothing is visible. */
+SPRBANK_API int32_t SPRBANK_CALL SprGetZone(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, const SprDrawOptions *options, SprZone *zone) SPRBANK_NOEXCEPT;
+
 /* ---- Collision ------------------------------------------------------------ */
 
 /* SPR_RESULT_HIT when the point falls on a copy or blend pixel of the sprite
@@ -284,12 +367,14 @@ SPRBANK_API void SPRBANK_CALL CONV_SPR32_64(void *bank) SPRBANK_NOEXCEPT;
  * The guarantee. A bank that passes may be given to every call of this
  * library with any position (x = 0x80000000 included), any clip rectangle
  * inside the buffer that pixels and pitch describe (an empty or inverted one
- * included), any zoom size, effect level or amount, any collision point, any
- * slot number, and, for AFF_SPW, SPW_COLLISION and GET_SPWZ, any group below
- * the count with a member below the count the check was given (any member
- * when the group's slot is 0) or any group at or above the count; AFF_SPW,
- * SPW_COLLISION and GET_SPWZ take any group and member of a bank without
- * flag 0x0001.
+ * included), any zoom size, effect level or amount, any options of the calls
+ * with options (any SprDrawOptions: every effect, mirroring and size, refused
+ * ones included, or null), any collision or SprHit point, any slot number,
+ * and, for AFF_SPW, SprDrawMember, SPW_COLLISION and GET_SPWZ, any group
+ * below the count with a member below the count the check was given (any
+ * member when the group's slot is 0) or any group at or above the count;
+ * AFF_SPW, SprDrawMember, SPW_COLLISION and GET_SPWZ take any group and
+ * member of a bank without flag 0x0001.
  * No call then reads outside [bank, bank + size), and drawing writes only
  * pixels inside the clip rectangle. The calls that change the bank write
  * only its palette area and flags word (palette operations), the hot spot

@@ -156,6 +156,13 @@ Banks makeBanks(sprtest::Random &rng) {
     return banks;
 }
 
+// Every effect, mirrored, at its own size and at sizes smaller and larger.
+constexpr SprDrawOptions kOptions[] = {
+    {SPR_EFFECT_PLAIN, 0, 0, 0, 0, SPR_MIRROR_X, 0, 0},   {SPR_EFFECT_TRS50, 0, 0, 0, 0, SPR_MIRROR_Y, 37, 5},
+    {SPR_EFFECT_TRS, 11, 0, 0, 0, 3, 3, 200},             {SPR_EFFECT_ALPHA, 0, 0, 0, 0, 1, 0, 0},
+    {SPR_EFFECT_ECL, 0, 5, 9, 20, SPR_MIRROR_X, 37, 5},   {SPR_EFFECT_OMB, 0, 20, 9, 5, 0, 3, 200},
+};
+
 // Every drawing call, collision test and query on every bank, at positions
 // inside, across each edge and outside the clip rectangle, zoomed smaller and
 // larger.
@@ -184,6 +191,11 @@ void callEverything(const Banks &banks, const SprSurface &s) {
                 GET_SPRT(b, n, &size);
                 GET_SPROFF(b, n, &offset);
                 GET_SPRZ(b, &s, x, y, n, &zone);
+                for (const SprDrawOptions &o : kOptions) {
+                    SprDraw(b, &s, x, y, n, &o);
+                    SprHit(b, &point, x, y, n, &o);
+                    SprGetZone(b, &s, x, y, n, &o, &zone);
+                }
             }
     }
     for (const auto &bank : banks.spw) {
@@ -191,6 +203,7 @@ void callEverything(const Banks &banks, const SprSurface &s) {
         for (uint32_t g = 0; g < bank.desc.groups.size(); ++g)
             for (uint32_t m = 0; m < bank.desc.groups[g].size(); ++m) {
                 AFF_SPW(b, &s, g, m);
+                for (const SprDrawOptions &o : kOptions) SprDrawMember(b, &s, g, m, &o);
                 const SprPoint point{2, 1};
                 SPW_COLLISION(b, &point, g, m);
                 GET_SPWZ(b, &s, g, m, &zone);

@@ -1,6 +1,7 @@
-// Drawing calls of every family on several threads at once, each into its own
-// surface, while the first lightening and shadow calls race to build their
-// tables: the results equal those of the same calls made one after another.
+// Drawing calls of every family (SprDraw with any options among them) on
+// several threads at once, each into its own surface, while the first
+// lightening and shadow calls race to build their tables: the results equal
+// those of the same calls made one after another.
 #include <version>
 
 // Some Windows toolchains' standard libraries come without threads, and so does
@@ -9,6 +10,7 @@
 
 #include "core/state.h"
 #include "support/draw_compare.h"
+#include "support/draw_options.h"
 #include "support/family_calls.h"
 #include "support/library.h"
 
@@ -37,9 +39,7 @@ struct SharedBlocks {
 
 struct Draw {
     Family family;
-    uint32_t number;
-    Placement at;
-    EffectArgs args;
+    Call call;
 };
 
 // One thread's work: a bank, a surface and the calls it makes on it.
@@ -51,8 +51,7 @@ struct Job {
 
     void run(TestSurface &surface) {
         SprSurface s = surface.view();
-        for (const Draw &d : draws)
-            results.push_back(callEffect(Library{}, d.family, bank.bytes.data(), &s, d.at.x, d.at.y, d.number, d.args));
+        for (const Draw &d : draws) results.push_back(callFamily(Library{}, d.family, bank.bytes.data(), &s, d.call));
     }
 };
 
@@ -66,13 +65,25 @@ Job makeJob(sprtest::Random &rng, int index) {
     job.shape.bufWidth = job.shape.bufHeight = 64;
     job.shape.clipBottom = job.shape.clipRight = 64;
     for (int i = 0; i < 300; ++i) {
-        Draw d{kEffectFamilies[static_cast<size_t>(rng.below(std::size(kEffectFamilies)))], 0, {}, {}};
-        // The first call of each thread needs a table, so the builds race.
-        if (i == 0) d.family = index % 2 == 0 ? Family::Ecl : Family::Omb;
+        // The effect families, and SprDraw with any options now and then.
+        const size_t pick = static_cast<size_t>(rng.below(std::size(kEffectFamilies) + 2));
+        Draw d{pick < std::size(kEffectFamilies) ? kEffectFamilies[pick] : Family::Draw, {}};
         const SlotPick slot = randomSlot(rng, job.bank.desc);
-        d.number = slot.number;
-        if (slot.sprite) d.at = randomPlacement(rng, *slot.sprite, job.shape, false);
-        d.args = {rng.between(0u, 31u), rng.between(0u, 31u), rng.between(0u, 31u), rng.between(0u, 31u)};
+        d.call.number = slot.number;
+        d.call.args = {rng.between(0u, 31u), rng.between(0u, 31u), rng.between(0u, 31u), rng.between(0u, 31u)};
+        d.call.options = randomOptions(rng, slot.sprite);
+        // The first call of each thread needs a table, so the builds race.
+        if (i == 0) {
+            d.family = index % 4 == 0 ? Family::Ecl : index % 4 == 1 ? Family::Omb : Family::Draw;
+            d.call.options.effect = index % 2 == 0 ? SPR_EFFECT_ECL : SPR_EFFECT_OMB;
+        }
+        if (slot.sprite) {
+            const Placement at = d.family == Family::Draw
+                                     ? randomPlacement(rng, *slot.sprite, d.call.options, job.shape, false)
+                                     : randomPlacement(rng, *slot.sprite, job.shape, false);
+            d.call.x = at.x;
+            d.call.y = at.y;
+        }
         job.draws.push_back(d);
     }
     return job;

@@ -3,7 +3,8 @@
 // model in every mode, against the same drawing run by run, and with banks
 // between inaccessible pages, since the joined runs' data is read back from
 // each run's end.
-#include "draw/plain_writer.h"
+#include "draw/joined_runs.h"
+#include "draw/plain_rows.h"
 #include "draw/walker.h"
 #include "support/draw_compare.h"
 #include "support/page_fence.h"
@@ -119,10 +120,10 @@ void expectJoinedLikeRunByRun(Random &rng, int mode, const Case &c) {
                 TestSurface joined(shape, rng.bits());
                 TestSurface byRun(joined);
                 SprSurface a = joined.view(), r = byRun.view();
-                sprbank::PlainWriter<T, F, true> joining(view.palette());
-                sprbank::drawSprite<F>(joining, record, a, at.x, at.y);
-                sprbank::PlainWriter<T, F, false> eachRun(view.palette());
-                sprbank::drawSprite<F>(eachRun, record, r, at.x, at.y);
+                const auto rows = sprbank::plainRows<T>(F::kSource, c.encoding, view.palette());
+                typename sprbank::JoiningWriter<T, F>::Joined held;
+                sprbank::drawSprite<F>(sprbank::JoiningWriter<T, F>(rows, held), record, a, at.x, at.y, 0);
+                sprbank::drawSprite<F>(sprbank::RunWriter<T, F>(rows), record, r, at.x, at.y, 0);
                 ASSERT_TRUE(sameContents(byRun, joined)) << "bank " << b << " sprite " << slot << " draw " << d;
             }
         }

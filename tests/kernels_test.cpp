@@ -111,6 +111,9 @@ auto darkRow(Pick pick) {
 
 constexpr Shape kIndex2Copy{0, 1, 2}, kIndex4Copy{0, 1, 4}, kIndex2Pairs{2, 0, 2}, kIndex4Pairs{2, 0, 4};
 
+// The name of a row reading its run backwards: its forward twin's and this.
+constexpr const char *kReversedName = " reversed";
+
 // Every row of the 16-bit targets, in modes 0 (5-6-5) and 1 (5-5-5).
 std::vector<RowCase<uint16_t>> rows16() {
     std::vector<RowCase<uint16_t>> rows;
@@ -138,8 +141,29 @@ std::vector<RowCase<uint16_t>> rows16() {
              halfRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kIndex2]; })},
             {"halfBlend16 index4" + m, mode, kIndex4Pairs, false,
              halfRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kIndex4]; })},
+            {"halfCopy16 direct", mode, {0, 2, 0}, false,
+             halfRow<P>([](const Kernels &t) { return t.halfCopy16[kDirect]; })},
+            {"halfBlend16 direct" + m, mode, {1, 2, 0}, false,
+             halfRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kDirect]; })},
         };
         rows.insert(rows.end(), add.begin(), add.end());
+        // The rows reading their runs backwards, named as their forward twins.
+        for (ColourLayout c : {kIndex2, kIndex4, kDirect}) {
+            const char *name = c == kIndex2 ? " index2" : c == kIndex4 ? " index4" : " direct";
+            const Shape copyShape = c == kIndex2 ? kIndex2Copy : c == kIndex4 ? kIndex4Copy : Shape{0, 2, 0};
+            const Shape blendShape = c == kIndex2 ? kIndex2Pairs : c == kIndex4 ? kIndex4Pairs : Shape{1, 2, 0};
+            const std::vector<RowCase<P>> backwards = {
+                {std::string("copy16") + name + kReversedName, mode, copyShape, false,
+                 colourRow<P>([c](const Kernels &t) { return t.copy16Reversed[c]; })},
+                {std::string("blend16") + name + m + kReversedName, mode, blendShape, false,
+                 colourRow<P>([l, c](const Kernels &t) { return t.blend16Reversed[l][c]; })},
+                {std::string("halfCopy16") + name + kReversedName, mode, copyShape, false,
+                 halfRow<P>([c](const Kernels &t) { return t.halfCopy16Reversed[c]; })},
+                {std::string("halfBlend16") + name + m + kReversedName, mode, blendShape, false,
+                 halfRow<P>([l, c](const Kernels &t) { return t.halfBlend16Reversed[l][c]; })},
+            };
+            rows.insert(rows.end(), backwards.begin(), backwards.end());
+        }
     }
     return rows;
 }
@@ -159,6 +183,25 @@ std::vector<RowCase<uint32_t>> rows32() {
         {"halfCopy32 index4", 2, kIndex4Copy, false, halfRow<P>([](const Kernels &t) { return t.halfCopy32[kIndex4]; })},
         {"halfBlend32 index4", 2, kIndex4Pairs, false,
          colourRow<P>([](const Kernels &t) { return t.halfBlend32[kIndex4]; })},
+        {"halfCopy32 direct", 2, {0, 4, 0}, false, halfRow<P>([](const Kernels &t) { return t.halfCopy32[kDirect]; })},
+        {"halfBlend32 direct", 2, {1, 4, 0}, false,
+         colourRow<P>([](const Kernels &t) { return t.halfBlend32[kDirect]; })},
+        {std::string("copy32 index4") + kReversedName, 2, kIndex4Copy, false,
+         colourRow<P>([](const Kernels &t) { return t.copy32Reversed[kIndex4]; })},
+        {std::string("copy32 direct") + kReversedName, 2, {0, 4, 0}, false,
+         colourRow<P>([](const Kernels &t) { return t.copy32Reversed[kDirect]; })},
+        {std::string("blend32 index4") + kReversedName, 2, kIndex4Pairs, false,
+         colourRow<P>([](const Kernels &t) { return t.blend32Reversed[kIndex4]; })},
+        {std::string("blend32 direct") + kReversedName, 2, {1, 4, 0}, false,
+         colourRow<P>([](const Kernels &t) { return t.blend32Reversed[kDirect]; })},
+        {std::string("halfCopy32 index4") + kReversedName, 2, kIndex4Copy, false,
+         halfRow<P>([](const Kernels &t) { return t.halfCopy32Reversed[kIndex4]; })},
+        {std::string("halfCopy32 direct") + kReversedName, 2, {0, 4, 0}, false,
+         halfRow<P>([](const Kernels &t) { return t.halfCopy32Reversed[kDirect]; })},
+        {std::string("halfBlend32 index4") + kReversedName, 2, kIndex4Pairs, false,
+         colourRow<P>([](const Kernels &t) { return t.halfBlend32Reversed[kIndex4]; })},
+        {std::string("halfBlend32 direct") + kReversedName, 2, {1, 4, 0}, false,
+         colourRow<P>([](const Kernels &t) { return t.halfBlend32Reversed[kDirect]; })},
     };
 }
 
@@ -367,11 +410,55 @@ TEST_P(AllKernels, RowsStayInsideTheirRunsAtEveryAlignment) {
     forEveryRow(check, check);
 }
 
+// Every row reading its run backwards against its forward twin given the
+// run turned round (pixel k's alpha, index or colour where pixel n - 1 - k's
+// was), in every table, on random runs of every length from 1 to 300.
+TEST_P(AllKernels, ReversedRowsReadTheirRunsBackwards) {
+    const Kernels &k = *GetParam();
+    sprtest::SeededRandom rng(5);
+    const auto palette = randomBytes(rng, 1024);
+    auto check = [&]<class Pixel>(const std::vector<RowCase<Pixel>> &rows) {
+        for (const RowCase<Pixel> &backwards : rows) {
+            const std::string &name = backwards.name;
+            const size_t at = name.find(kReversedName);
+            if (at == std::string::npos) continue;
+            const RowCase<Pixel> *forwards = nullptr;
+            for (const RowCase<Pixel> &r : rows)
+                if (r.name == name.substr(0, at) && r.mode == backwards.mode) forwards = &r;
+            ASSERT_NE(forwards, nullptr) << name;
+            ASSERT_EQ(sprtest::initMode(backwards.mode), SPR_INIT_OK);
+            const Shape &shape = backwards.shape;
+            for (uint32_t n = 1; n <= 300; ++n) {
+                const RunData data(rng, shape, palette, n);
+                RunData turned = data;
+                auto turn = [n](std::vector<uint8_t> &v, const std::vector<uint8_t> &from, uint32_t size) {
+                    if (size == 0) return;  // a stream the row does not read
+                    for (uint32_t e = 0; e < n; ++e)
+                        std::memcpy(v.data() + size_t{size} * e, from.data() + size_t{size} * (n - 1 - e), size);
+                };
+                turn(turned.alpha, data.alpha, shape.alphaBytes);
+                turn(turned.colour, data.colour, shape.colourBytes);
+                turned.streams.alpha = turned.alpha.data();
+                turned.streams.colour = shape.alphaBytes == 2 ? turned.alpha.data() + 1 : turned.colour.data();
+                const uint32_t arg = argOf(backwards, rng);
+                std::vector<Pixel> want(n), got(n);
+                for (auto &p : want) p = static_cast<Pixel>(rng.bits());
+                got = want;
+                forwards->run(k, want.data(), turned.streams, arg, n);
+                backwards.run(k, got.data(), data.streams, arg, n);
+                ASSERT_EQ(want, got) << name << " n " << n;
+            }
+        }
+    };
+    check(rows16());
+    check(rows32());
+}
+
 // ---- drawings ---------------------------------------------------------------------
 
 // Whole drawings of random banks (clipped on every side at times), plain,
-// zoomed and with every effect, with the table under test and with the
-// scalar one.
+// zoomed and with every effect, mirrored too, with the table under test and
+// with the scalar one.
 TEST_P(SimdKernels, DrawingsMatchScalar) {
     const Kernels &simd = *GetParam();
     sprtest::SeededRandom rng(3);
@@ -410,6 +497,15 @@ TEST_P(SimdKernels, DrawingsMatchScalar) {
                     AFF_SPRECL(bank.data(), &s, x - 2, y + 5, number, r, g, b);
                     AFF_SPROMB(bank.data(), &s, x + 1, y - 4, number, r, g, b);
                     AFF_SPRZOOM(bank.data(), &s, x - 9, y - 1, zw, zh, number);
+                    // Every effect mirrored, at its own size and at a size.
+                    for (uint32_t effect = 0; effect < 6; ++effect) {
+                        const SprDrawOptions own{effect, level, r, g, b, 1 + effect % 3, 0, 0};
+                        const SprDrawOptions sized{effect, level, r, g, b, effect % 4, static_cast<uint32_t>(zw),
+                                                   static_cast<uint32_t>(zh)};
+                        SprDraw(bank.data(), &s, x + 4, y + 2, number, &own);
+                        SprDraw(bank.data(), &s, x - 6, y + 3, number, &sized);
+                        SprDrawMember(spw.data(), &s, member.group, member.member, &own);
+                    }
                 };
                 {
                     const KernelsInUse scalar(scalarKernels());

@@ -31,18 +31,6 @@ constexpr int32_t Nr = INT32_MIN;
 constexpr int32_t D = SPR_RESULT_DONE, N = SPR_RESULT_NOT_SERVED, T = SPR_RESULT_NO_TABLE, H = SPR_RESULT_HIT,
                   M = SPR_RESULT_NO_HIT;
 
-// A 2x2 sprite with its hot spot on its top-left pixel: each line a copy
-// pixel, then a blend pixel (a second copy pixel in lines of skip and copy
-// runs only).
-sprbank::SpriteDesc smallSprite(PixelFormat format, LineEncoding encoding) {
-    const uint32_t colour = format == PixelFormat::Index8 ? 7 : format == PixelFormat::Color16 ? 0x1234 : 0x00123456;
-    const sprbank::Run second = encoding == LineEncoding::Simple ? copy({colour}) : blend({20}, {colour});
-    sprbank::SpriteDesc s;
-    s.width = s.height = 2;
-    for (int r = 0; r < 2; ++r) s.lines.push_back({copy({colour}), second});
-    return s;
-}
-
 constexpr Layout I4A{PixelFormat::Index8, PaletteKind::FourByte, LineEncoding::Alpha};   // 0x0078
 constexpr Layout I2A{PixelFormat::Index8, PaletteKind::TwoByte, LineEncoding::Alpha};    // 0x0074
 constexpr Layout I4H{PixelFormat::Index8, PaletteKind::FourByte, LineEncoding::Halving}; // 0x0278
@@ -246,7 +234,8 @@ std::vector<uint8_t> twoStreamLine() {
 }
 
 // Which families draw which banks, in which layout, and what the rest
-// answer, for every value of the low ten flag bits in every mode.
+// answer, for every value of the low ten flag bits in every mode; the calls
+// with options with every effect too.
 TEST(Results, EveryFamilyOnEveryValueOfTheLowTenFlagBits) {
     const std::vector<uint8_t> lines[] = {oneStreamLine(), twoStreamLine()};
     for (int mode = 0; mode < 4; ++mode) {
@@ -274,6 +263,29 @@ TEST(Results, EveryFamilyOnEveryValueOfTheLowTenFlagBits) {
                     ASSERT_TRUE(sameContents(theirs, mine))
                         << familyName(family) << " flags 0x" << std::hex << flags << std::dec << " mode " << mode;
                 }
+                // The calls with options, with every effect, mirrored and at a size too.
+                for (uint32_t effect = 0; effect < 6; ++effect)
+                    for (const Family family : kOptionFamilies) {
+                        Call call;
+                        call.x = call.y = 1;
+                        call.number = 2;
+                        call.options = {effect, 9, 9, 9, 9, effect % 4, effect < 3 ? 0u : 3u, effect < 3 ? 0u : 2u};
+                        call.point = takesMember(family) ? SprPoint{0, 0} : SprPoint{1, 1};
+                        const TestSurface before(shape, 5);
+                        TestSurface mine = before, theirs = before;
+                        SprSurface a = mine.view(), b = theirs.view();
+                        const int32_t got = callFamily(Library{}, family, bank.data(), &a, call);
+                        const SprZone zone = call.zone;
+                        ASSERT_EQ(got, callFamily(model, family, bank.data(), &b, call))
+                            << familyName(family) << " effect " << effect << " flags 0x" << std::hex << flags
+                            << std::dec << " mode " << mode;
+                        ASSERT_TRUE(zone.left == call.zone.left && zone.top == call.zone.top &&
+                                    zone.width == call.zone.width && zone.height == call.zone.height)
+                            << "zone, flags 0x" << std::hex << flags << std::dec << " mode " << mode;
+                        ASSERT_TRUE(sameContents(theirs, mine))
+                            << familyName(family) << " effect " << effect << " flags 0x" << std::hex << flags
+                            << std::dec << " mode " << mode;
+                    }
             }
     }
     SprDll_Free();

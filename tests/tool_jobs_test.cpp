@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -151,6 +152,7 @@ TEST_F(ToolJobs, AnimFramesAreTheRenderedSlots) {
         {"0..3 --fps 5", {0, 1, 2, 3}, 5},
         {"3..1 --fps 12 --effect trs:12 --background '#204060'", {3, 2, 1}, 12},
         {"2 --zoom 30x20 --loops 3", {2}, 10},
+        {"1..2 --mirror x --effect trs:12", {1, 2}, 10},
     };
     for (const Case &c : cases) {
         const Outcome r = run("anim b.spr " + c.args + " -o a.png");
@@ -168,10 +170,13 @@ TEST_F(ToolJobs, AnimFramesAreTheRenderedSlots) {
             EXPECT_EQ(a.delays[f], (std::pair<uint16_t, uint16_t>{1, c.fps}));
             const std::string extra = c.args.find("--background") != std::string::npos ? " --background '#204060'"
                                                                                          : " --background checker";
-            const std::string effect = c.args.find("trs:12") != std::string::npos ? " --effect trs:12" : "";
+            std::string effect = c.args.find("trs:12") != std::string::npos ? " --effect trs:12" : "";
+            if (c.args.find("--mirror x") != std::string::npos) effect += " --mirror x";
             // Zoomed, the hot spot (24, 24) lands at 24 * floor(30 * 65536 / 48) >> 16 = 15 and
             // 24 * floor(20 * 65536 / 48) >> 16 = 9.
-            const std::string zoom = zoomed ? " --zoom 30x20 --size 30x20 --at 15,9" : " --size 48x48 --at 24,24";
+            // Mirrored, column i lands at x + 24 - i: the frame (the sprite's box) starts at x - 23.
+            const std::string at = c.args.find("--mirror x") != std::string::npos ? "23,24" : "24,24";
+            const std::string zoom = zoomed ? " --zoom 30x20 --size 30x20 --at 15,9" : " --size 48x48 --at " + at;
             ASSERT_EQ(run("render b.spr " + std::to_string(c.slots[f]) + effect + zoom + extra + " -o r.png").status, 0);
             EXPECT_EQ(a.images[f].rgba, loadPng(path("r.png")).rgba) << c.args << " frame " << f;
         }
@@ -182,6 +187,50 @@ TEST_F(ToolJobs, AnimFramesAreTheRenderedSlots) {
     EXPECT_EQ(run("anim c32.spr 0..2 --effect trs50 -o a.png").status, 2);
     EXPECT_EQ(run("anim b.spr 2..4 -o a.png").status, 2);
     EXPECT_EQ(run("anim b.spr 0..1 --fps 0 -o a.png").status, 1);
+}
+
+// render with --mirror, and with --effect and --zoom together, draws what
+// SprDraw draws with those options: the frames compared with one drawn here
+// through the library, hot spot at --at, on a black frame of --size.
+TEST_F(ToolJobs, RenderWithOptionsIsSprDraw) {
+    ASSERT_EQ(run("build " + kThree + " --format color32 --hot center -o c32.spr").status, 0);
+    // 2-byte palettes draw in mode 32 with the effects whose own calls draw them.
+    ASSERT_EQ(run("build " + kThree + " --format index8 --palette 2 --encoding halving -o p2.spr").status, 0);
+    struct Case {
+        std::string bank, args;
+        SprDrawOptions options;
+    };
+    const Case cases[] = {
+        {"c32.spr", "--mirror x", {SPR_EFFECT_PLAIN, 0, 0, 0, 0, SPR_MIRROR_X, 0, 0}},
+        {"c32.spr", "--mirror y --effect alpha", {SPR_EFFECT_ALPHA, 0, 0, 0, 0, SPR_MIRROR_Y, 0, 0}},
+        {"c32.spr", "--mirror xy --effect trs:12 --zoom 60x40", {SPR_EFFECT_TRS, 12, 0, 0, 0, 3, 60, 40}},
+        {"c32.spr", "--effect omb:9,20,31 --zoom 30x70", {SPR_EFFECT_OMB, 0, 9, 20, 31, 0, 30, 70}},
+        {"p2.spr", "--mirror y --effect alpha", {SPR_EFFECT_ALPHA, 0, 0, 0, 0, SPR_MIRROR_Y, 0, 0}},
+        {"p2.spr", "--effect ecl:5,6,7 --zoom 50x20", {SPR_EFFECT_ECL, 0, 5, 6, 7, 0, 50, 20}},
+    };
+    const Outcome refused = run("render p2.spr 1 --mirror x --mode 32 -o r.png");
+    EXPECT_NE(refused.err.find("SprDraw draws nothing from a bank of indices, 2-byte palette"), std::string::npos)
+        << refused.err;
+    constexpr uint32_t kW = 80, kH = 90;
+    for (const Case &c : cases) {
+        const std::string bank = slurp(path(c.bank));
+        const Outcome r = run("render " + c.bank + " 1 " + c.args + " --at 40,45 --size 80x90 --mode 32 --background '#808080' -o r.png");
+        ASSERT_EQ(r.status, 0) << c.args << "\n" << r.err;
+        ASSERT_EQ(initMode(2), SPR_INIT_OK);
+        std::vector<uint32_t> frame(kW * kH, 0x808080);
+        const SprSurface s{frame.data(), kW, 0, static_cast<int32_t>(kH), 0, static_cast<int32_t>(kW)};
+        ASSERT_EQ(SprDraw(bank.data(), &s, 40, 45, 1, &c.options), SPR_DRAWN) << c.args;
+        EXPECT_NE(std::count(frame.begin(), frame.end(), 0x808080u), static_cast<ptrdiff_t>(frame.size())) << c.args;
+        const sprbank::Image drawn = loadPng(path("r.png"));
+        ASSERT_EQ(drawn.width, kW);
+        ASSERT_EQ(drawn.height, kH);
+        for (uint32_t i = 0; i < kW * kH; ++i) {
+            const uint32_t p = frame[i];
+            const uint8_t want[4] = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
+                                     255};
+            ASSERT_EQ(std::memcmp(drawn.rgba.data() + 4 * size_t{i}, want, 4), 0) << c.args << " pixel " << i;
+        }
+    }
 }
 
 // Every sprite in a cell, scaled, over a checkerboard: the same pixels as

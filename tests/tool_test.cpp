@@ -88,7 +88,7 @@ TEST_F(Tool, BadArgumentsExitOne) {
         "render " + bank + " 0 -o x.png --effect glow",
         "render " + bank + " 0 -o x.png --effect trs:40",
         "render " + bank + " 0 -o x.png --zoom 0x10",
-        "render " + bank + " 0 -o x.png --zoom 20x20 --effect alpha",
+        "render " + bank + " 0 -o x.png --mirror z",
         "render " + bank + " 0 -o x.png --clip 0,0,500,500",
         "render " + bank + " 0 -o x.png --background '#12345'",
         "extract " + bank,

@@ -22,11 +22,7 @@ TEST_P(ZoomCompare, MatchesModel) {
     for (const FormatCombo &combo : plainWorkerCombos()) {
         const int banks = zoomsIn(combo, mode()) ? 25 : 4;
         for (int b = 0; b < banks; ++b) {
-            RandomBankOptions options;
-            options.storedPositions = b % 3 == 0;
-            options.maxHeight = b % 2 == 0 ? 12 : 60;
-            TestBank bank = makeBank(rng, combo.format, combo.palette, combo.encoding, options);
-            if (combo.encoding != sprbank::LineEncoding::Simple && b % 4 == 1) inflateLevelBytes(rng, bank);
+            const TestBank bank = seriesBank(rng, combo, b);
             for (int d = 0; d < 120; ++d) {
                 const SurfaceShape shape = randomShape(rng, pixelSize(), d % 8 == 0 ? 160 : 48);
                 const SlotPick slot = randomSlot(rng, bank.desc);
@@ -34,7 +30,7 @@ TEST_P(ZoomCompare, MatchesModel) {
                 Placement at;
                 if (slot.sprite) {
                     zoom = randomZoomSize(rng, *slot.sprite);
-                    at = randomZoomPlacement(rng, *slot.sprite, zoom, shape, options.storedPositions);
+                    at = randomZoomPlacement(rng, *slot.sprite, zoom, shape, bank.desc.storedPositions);
                 }
                 const auto result = drawsLikeModel(shape, rng.bits(), [&](SprSurface &s, bool useModel) {
                     return useModel

@@ -163,9 +163,29 @@ export interface DrawOptions {
   level?: number;
   /** Amounts 0..31 for 'ecl' and 'omb'. */
   rgb?: [number, number, number];
-  /** AFF_SPRZOOM to this size (drawn plainly). */
+  /** Drawn at this size, 1..65535 each way (AFF_SPRZOOM; with an effect, SprDraw). */
   zoom?: { width: number; height: number };
+  /** Mirrored round the (scaled) hot spot, through SprDraw. */
+  mirror?: Mirror;
 }
+
+/** Left-right, top-bottom, or both. */
+export type Mirror = 'x' | 'y' | 'xy';
+
+/** What SprDraw, SprDrawMember, SprHit and SprGetZone return. */
+export const results: {
+  readonly DRAWN: 1;
+  /** The slot or member is empty. */
+  readonly EMPTY: 2;
+  /** SprHit: not on a solid pixel. */
+  readonly MISS: 0;
+  readonly BAD_OPTIONS: -1;
+  readonly OUT_OF_RANGE: -2;
+  /** No worker for the bank's format in this mode, or an SPW bank for the one-level calls. */
+  readonly CANNOT_DRAW: -3;
+  /** The lightening or shadow table could not be allocated. */
+  readonly NO_TABLE: -4;
+};
 
 /** A frame buffer of one display mode in the library's memory, with its clip rectangle. Free it when done. */
 export class Frame {
@@ -180,12 +200,17 @@ export class Frame {
   pixels(): Uint16Array | Uint32Array;
   /** Every pixel the mode's nearest colour to an 8-bit one. */
   fill(red: number, green: number, blue: number): void;
-  /** Draws sprite `number` with its hot spot at (x, y); returns what the export returned (1 when drawn). */
+  /**
+   * Draws sprite `number` with its hot spot at (x, y); returns what the export returned (1 when drawn).
+   * Mirroring, or an effect with zoom, draws through SprDraw (see results).
+   */
   draw(bank: Bank, number: number, x: number, y: number, options?: DrawOptions): number;
-  /** AFF_SPW, with the surface's origin moved to (x, y) of the frame. */
-  drawMember(bank: Bank, group: number, member: number, x?: number, y?: number): number;
-  /** GET_SPRZ. */
-  zone(bank: Bank, number: number, x: number, y: number): Zone;
+  /** AFF_SPW, with the surface's origin moved to (x, y) of the frame; with an effect, zoom or mirror, SprDrawMember. */
+  drawMember(bank: Bank, group: number, member: number, x?: number, y?: number, options?: DrawOptions): number;
+  /** SprHit in the frame's mode: results.DRAWN on a solid pixel, results.MISS off it, else SprDraw's failure. */
+  hit(bank: Bank, number: number, x: number, y: number, px: number, py: number, options?: DrawOptions): number;
+  /** GET_SPRZ; with zoom or mirror, SprGetZone in the frame's mode, its result in `result`. */
+  zone(bank: Bank, number: number, x: number, y: number, options?: DrawOptions): Zone & { result?: number };
   /** GET_SPWZ, with the origin at (x, y). */
   memberZone(bank: Bank, group: number, member: number, x?: number, y?: number): Zone;
   /** RGBA bytes: channels widened to 8 bits, alpha 255. */

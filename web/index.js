@@ -5,7 +5,7 @@ import createSprbank from './sprbank.js';
 import createSprbankAuthor from './sprbank-author.js';
 import { instantiate } from './lib.js';
 
-export { Bank, BankError, Frame, Sprbank, effects } from './lib.js';
+export { Bank, BankError, Frame, Sprbank, effects, results } from './lib.js';
 export { PngError, decodePng } from './png.js';
 
 const inNode = typeof process === 'object' && typeof process.versions?.node === 'string' && typeof window === 'undefined';

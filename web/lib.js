@@ -442,6 +442,37 @@ function rgbOf(options) {
 /** The effect names draw() takes. */
 export const effects = Object.freeze(Object.keys(kFamilies));
 
+/** What SprDraw, SprDrawMember, SprHit and SprGetZone return: each value means one thing. */
+export const results = Object.freeze({
+  DRAWN: 1, EMPTY: 2, MISS: 0, BAD_OPTIONS: -1, OUT_OF_RANGE: -2, CANNOT_DRAW: -3, NO_TABLE: -4,
+});
+
+const kMirrors = { x: 1, y: 2, xy: 3 };
+const kOptionsAt = 160; // SprDrawOptions (32 bytes) in the scratch area
+
+// Whether a call takes the calls with options: mirroring, an effect at a
+// size, or (members) any effect or size.
+function usesOptions(options, member) {
+  const effect = options.effect ?? 'plain';
+  return options.mirror !== undefined || (options.zoom !== undefined && (member || effect !== 'plain')) ||
+    (member && effect !== 'plain');
+}
+
+// SprDrawOptions written to the scratch area, checked as the families check their arguments.
+function writeOptions(core, options) {
+  const effect = Object.keys(kFamilies).indexOf(options.effect ?? 'plain');
+  if (effect < 0) throw new RangeError(`effect '${options.effect}': expected one of ${effects.join(', ')}`);
+  const mirror = options.mirror === undefined ? 0 : kMirrors[options.mirror];
+  if (mirror === undefined) throw new RangeError(`mirror '${options.mirror}': expected 'x', 'y' or 'xy'`);
+  const { width, height } = options.zoom ?? { width: 0, height: 0 };
+  const sized = options.zoom !== undefined;
+  const rgb = effect >= 4 ? rgbOf(options) : [0, 0, 0];
+  const p = core.scratch + kOptionsAt;
+  core.u32.set([effect, effect === 2 ? level(options.level ?? 31, 'level') : 0, ...rgb, mirror,
+    sized ? integer(width, 'zoom width', 1, 65535) : 0, sized ? integer(height, 'zoom height', 1, 65535) : 0], p >> 2);
+  return p;
+}
+
 /** A frame buffer of one display mode in the library's memory, with its clip rectangle. */
 export class Frame {
   constructor(core, mode, width, height) {
@@ -496,8 +527,11 @@ export class Frame {
   /**
    * Draws sprite `number` with its hot spot at (x, y): plainly, with an effect
    * (options.effect: 'plain', 'trs50', 'trs' with options.level, 'alpha',
-   * 'ecl' or 'omb' with options.rgb) or zoomed (options.zoom: {width, height},
-   * plainly). Returns what the export returned (1 when drawn).
+   * 'ecl' or 'omb' with options.rgb), zoomed (options.zoom: {width, height})
+   * or mirrored round the hot spot (options.mirror: 'x', 'y' or 'xy').
+   * Mirroring, or an effect with zoom, draws through SprDraw (see results);
+   * the rest through the effect's own export. Returns what the export
+   * returned (1 when drawn).
    */
   draw(bank, number, x, y, options = {}) {
     const core = this.core;
@@ -506,8 +540,8 @@ export class Frame {
     const args = [core.m, b.live(), this.surface, coordinate(x, 'x'), coordinate(y, 'y')];
     unsigned(number, 'sprite');
     const effect = options.effect ?? 'plain';
+    if (usesOptions(options, false)) return core.m._SprDraw(...args.slice(1), number, writeOptions(core, options));
     if (options.zoom) {
-      if (effect !== 'plain') throw new RangeError('zoomed drawing is plain: no effect with zoom');
       const { width, height } = options.zoom;
       return core.m._AFF_SPRZOOM(...args.slice(1), integer(width, 'zoom width', 1, 65535),
         integer(height, 'zoom height', 1, 65535), number);
@@ -519,13 +553,33 @@ export class Frame {
 
   /**
    * AFF_SPW: member `member` of group `group` of an SPW bank. The call draws
-   * at the surface's origin; (x, y) moves that origin into the frame.
+   * at the surface's origin; (x, y) moves that origin into the frame. With
+   * an effect, zoom or mirror (options as draw takes them), SprDrawMember.
    */
-  drawMember(bank, group, member, x = 0, y = 0) {
+  drawMember(bank, group, member, x = 0, y = 0, options = {}) {
     bank.checkMember(group, member);
     const b = bank.preparedFor(this.mode);
-    this.core.useMode(this.mode);
-    return this.atOrigin(x, y, (s) => this.core.m._AFF_SPW(b.live(), s, group, member));
+    const c = this.core;
+    c.useMode(this.mode);
+    if (usesOptions(options, true)) {
+      const o = writeOptions(c, options);
+      return this.atOrigin(x, y, (s) => c.m._SprDrawMember(b.live(), s, group, member, o));
+    }
+    return this.atOrigin(x, y, (s) => c.m._AFF_SPW(b.live(), s, group, member));
+  }
+
+  /**
+   * SprHit in this frame's mode: 1 (results.DRAWN) when (px, py) falls on a
+   * solid pixel of the sprite drawn at (x, y) with these options (zoom and
+   * mirror count, the effect does not), 0 when not, else SprDraw's failure.
+   */
+  hit(bank, number, x, y, px, py, options = {}) {
+    const c = this.core;
+    const b = bank.preparedFor(this.mode);
+    c.useMode(this.mode);
+    const o = writeOptions(c, options);
+    c.i32.set([coordinate(px, 'px'), coordinate(py, 'py')], c.scratch >> 2);
+    return c.m._SprHit(b.live(), c.scratch, coordinate(x, 'x'), coordinate(y, 'y'), unsigned(number, 'sprite'), o);
   }
 
   // Calls `call` with a surface whose origin is (x, y) of this frame and
@@ -541,12 +595,23 @@ export class Frame {
     return call(s);
   }
 
-  /** GET_SPRZ: the visible rectangle of the sprite drawn at (x, y). */
-  zone(bank, number, x, y) {
+  /**
+   * GET_SPRZ: the visible rectangle of the sprite drawn at (x, y). With zoom
+   * or mirror (options as draw takes them), SprGetZone in this frame's mode,
+   * and the call's result as `result`.
+   */
+  zone(bank, number, x, y, options = {}) {
     const c = this.core;
     c.i32.fill(0, c.scratch >> 2, (c.scratch >> 2) + 4);
-    c.m._GET_SPRZ(bank.live(), this.surface, coordinate(x, 'x'), coordinate(y, 'y'), unsigned(number, 'sprite'), c.scratch);
-    return this.zoneOut();
+    const args = [this.surface, coordinate(x, 'x'), coordinate(y, 'y'), unsigned(number, 'sprite')];
+    if (options.mirror === undefined && options.zoom === undefined) {
+      c.m._GET_SPRZ(bank.live(), ...args, c.scratch);
+      return this.zoneOut();
+    }
+    const b = bank.preparedFor(this.mode);
+    c.useMode(this.mode);
+    const result = c.m._SprGetZone(b.live(), ...args, writeOptions(c, options), c.scratch);
+    return { ...this.zoneOut(), result };
   }
 
   /** GET_SPWZ: the visible rectangle of an SPW member as drawMember(bank, group, member, x, y) draws it. */

@@ -39,7 +39,24 @@ double bounce(double p, double v, double t, double lo, double hi) {
     return lo + (w <= span ? w : 2 * span - w);
 }
 
+// Whether that point moves towards lower values at time t.
+bool bouncesBack(double p, double v, double t, double lo, double hi) {
+    const double span = hi - lo;
+    const double u = std::fmod(p - lo + v * t, 2 * span);
+    const bool outward = (u < 0 ? u + 2 * span : u) <= span;
+    return outward == (v < 0);
+}
+
 int32_t rounded(double v) { return static_cast<int32_t>(std::lround(v)); }
+
+// Options of the calls with options.
+SprDrawOptions options(uint32_t effect, uint32_t mirror, uint32_t size = 0) {
+    SprDrawOptions o{};
+    o.effect = effect;
+    o.mirror = mirror;
+    o.width = o.height = size;
+    return o;
+}
 
 }  // namespace
 
@@ -119,6 +136,7 @@ void Scene::update(double t, Pointer pointer, int fps) {
         a.y = rounded(groundY - lift);
         a.shadowX = rounded(groundX + 0.5 * lift);
         a.shadowY = rounded(groundY + 4);
+        a.mirror = bouncesBack(a.x0, a.vx, t, -kMargin, width_ + kMargin) ? SPR_MIRROR_X : 0;
     }
     // Back to front by where each stands on the floor.
     std::sort(order_.begin(), order_.end(), [&](size_t l, size_t r) {
@@ -130,13 +148,15 @@ void Scene::update(double t, Pointer pointer, int fps) {
     const SprPoint at{pointer.x, pointer.y};
     for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
         const Actor &a = actors_[*it];
-        if (SPR_COLLISION(assets_.sprites.data(), &at, a.x, a.y, a.sprite) == SPR_RESULT_HIT) {
+        const SprDrawOptions turned = options(SPR_EFFECT_PLAIN, a.mirror);
+        if (SprHit(assets_.sprites.data(), &at, a.x, a.y, a.sprite, &turned) == SPR_DRAWN) {
             highlighted_ = static_cast<int>(*it);
             break;
         }
     }
     fadeLevel_ = static_cast<uint32_t>(std::clamp(rounded(15.5 + 15.5 * std::sin(1.7 * t + 0.33)), 0, 31));
     zoomSize_ = static_cast<uint32_t>(rounded(76 + 44 * std::sin(2.4 * t)));
+    lightSize_ = static_cast<uint32_t>(rounded(124 + 28 * std::sin(3.1 * t)));  // around its own 128
     fps_ = fps;
 }
 
@@ -159,8 +179,8 @@ void Scene::check(Export e, int32_t result) const {
 }
 
 std::vector<std::string> Scene::refusals() const {
-    static const char *const kNames[kExports] = {"AFF_SPR",    "AFF_SPW",   "AFF_SPRTRS50", "AFF_SPRTRS",
-                                                 "AFF_SPRALPHA", "AFF_SPRECL", "AFF_SPROMB", "AFF_SPRZOOM"};
+    static const char *const kNames[kExports] = {"AFF_SPR",    "AFF_SPW",    "AFF_SPRTRS50", "AFF_SPRTRS", "AFF_SPRALPHA",
+                                                 "AFF_SPRECL", "AFF_SPROMB", "AFF_SPRZOOM",  "SprDraw"};
     std::vector<std::string> out;
     for (int e = 0; e < kExports; ++e)
         if (refused_[e]) out.emplace_back(kNames[e]);
@@ -181,16 +201,39 @@ void Scene::drawShadows(const SprSurface &field) const {
     for (size_t i : order_) {
         const Actor &a = actors_[i];
         // A ghost's body is translucent, so its own alpha makes a soft shadow;
-        // solid sprites darken the floor by fixed amounts instead.
-        if (a.sprite == ghost_) check(kAlpha, AFF_SPRALPHA(bank, &field, a.shadowX, a.shadowY, a.sprite));
-        else check(kOmb, AFF_SPROMB(bank, &field, a.shadowX, a.shadowY, a.sprite, shadow_[0], shadow_[1], shadow_[2]));
+        // solid sprites darken the floor by fixed amounts instead. Shadows
+        // turn round with their sprites: the fixed families draw those
+        // facing right, SprDraw those facing left.
+        if (a.mirror == 0) {
+            if (a.sprite == ghost_) check(kAlpha, AFF_SPRALPHA(bank, &field, a.shadowX, a.shadowY, a.sprite));
+            else check(kOmb, AFF_SPROMB(bank, &field, a.shadowX, a.shadowY, a.sprite, shadow_[0], shadow_[1], shadow_[2]));
+            continue;
+        }
+        SprDrawOptions o = options(a.sprite == ghost_ ? SPR_EFFECT_ALPHA : SPR_EFFECT_OMB, a.mirror);
+        o.red = shadow_[0], o.green = shadow_[1], o.blue = shadow_[2];
+        check(kDraw, SprDraw(bank, &field, a.shadowX, a.shadowY, a.sprite, &o));
     }
+    // The centrepiece's shadow, scaled with it, falls below and to the right.
+    SprDrawOptions o = options(SPR_EFFECT_OMB, 0, zoomSize_);
+    o.red = shadow_[0], o.green = shadow_[1], o.blue = shadow_[2];
+    const auto z = static_cast<int32_t>(zoomSize_);
+    check(kDraw, SprDraw(bank, &field, width_ / 2 + z / 8, (kBarHeight + height_) / 2 + z / 5, star_, &o));
 }
 
 void Scene::drawSprites(const SprSurface &field) const {
     const void *bank = assets_.sprites.data();
     for (size_t i : order_) {
         const Actor &a = actors_[i];
+        if (a.mirror != 0) {
+            // Walking left: the same looks, turned round the hot spot.
+            const uint32_t effect = a.look == Look::Plain ? SPR_EFFECT_PLAIN
+                                    : a.look == Look::Half ? SPR_EFFECT_TRS50
+                                                           : SPR_EFFECT_TRS;
+            SprDrawOptions o = options(effect, a.mirror);
+            o.level = fadeLevel_;
+            check(kDraw, SprDraw(bank, &field, a.x, a.y, a.sprite, &o));
+            continue;
+        }
         switch (a.look) {
         case Look::Plain: check(kSpr, AFF_SPR(bank, &field, a.x, a.y, a.sprite)); break;
         case Look::Half: check(kTrs50, AFF_SPRTRS50(bank, &field, a.x, a.y, a.sprite)); break;
@@ -205,9 +248,14 @@ void Scene::drawSprites(const SprSurface &field) const {
 void Scene::drawLights(const SprSurface &field) const {
     if (highlighted_ >= 0) {
         const Actor &a = actors_[static_cast<size_t>(highlighted_)];
-        check(kEcl, AFF_SPRECL(assets_.sprites.data(), &field, a.x, a.y, a.sprite, 10, 10, 10));
+        SprDrawOptions o = options(SPR_EFFECT_ECL, a.mirror);
+        o.red = o.green = o.blue = 10;
+        check(kDraw, SprDraw(assets_.sprites.data(), &field, a.x, a.y, a.sprite, &o));
     }
-    check(kEcl, AFF_SPRECL(assets_.lights.data(), &field, pointer_.x, pointer_.y, 0, 9, 8, 5));
+    // The pointer's light breathes: drawn at a size that swells and shrinks.
+    SprDrawOptions o = options(SPR_EFFECT_ECL, 0, lightSize_);
+    o.red = 9, o.green = 8, o.blue = 5;
+    check(kDraw, SprDraw(assets_.lights.data(), &field, pointer_.x, pointer_.y, 0, &o));
 }
 
 void Scene::text(const SprSurface &s, int x, int y, const char *chars) const {

@@ -1,7 +1,8 @@
 // The animated scene: sample sprites wandering over a tiled floor and out
-// past the window's edges with their shadows, one fading in and out, a
-// pulsing zoom, a light that follows the pointer, the sprite under the
-// pointer lit up, and a bar with the frame rate over it all.
+// past the window's edges with their shadows, turned round when they walk
+// left, one fading in and out, a pulsing zoom over its own zoomed shadow, a
+// pulsing light that follows the pointer, the sprite under the pointer lit
+// up, and a bar with the frame rate over it all.
 #pragma once
 
 #include <sprbank.h>
@@ -44,13 +45,14 @@ private:
         double x0 = 0, y0 = 0, vx = 0, vy = 0, phase = 0;
         int32_t x = 0, y = 0;              // hot spot this frame
         int32_t shadowX = 0, shadowY = 0;  // where its shadow falls
+        uint32_t mirror = 0;               // SPR_MIRROR_X while it walks left
     };
     // Pixels drawn by the host itself, rows without padding.
     struct Picture {
         int width = 0, height = 0;
         std::vector<uint8_t> bytes;
     };
-    enum Export : uint8_t { kSpr, kSpw, kTrs50, kTrs, kAlpha, kEcl, kOmb, kZoom, kExports };
+    enum Export : uint8_t { kSpr, kSpw, kTrs50, kTrs, kAlpha, kEcl, kOmb, kZoom, kDraw, kExports };
 
     template <class Colour>
     Picture picture(int height, Colour colour) const;
@@ -73,7 +75,7 @@ private:
     std::vector<size_t> order_;  // actors back to front
     int highlighted_ = -1;       // the actor under the pointer
     Pointer pointer_;
-    uint32_t fadeLevel_ = 31, zoomSize_ = 48;
+    uint32_t fadeLevel_ = 31, zoomSize_ = 48, lightSize_ = 128;
     uint32_t shadow_[3];  // red, green, blue amounts of the cast shadows
     int fps_ = 0;
     mutable bool refused_[kExports] = {};

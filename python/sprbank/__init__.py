@@ -6,6 +6,7 @@ banks built from images.
     bank = sprbank.Bank.open("game.spr")      # checked by the validator first
     frame = sprbank.new_frame(320, 200)       # uint16 (200, 320) for 565
     bank.draw(frame, 160, 100, 3)             # sprite 3, hot spot at (160, 100)
+    bank.draw(frame, 40, 100, 3, effect=("shadow", 8, 8, 8), mirror="x", size=(64, 32))
     rgba = sprbank.to_rgba(frame, "565")      # uint8 (200, 320, 4)
 
 Display mode. The library has one display configuration, set by init(mode)
@@ -24,6 +25,8 @@ an empty member, or a format the mode has no worker for). They raise
 IndexError for a number, group or member out of range, DrawError when the
 family does not draw this bank in the current mode, and MemoryError when the
 lightening or shadow table cannot be allocated (a later call tries again).
+With effect, mirror or size (draw, draw_member, hit, zone) the calls with
+options answer, and refused options raise ValueError.
 Drawing runs with the GIL released: threads drawing into separate frames run
 in parallel.
 """

@@ -8,6 +8,11 @@ import numpy.typing as npt
 
 Frame = Union[npt.NDArray[np.uint16], npt.NDArray[np.uint32], npt.NDArray[np.uint8]]
 Clip = Tuple[int, int, int, int]
+Effect = Union[str, Tuple[str, int], Tuple[str, int, int, int]]
+"""plain, trs50 or alpha; ("trs", opacity); ("light", red, green, blue) or
+("shadow", red, green, blue): levels 0..31."""
+Mirror = str  # "x", "y" or "xy"
+Size = Tuple[int, int]
 Path = Union[str, PathLike]
 
 STORED_POSITION: int
@@ -70,7 +75,16 @@ class Bank:
     this mode (or for an SPW bank), MemoryError when a lightening or shadow
     table cannot be allocated, ModeError before init(), TypeError or
     ValueError for a frame that is not one of the mode's or a clip outside
-    it. They run with the GIL released."""
+    it. They run with the GIL released.
+
+    Options. draw, draw_member, hit and zone take effect, mirror and size:
+    with any of them given they call SprDraw, SprDrawMember, SprHit or
+    SprGetZone, which draw (or answer for) every format plain drawing draws
+    in the mode, with any effect, mirrored around the (scaled) hot spot and
+    sampled to width x height (1..65535) as draw_zoom samples. Refused
+    options raise ValueError (TypeError for values of the wrong type); hit
+    and zone with options need init() too, and answer for every format draw
+    draws."""
 
     def __init__(self, data: Union[bytes, bytearray, memoryview], *, members: Optional[Sequence[int]] = None) -> None: ...
     @staticmethod
@@ -97,14 +111,19 @@ class Bank:
         """(hotX, hotY), None for an empty slot (GET_SPROFF)."""
     def set_hot_spot(self, number: int, x: int, y: int) -> None:
         """Stores a new hot spot in the bank (MOD_SPROFF)."""
-    def zone(self, x: int, y: int, number: int, *, clip: Clip) -> Tuple[int, int, int, int]:
+    def zone(self, x: int, y: int, number: int, *, clip: Clip, effect: Optional[Effect] = None,
+             mirror: Optional[Mirror] = None, size: Optional[Size] = None) -> Tuple[int, int, int, int]:
         """(left, top, width, height) the sprite covers drawn at (x, y)
-        within clip; width and height 0 when nothing (GET_SPRZ)."""
+        within clip; width and height 0 when nothing (GET_SPRZ; with
+        options SprGetZone: all zeros when nothing)."""
     def member_zone(self, group: int, member: int, *, clip: Clip) -> Tuple[int, int, int, int]:
         """The same for an SPW member as draw_member draws it (GET_SPWZ)."""
 
-    def draw(self, frame: Frame, x: int, y: int, number: int, *, clip: Optional[Clip] = None) -> bool:
-        """Draws sprite `number` with its hot spot at (x, y) (AFF_SPR)."""
+    def draw(self, frame: Frame, x: int, y: int, number: int, *, clip: Optional[Clip] = None,
+             effect: Optional[Effect] = None, mirror: Optional[Mirror] = None, size: Optional[Size] = None) -> bool:
+        """Draws sprite `number` with its hot spot at (x, y) (AFF_SPR; with
+        options SprDraw: e.g. effect=("shadow", 8, 8, 8), mirror="x",
+        size=(64, 32))."""
     def draw_trs50(self, frame: Frame, x: int, y: int, number: int, *, clip: Optional[Clip] = None) -> bool:
         """50% transparency (AFF_SPRTRS50)."""
     def draw_trs(self, frame: Frame, x: int, y: int, number: int, opacity: int, *,
@@ -121,14 +140,21 @@ class Bank:
     def draw_zoom(self, frame: Frame, x: int, y: int, number: int, width: int, height: int, *,
                   clip: Optional[Clip] = None) -> bool:
         """Draws the sprite scaled to width x height, 1..65535 (AFF_SPRZOOM)."""
-    def draw_member(self, frame: Frame, group: int, member: int, *, clip: Optional[Clip] = None) -> bool:
+    def draw_member(self, frame: Frame, group: int, member: int, *, clip: Optional[Clip] = None,
+                    effect: Optional[Effect] = None, mirror: Optional[Mirror] = None,
+                    size: Optional[Size] = None) -> bool:
         """Draws a member of an SPW bank at (0, 0) (AFF_SPW). False: the
-        member is empty, or the mode has no worker for the bank's format."""
+        member is empty, or the mode has no worker for the bank's format.
+        With options (SprDrawMember) False only for an empty member; a
+        format the mode does not draw raises DrawError."""
 
-    def hit(self, point: Tuple[int, int], x: int, y: int, number: int) -> bool:
+    def hit(self, point: Tuple[int, int], x: int, y: int, number: int, *, effect: Optional[Effect] = None,
+            mirror: Optional[Mirror] = None, size: Optional[Size] = None) -> bool:
         """Whether the point falls on a solid (copy or blend) pixel of the
         sprite drawn at (x, y) (SPR_COLLISION); False for an empty slot and
-        for banks of 32-bit colours, which the test does not serve."""
+        for banks of 32-bit colours, which the test does not serve. With
+        options (SprHit) mirroring and size count, the effect does not, and
+        32-bit colours are served where draw draws them."""
     def member_hit(self, point: Tuple[int, int], group: int, member: int) -> bool:
         """The same for an SPW member (SPW_COLLISION)."""
 

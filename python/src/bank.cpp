@@ -14,6 +14,7 @@
 
 #include <filesystem>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -156,6 +157,142 @@ bool drawSprite(const Bank &bank, const py::array &frame, uint32_t number, const
         return call(b, s);
     });
     return drawn(r, emptySlot, name, tables);
+}
+
+// ---- Drawing with options ------------------------------------------------------
+
+// An integer argument (anything with __index__), or TypeError naming `what`.
+int64_t integer(const py::handle &h, const std::string &what) {
+    const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(h.ptr()));
+    if (!index) {
+        PyErr_Clear();
+        throw py::type_error(what + ": expected an integer, got " + py::repr(h).cast<std::string>());
+    }
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    return overflow > 0 ? INT64_MAX : overflow < 0 ? INT64_MIN : v;
+}
+
+struct EffectName {
+    const char *name;
+    uint32_t effect;
+    std::vector<const char *> levels;  // what the levels after the name are
+};
+
+const std::vector<EffectName> &effectNames() {
+    static const std::vector<EffectName> names = {
+        {"plain", SPR_EFFECT_PLAIN, {}},      {"trs50", SPR_EFFECT_TRS50, {}},
+        {"trs", SPR_EFFECT_TRS, {"opacity"}}, {"alpha", SPR_EFFECT_ALPHA, {}},
+        {"light", SPR_EFFECT_ECL, {"red", "green", "blue"}}, {"shadow", SPR_EFFECT_OMB, {"red", "green", "blue"}}};
+    return names;
+}
+
+// effect: a name, or a tuple of the name and its levels 0..31.
+void setEffect(SprDrawOptions &o, const py::object &effect) {
+    const char *expected = "expected plain, trs50, ('trs', opacity), alpha, ('light', red, green, blue) or "
+                           "('shadow', red, green, blue)";
+    const bool named = py::isinstance<py::str>(effect);
+    const bool tuple = py::isinstance<py::tuple>(effect) && py::len(effect) >= 1 &&
+                       py::isinstance<py::str>(effect.cast<py::tuple>()[0]);
+    if (!named && !tuple) throw py::type_error("effect " + py::repr(effect).cast<std::string>() + ": " + expected);
+    const py::tuple words = named ? py::make_tuple(effect) : effect.cast<py::tuple>();
+    const std::string name = words[0].cast<std::string>();
+    const auto &names = effectNames();
+    const auto e = std::find_if(names.begin(), names.end(), [&](const EffectName &n) { return name == n.name; });
+    if (e == names.end() || e->levels.size() + 1 != words.size())
+        throw py::value_error("effect " + py::repr(effect).cast<std::string>() + ": " + expected);
+    uint32_t levels[3] = {0, 0, 0};
+    for (size_t k = 0; k < e->levels.size(); ++k) {
+        const int64_t v = integer(words[k + 1], e->levels[k]);
+        if (v < 0 || v > 31) throw py::value_error(std::string(e->levels[k]) + " " + std::to_string(v) + " is not 0..31");
+        levels[k] = static_cast<uint32_t>(v);
+    }
+    o.effect = e->effect;
+    if (e->effect == SPR_EFFECT_TRS) o.level = levels[0];
+    if (e->effect == SPR_EFFECT_ECL || e->effect == SPR_EFFECT_OMB) {
+        o.red = levels[0];
+        o.green = levels[1];
+        o.blue = levels[2];
+    }
+}
+
+std::string sizeRefused(int64_t width, int64_t height) {
+    return "size " + std::to_string(width) + " x " + std::to_string(height) + ": sides are 1..65535";
+}
+
+// The options the calls with options take, or none when effect, mirror and
+// size are all left out: the fixed family answers then, as it always has.
+std::optional<SprDrawOptions> optionsOf(const py::object &effect, const py::object &mirror, const py::object &size) {
+    if (effect.is_none() && mirror.is_none() && size.is_none()) return std::nullopt;
+    SprDrawOptions o{};
+    if (!effect.is_none()) setEffect(o, effect);
+    if (!mirror.is_none()) {
+        const std::string m = py::isinstance<py::str>(mirror) ? mirror.cast<std::string>() : "?";
+        o.mirror = m == "x" ? SPR_MIRROR_X : m == "y" ? SPR_MIRROR_Y : m == "xy" ? SPR_MIRROR_X | SPR_MIRROR_Y : 0;
+        if (o.mirror == 0)
+            throw py::value_error("mirror " + py::repr(mirror).cast<std::string>() + ": expected 'x', 'y' or 'xy'");
+    }
+    if (!size.is_none()) {
+        if (!py::isinstance<py::sequence>(size) || py::isinstance<py::str>(size) || py::len(size) != 2)
+            throw py::type_error("size " + py::repr(size).cast<std::string>() + ": expected (width, height)");
+        const py::sequence wh = size.cast<py::sequence>();
+        const int64_t width = integer(wh[0], "width"), height = integer(wh[1], "height");
+        // Above 65535 the library refuses the options itself; 0 would mean the own size.
+        if (width < 1 || height < 1 || width > UINT32_MAX || height > UINT32_MAX)
+            throw py::value_error(sizeRefused(width, height));
+        o.width = static_cast<uint32_t>(width);
+        o.height = static_cast<uint32_t>(height);
+    }
+    return o;
+}
+
+// A call with options, made with the GIL released under the library's lock
+// and the bank's, and what is needed to say why it failed.
+struct Answer {
+    int32_t result;
+    Target mode;
+    bool spw;
+    uint32_t count;
+};
+
+template <class Call>
+Answer ask(const Bank &bank, const char *what, const FrameView *frame, Call &&call) {
+    py::gil_scoped_release nogil;
+    const std::shared_lock state(libraryLock());
+    const Target mode = requireMode(what);
+    if (frame) requireKind(*frame, mode);
+    const std::shared_lock lock(bank.lock_);
+    return {call(bank.bytes_.data()), mode, bank.spw(), bank.count()};
+}
+
+// SPR_DRAWN true, SPR_EMPTY and SPR_MISS false, the failures raised.
+bool answered(const Answer &a, const char *call, const char *unit, uint32_t number, const SprDrawOptions &o) {
+    switch (a.result) {
+    case SPR_DRAWN:
+        return true;
+    case SPR_EMPTY:
+    case SPR_MISS:
+        return false;
+    case SPR_BAD_OPTIONS:
+        throw py::value_error(sizeRefused(o.width, o.height));
+    case SPR_OUT_OF_RANGE:
+        throw py::index_error(std::string(unit) + " " + std::to_string(number) + " out of range (" +
+                              std::to_string(a.count) + (a.spw ? " groups)" : " slots)"));
+    case SPR_NO_TABLE:
+        throw std::bad_alloc();  // MemoryError: the table could not be allocated; a later call tries again
+    default:
+        if (a.spw && std::string(call) != "SprDrawMember")
+            throw DrawRefused(std::string(call) + ": an SPW bank holds groups: use the member calls", a.result);
+        throw DrawRefused(std::string(call) + " does not draw this bank's format in mode " + modeName(a.mode), a.result);
+    }
+}
+
+template <class Draw>
+bool drawWithOptions(const Bank &bank, const py::array &frame, const py::object &clip, const SprDrawOptions &o,
+                     const char *call, const char *unit, uint32_t number, Draw &&draw) {
+    const FrameView f = frameView(frame, true);
+    const SprSurface s = surfaceOf(f, clipOf(clip, f));
+    return answered(ask(bank, "drawing", &f, [&](const uint8_t *b) { return draw(b, &s); }), call, unit, number, o);
 }
 
 using Point = std::tuple<int32_t, int32_t>;
@@ -328,13 +465,21 @@ void bindBank(py::module_ &m) {
         py::arg("number"), py::arg("x"), py::arg("y"));
     c.def(
         "zone",
-        [](const Bank &b, int32_t x, int32_t y, uint32_t number, const std::tuple<int32_t, int32_t, int32_t, int32_t> &clip) {
+        [](const Bank &b, int32_t x, int32_t y, uint32_t number, const std::tuple<int32_t, int32_t, int32_t, int32_t> &clip,
+           const py::object &effect, const py::object &mirror, const py::object &size) {
             const SprSurface s = clipSurface(clip);
             SprZone z{};
+            if (const auto o = optionsOf(effect, mirror, size)) {
+                answered(ask(b, "zones with options", nullptr,
+                             [&](const uint8_t *p) { return SprGetZone(p, &s, x, y, number, &*o, &z); }),
+                         "SprGetZone", "sprite", number, *o);
+                return zoneTuple(z);
+            }
             b.shared([&](const uint8_t *p) { return b.checkNumber(number, "zone"), GET_SPRZ(p, &s, x, y, number, &z), 0; });
             return zoneTuple(z);
         },
-        py::arg("x"), py::arg("y"), py::arg("number"), py::kw_only(), py::arg("clip"));
+        py::arg("x"), py::arg("y"), py::arg("number"), py::kw_only(), py::arg("clip"), py::arg("effect") = py::none(),
+        py::arg("mirror") = py::none(), py::arg("size") = py::none());
     c.def(
         "member_zone",
         [](const Bank &b, uint32_t group, uint32_t member, const std::tuple<int32_t, int32_t, int32_t, int32_t> &clip) {
@@ -351,8 +496,20 @@ void bindBank(py::module_ &m) {
         decltype(&AFF_SPR) plain;
         decltype(&AFF_SPRECL) tinted;
     };
-    for (const Family f : {Family{"draw", "AFF_SPR", "Draws sprite `number` with its hot spot at (x, y) (AFF_SPR).", &AFF_SPR, nullptr},
-                           Family{"draw_trs50", "AFF_SPRTRS50", "Draws at 50% transparency (AFF_SPRTRS50).", &AFF_SPRTRS50, nullptr},
+    c.def(
+        "draw",
+        [](const Bank &b, const py::array &frame, int32_t x, int32_t y, uint32_t number, const py::object &clip,
+           const py::object &effect, const py::object &mirror, const py::object &size) {
+            if (const auto o = optionsOf(effect, mirror, size))
+                return drawWithOptions(b, frame, clip, *o, "SprDraw", "sprite", number,
+                                       [&](const uint8_t *p, const SprSurface *s) { return SprDraw(p, s, x, y, number, &*o); });
+            return drawSprite(b, frame, number, clip, "AFF_SPR", false,
+                              [&](const uint8_t *p, const SprSurface *s) { return AFF_SPR(p, s, x, y, number); });
+        },
+        "Draws sprite `number` with its hot spot at (x, y) (AFF_SPR; SprDraw with an effect, mirror or size).",
+        py::arg("frame"), py::arg("x"), py::arg("y"), py::arg("number"), py::kw_only(), py::arg("clip") = py::none(),
+        py::arg("effect") = py::none(), py::arg("mirror") = py::none(), py::arg("size") = py::none());
+    for (const Family f : {Family{"draw_trs50", "AFF_SPRTRS50", "Draws at 50% transparency (AFF_SPRTRS50).", &AFF_SPRTRS50, nullptr},
                            Family{"draw_alpha", "AFF_SPRALPHA", "Darkens the frame by the sprite's alpha (AFF_SPRALPHA).", &AFF_SPRALPHA, nullptr}})
         c.def(
             f.method,
@@ -403,7 +560,14 @@ void bindBank(py::module_ &m) {
         py::kw_only(), py::arg("clip") = py::none());
     c.def(
         "draw_member",
-        [](const Bank &b, const py::array &frame, uint32_t group, uint32_t member, const py::object &clip) {
+        [](const Bank &b, const py::array &frame, uint32_t group, uint32_t member, const py::object &clip,
+           const py::object &effect, const py::object &mirror, const py::object &size) {
+            if (const auto o = optionsOf(effect, mirror, size))
+                return drawWithOptions(b, frame, clip, *o, "SprDrawMember", "group", group,
+                                       [&](const uint8_t *p, const SprSurface *s) {
+                                           b.checkMember(group, member);
+                                           return SprDrawMember(p, s, group, member, &*o);
+                                       });
             // SPR_RESULT_DONE drawn; SPR_RESULT_NOT_SERVED an empty member or a
             // format the mode has no worker for.
             return draw(b, frame, clip, [&](const uint8_t *p, const SprSurface *s) {
@@ -411,20 +575,27 @@ void bindBank(py::module_ &m) {
                        return AFF_SPW(p, s, group, member);
                    }).result == SPR_RESULT_DONE;
         },
-        py::arg("frame"), py::arg("group"), py::arg("member"), py::kw_only(), py::arg("clip") = py::none());
+        py::arg("frame"), py::arg("group"), py::arg("member"), py::kw_only(), py::arg("clip") = py::none(),
+        py::arg("effect") = py::none(), py::arg("mirror") = py::none(), py::arg("size") = py::none());
 
     // Collision.
     c.def(
         "hit",
-        [](const Bank &b, const Point &point, int32_t x, int32_t y, uint32_t number) {
+        [](const Bank &b, const Point &point, int32_t x, int32_t y, uint32_t number, const py::object &effect,
+           const py::object &mirror, const py::object &size) {
             const SprPoint pt{std::get<0>(point), std::get<1>(point)};
+            if (const auto o = optionsOf(effect, mirror, size))
+                return answered(ask(b, "hits with options", nullptr,
+                                    [&](const uint8_t *p) { return SprHit(p, &pt, x, y, number, &*o); }),
+                                "SprHit", "sprite", number, *o);
             // An empty slot answers with the number: no hit.
             return b.shared([&](const uint8_t *p) {
                 b.checkNumber(number, "SPR_COLLISION");
                 return !b.empty(p, number) && SPR_COLLISION(p, &pt, x, y, number) == SPR_RESULT_HIT;
             });
         },
-        py::arg("point"), py::arg("x"), py::arg("y"), py::arg("number"));
+        py::arg("point"), py::arg("x"), py::arg("y"), py::arg("number"), py::kw_only(), py::arg("effect") = py::none(),
+        py::arg("mirror") = py::none(), py::arg("size") = py::none());
     c.def(
         "member_hit",
         [](const Bank &b, const Point &point, uint32_t group, uint32_t member) {

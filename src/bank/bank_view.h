@@ -142,8 +142,18 @@ struct MemberRules {
 inline constexpr MemberRules kDrawMemberLookup{false};
 inline constexpr MemberRules kCollisionMemberLookup{true};
 
+// The record of member `member` of group `group` (below the count) of an
+// SPW bank, or null for an empty member. A group whose first-level slot is
+// 0 has no table: its members are empty.
+inline const uint8_t *memberRecord(const BankView &bank, uint32_t group, uint32_t member) {
+    const uint32_t tableOffset = bank.slotOffset(group);
+    if (tableOffset == 0) return nullptr;
+    const uint8_t *table = bank.slots() + tableOffset;
+    const uint32_t entry = load32(table, 4 * static_cast<size_t>(member));
+    return entry == 0 ? nullptr : table + entry;
+}
+
 // Finds member `member` of group `group` of an SPW bank, placed at (0, 0).
-// A group whose first-level slot is 0 has no table: the member is empty.
 inline bool findMember(const BankView &bank, uint32_t group, uint32_t member, FoundSprite &found,
                        int32_t &result, const MemberRules &rules = kDrawMemberLookup) {
     if (rules.refusesHalving && bank.has(SPR_FLAG_HALVING_SHADE)) {
@@ -155,15 +165,39 @@ inline bool findMember(const BankView &bank, uint32_t group, uint32_t member, Fo
         result = static_cast<int32_t>(group);
         return false;
     }
-    const uint32_t tableOffset = bank.slotOffset(group);
-    const uint8_t *table = bank.slots() + tableOffset;
-    const uint32_t entry = tableOffset == 0 ? 0 : load32(table, 4 * static_cast<size_t>(member));
-    if (entry == 0) {
+    const uint8_t *record = memberRecord(bank, group, member);
+    if (record == nullptr) {
         result = SPR_RESULT_NOT_SERVED;  // SPR_RESULT_NO_HIT for the collision test
         return false;
     }
-    found = {table + entry, 0, 0};
+    found = {record, 0, 0};
     return true;
+}
+
+// The lookups of the calls with options, each failure with a result of its
+// own, tested in this order: the number or group (SPR_OUT_OF_RANGE), the
+// bank's kind and, by `drawable`, its format in the current mode
+// (SPR_CANNOT_DRAW), the slot or member (SPR_EMPTY). SPR_DRAWN with `found`
+// set otherwise.
+inline int32_t findToDraw(const BankView &bank, uint32_t number, int32_t x, int32_t y, bool drawable,
+                          FoundSprite &found) {
+    if (number >= bank.count()) return SPR_OUT_OF_RANGE;
+    if (bank.has(SPR_FLAG_SPW) || !drawable) return SPR_CANNOT_DRAW;
+    const uint32_t offset = bank.slotOffset(number);
+    if (offset == 0) return SPR_EMPTY;
+    found = slotSprite(bank, offset, x, y);
+    return SPR_DRAWN;
+}
+
+// Members of an SPW bank are placed at (0, 0).
+inline int32_t findMemberToDraw(const BankView &bank, uint32_t group, uint32_t member, bool drawable,
+                                FoundSprite &found) {
+    if (group >= bank.count()) return SPR_OUT_OF_RANGE;
+    if (!bank.has(SPR_FLAG_SPW) || !drawable) return SPR_CANNOT_DRAW;
+    const uint8_t *record = memberRecord(bank, group, member);
+    if (record == nullptr) return SPR_EMPTY;
+    found = {record, 0, 0};
+    return SPR_DRAWN;
 }
 
 }  // namespace sprbank

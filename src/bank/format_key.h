@@ -130,6 +130,12 @@ constexpr std::optional<FormatKey> keyByPixelTests(uint32_t flags) {
     return std::nullopt;
 }
 
+// How a call reads a bank: its line encoding and where its colours come from.
+struct BankFormat {
+    LineEncoding lines = LineEncoding::Simple;
+    Source source = Source::Palette4;
+};
+
 constexpr uint32_t formatKeyOf(uint32_t flags) { return FormatKey::ofFlags(flags).value(); }
 constexpr LineEncoding lineEncodingOf(uint32_t flags) { return FormatKey::ofFlags(flags).lines(); }
 

@@ -67,6 +67,9 @@ struct ControlCode {
 
 using CodeTable = std::array<std::array<ControlCode, kSymbols>, kContexts>;
 
+// No run that one control byte holds is longer (a one-bit prefix).
+inline constexpr uint32_t kLongestRun = 128;
+
 inline constexpr CodeTable kSimpleCodes = {{
     //  skip      copy     blend shade  end
     {{{1, 1}, {2, 2}, {}, {}, {0, 2}}},  // line start
@@ -133,6 +136,14 @@ constexpr bool isCompletePrefixCode(const CodeTable &codes) {
     return true;
 }
 static_assert(isCompletePrefixCode(kSimpleCodes) && isCompletePrefixCode(kFourKindCodes));
+
+constexpr bool runsFitLongest(const CodeTable &codes) {
+    for (const auto &context : codes)
+        for (const ControlCode &code : context)
+            if (code.exists() && code.longestRun() > kLongestRun) return false;
+    return true;
+}
+static_assert(runsFitLongest(kSimpleCodes) && runsFitLongest(kFourKindCodes));
 
 template <bool kFourKinds>
 inline constexpr DecodeTable kDecodeTables = decodeTableOf(kFourKinds ? kFourKindCodes : kSimpleCodes);

@@ -3,14 +3,27 @@
 #include "bank/bank_view.h"
 #include "bank/line_cursor.h"
 #include "bank/worker_table.h"
+#include "collision/solid_pixel.h"
 
 namespace sprbank {
 namespace {
 
 using CollisionWorker = int32_t (*)(const uint8_t *record, const SprPoint &point, int32_t x, int32_t y);
 
-// Walks the point's line only up to the run under it. The cursor steps over
+// Walks one line only up to the run over `column`. The cursor steps over
 // indices, colours, alphas and levels by their counts without reading them.
+template <class F>
+bool solidAt(const uint8_t *record, uint32_t row, uint32_t column) {
+    LineCursor<F, false> cursor(RecordView{record}.line(row));
+    RunView<F> run;
+    uint32_t runEnd = 0;
+    while (cursor.next(run) != kEndOfLine) {
+        runEnd += run.length;
+        if (column < runEnd) return run.kind == RunKind::Copy || run.kind == RunKind::Blend;
+    }
+    return false;
+}
+
 template <class F>
 int32_t hitTest(const uint8_t *record, const SprPoint &point, int32_t x, int32_t y) {
     const RecordView r{record};
@@ -18,15 +31,8 @@ int32_t hitTest(const uint8_t *record, const SprPoint &point, int32_t x, int32_t
     if (row < 0 || row >= r.height()) return SPR_RESULT_NO_HIT;
     const int64_t column = int64_t{point.x} - (int64_t{x} - r.hotX());
     if (column < 0 || column >= r.width()) return SPR_RESULT_NO_HIT;
-    LineCursor<F, false> cursor(r.line(static_cast<uint32_t>(row)));
-    RunView<F> run;
-    int64_t runEnd = 0;
-    while (cursor.next(run) != kEndOfLine) {
-        runEnd += run.length;
-        if (column < runEnd)
-            return run.kind == RunKind::Copy || run.kind == RunKind::Blend ? SPR_RESULT_HIT : SPR_RESULT_NO_HIT;
-    }
-    return SPR_RESULT_NO_HIT;
+    return solidAt<F>(record, static_cast<uint32_t>(row), static_cast<uint32_t>(column)) ? SPR_RESULT_HIT
+                                                                                          : SPR_RESULT_NO_HIT;
 }
 
 int32_t noHitTest(const uint8_t *, const SprPoint &, int32_t, int32_t) { return SPR_RESULT_NO_HIT; }
@@ -55,7 +61,23 @@ int32_t testPoint(const BankView &bank, const SprPoint &point, const FoundSprite
     return kHitTests[key](sprite.record, point, sprite.x, sprite.y);
 }
 
+// The walk of each encoding over one stream of indices or the control
+// stream of colours (whose colour size the walk never needs).
+using SolidTest = bool (*)(const uint8_t *record, uint32_t row, uint32_t column);
+constexpr SolidTest kSolidTests[3][2] = {
+    {&solidAt<Format<LineEncoding::Simple, Source::Palette4>>, &solidAt<Format<LineEncoding::Simple, Source::Colour16>>},
+    {&solidAt<Format<LineEncoding::Alpha, Source::Palette4>>, &solidAt<Format<LineEncoding::Alpha, Source::Colour16>>},
+    {&solidAt<Format<LineEncoding::Halving, Source::Palette4>>,
+     &solidAt<Format<LineEncoding::Halving, Source::Colour16>>},
+};
+
 }  // namespace
+
+bool isSolidPixel(BankFormat format, const uint8_t *record, uint32_t row, uint32_t column) {
+    const bool colours = format.source == Source::Colour16 || format.source == Source::Colour32;
+    return kSolidTests[static_cast<size_t>(format.lines)][colours ? 1 : 0](record, row, column);
+}
+
 }  // namespace sprbank
 
 using namespace sprbank;

@@ -71,14 +71,24 @@ struct Kernels {
     LayoutRows<Row32> mix32;
     Shade32 shade32 = nullptr;
     Shade32 half32 = nullptr;
-    // Half opacity, palette-indexed runs only (no direct rows, and no index2
-    // ones on 4-byte targets). halfCopy: Half(P) + Half(D), on the whole value
-    // on 4-byte targets. halfBlend16: Half(P) + Att(min(a, 31) >> 1, D);
-    // halfBlend32: blend32 with min(a, 31) >> 1.
+    // Half opacity (no index2 rows on 4-byte targets). halfCopy: Half(P) +
+    // Half(D), on the whole value on 4-byte targets. halfBlend16: Half(P) +
+    // Att(min(a, 31) >> 1, D); halfBlend32: blend32 with min(a, 31) >> 1.
     LayoutRows<HalfRow16> halfCopy16;
     Layout16Rows<LayoutRows<HalfRow16>> halfBlend16;
     LayoutRows<HalfRow32> halfCopy32;
     LayoutRows<Row32> halfBlend32;
+    // Mirrored runs: the copy and blend rows again, reading the run from its
+    // last pixel backwards (dst[k] gets the colour, alpha and index of pixel
+    // n - 1 - k). The shade rows need no such twins.
+    LayoutRows<Row16> copy16Reversed;
+    Layout16Rows<LayoutRows<Row16>> blend16Reversed;
+    LayoutRows<Row32> copy32Reversed;
+    LayoutRows<Row32> blend32Reversed;
+    LayoutRows<HalfRow16> halfCopy16Reversed;
+    Layout16Rows<LayoutRows<HalfRow16>> halfBlend16Reversed;
+    LayoutRows<HalfRow32> halfCopy32Reversed;
+    LayoutRows<Row32> halfBlend32Reversed;
 };
 
 // The scalar reference, built on every platform.
@@ -113,33 +123,62 @@ const Kernels &chooseKernels();
 
 namespace scalar {
 // The reference rows, also used by the SIMD rows for their last few pixels.
+// kReversed: the run read from its last pixel backwards (dst[k] from pixel
+// n - 1 - k), for runs drawn mirrored.
+template <bool kReversed = false>
 void copy16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+template <bool kReversed = false>
 void copy16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+template <bool kReversed = false>
 void copy16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+template <bool kReversed = false>
 void blend16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+template <bool kReversed = false>
 void blend16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+template <bool kReversed = false>
 void blend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
 void shade16(uint16_t *dst, uint32_t level, uint32_t n);
 void half16(uint16_t *dst, uint32_t mask, uint32_t n);
+template <bool kReversed = false>
 void copy32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+template <bool kReversed = false>
 void copy32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+template <bool kReversed = false>
 void blend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+template <bool kReversed = false>
 void blend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
 void mix32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
 void mix32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
 void shade32(uint32_t *dst, uint32_t level, uint32_t n);
 void half32(uint32_t *dst, uint32_t mask, uint32_t n);
+template <bool kReversed = false>
 void halfCopy16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
                       uint32_t n);
+template <bool kReversed = false>
 void halfCopy16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
                       uint32_t n);
+template <bool kReversed = false>
+void halfCopy16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
+                      uint32_t n);
+template <bool kReversed = false>
 void halfBlend16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                        uint32_t mask, uint32_t n);
+template <bool kReversed = false>
 void halfBlend16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                        uint32_t mask, uint32_t n);
+template <bool kReversed = false>
+void halfBlend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                       uint32_t mask, uint32_t n);
+template <bool kReversed = false>
 void halfCopy32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
                       uint32_t n);
+template <bool kReversed = false>
+void halfCopy32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
+                      uint32_t n);
+template <bool kReversed = false>
 void halfBlend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+template <bool kReversed = false>
+void halfBlend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
 }  // namespace scalar
 
 }  // namespace sprbank

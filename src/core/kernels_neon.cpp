@@ -63,6 +63,15 @@ struct Neon {
         const uint16x8_t hi = vmlal_high_u8(vmull_high_u8(bytes(d), keep), bytes(p), a);
         return of(vshrn_high_n_u16(vshrn_n_u16(lo, 5), hi, 5));
     }
+    // Turned round within each 8-byte half, then the halves swapped.
+    static V reverse16(V v) {
+        const uint16x8_t r = vrev64q_u16(v);
+        return vextq_u16(r, r, 4);
+    }
+    static V reverse32(V v) {
+        const uint32x4_t r = vrev64q_u32(words(v));
+        return of(vextq_u32(r, r, 2));
+    }
 };
 
 // 8 bytes in the low half: 4 pixels of 16 bits, 2 of 32. The upper half holds
@@ -74,6 +83,8 @@ struct NeonHalf : Neon {
     static V widen8to16(const uint8_t *p) { return vmovl_u8(low(read32(p))); }
     static V widen8to32(const uint8_t *p) { return of(vmovl_u16(vget_low_u16(vmovl_u8(low(read16(p)))))); }
     static V widenPairs32(const uint8_t *p) { return of(vmovl_u16(vreinterpret_u16_u8(low(read32(p))))); }
+    static V reverse16(V v) { return vrev64q_u16(v); }
+    static V reverse32(V v) { return of(vrev64q_u32(words(v))); }
 };
 
 }  // namespace

@@ -29,6 +29,9 @@
 //                                                   32-bit lane, zero-extended
 //   blend32(d, p, a)                                per byte (D * (32 - a) + P * a)
 //                                                   >> 5, a (0..32) in 32-bit lanes
+//   reverse16(v), reverse32(v)                      the 16-bit or 32-bit lanes in
+//                                                   reverse order (for runs read
+//                                                   backwards)
 // and palette lookups, either of its own (lookup16<kEntryBytes>(palette,
 // index), lookupPairs16<kEntryBytes>(palette, pairs), lookup32(palette,
 // index), lookupPairs32(palette, pairs), one colour per lane; a trait that
@@ -331,63 +334,124 @@ inline void copyBytes(uint8_t *d, const uint8_t *s, size_t bytes) {
     if (i < bytes) O::store(d + bytes - kStep, O::load(s + bytes - kStep));
 }
 
-// Every row of the table for the widths W.
+// Every row of the table for the widths W. The copy and blend rows come in
+// two directions: kReversed reads the run from its last pixel backwards, for
+// runs drawn mirrored (destination pixel k takes the data of run pixel
+// n - 1 - k). A backward step over destination pixels k .. k + lanes - 1
+// reads run pixels n - k - lanes .. n - k - 1 as a forward step would and
+// turns its lanes round.
 template <class W>
 struct Rows {
     static constexpr W kWidths{};
     using Widest = typename WidestOf<W>::Type;
 
-    // Short runs of colours take the short copy of every table, longer ones
-    // the widest vectors.
-    SPRBANK_STEP static void copyDirect(uint8_t *d, const uint8_t *s, size_t bytes) { copyColours(d, s, bytes, copyBytes<Widest>); }
-    static void copy16Direct(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *, uint32_t n) {
-        copyDirect(reinterpret_cast<uint8_t *>(dst), colour, 2 * static_cast<size_t>(n));
+    // Where a step over destination pixel k on reads its run data, in pixels.
+    template <class O, class Pixel, bool kReversed>
+    SPRBANK_STEP static size_t from(uint32_t n, uint32_t k) {
+        return kReversed ? size_t{n} - k - O::kBytes / sizeof(Pixel) : size_t{k};
     }
-    static void copy32Direct(uint32_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *, uint32_t n) {
-        copyDirect(reinterpret_cast<uint8_t *>(dst), colour, 4 * static_cast<size_t>(n));
+    // A forward step's lanes, turned round for a backward one.
+    template <class O, class Pixel, bool kReversed>
+    SPRBANK_STEP static typename O::V turned(typename O::V v) {
+        if constexpr (!kReversed) return v;
+        else if constexpr (sizeof(Pixel) == 2) return O::reverse16(v);
+        else return O::reverse32(v);
     }
 
-    template <uint32_t kEntryBytes>
+    // The data of a step, one pixel per lane of Pixel's size: stored colours,
+    // palette colours of indices or of (alpha, index) pairs, and alphas of
+    // alpha bytes or of pairs (the pairs' low bytes read as lanes).
+    template <class O, class Pixel, bool kReversed>
+    SPRBANK_STEP static typename O::V storedAt(const uint8_t *colour, uint32_t n, uint32_t k) {
+        return turned<O, Pixel, kReversed>(O::load(colour + sizeof(Pixel) * from<O, Pixel, kReversed>(n, k)));
+    }
+    template <class O, class Pixel, uint32_t kEntryBytes, bool kReversed>
+    SPRBANK_STEP static typename O::V indexedAt(const uint8_t *palette, const uint8_t *index, uint32_t n, uint32_t k) {
+        const uint8_t *p = index + from<O, Pixel, kReversed>(n, k);
+        if constexpr (sizeof(Pixel) == 2) return turned<O, Pixel, kReversed>(lookup16<O, kEntryBytes>(palette, p));
+        else return turned<O, Pixel, kReversed>(lookup32<O>(palette, p));
+    }
+    template <class O, class Pixel, uint32_t kEntryBytes, bool kReversed>
+    SPRBANK_STEP static typename O::V pairColoursAt(const uint8_t *palette, const uint8_t *pairs, uint32_t n, uint32_t k) {
+        const uint8_t *p = pairs + 2 * from<O, Pixel, kReversed>(n, k);
+        if constexpr (sizeof(Pixel) == 2) return turned<O, Pixel, kReversed>(lookupPairs16<O, kEntryBytes>(palette, p));
+        else return turned<O, Pixel, kReversed>(lookupPairs32<O>(palette, p));
+    }
+    template <class O, class Pixel, bool kReversed>
+    SPRBANK_STEP static typename O::V alphasAt(const uint8_t *alpha, uint32_t n, uint32_t k) {
+        const uint8_t *p = alpha + from<O, Pixel, kReversed>(n, k);
+        if constexpr (sizeof(Pixel) == 2) return turned<O, Pixel, kReversed>(O::widen8to16(p));
+        else return turned<O, Pixel, kReversed>(O::widen8to32(p));
+    }
+    template <class O, class Pixel, bool kReversed>
+    SPRBANK_STEP static typename O::V pairAlphasAt(const uint8_t *pairs, uint32_t n, uint32_t k) {
+        const uint8_t *p = pairs + 2 * from<O, Pixel, kReversed>(n, k);
+        if constexpr (sizeof(Pixel) == 2) return turned<O, Pixel, kReversed>(O::and_(O::load(p), O::set16(0xFF)));
+        else return turned<O, Pixel, kReversed>(O::and_(O::widenPairs32(p), O::set32(0xFF)));
+    }
+
+    // Short runs of colours take the short copy of every table, longer ones
+    // the widest vectors; runs read backwards turn each vector round.
+    SPRBANK_STEP static void copyDirect(uint8_t *d, const uint8_t *s, size_t bytes) { copyColours(d, s, bytes, copyBytes<Widest>); }
+    template <class Pixel, bool kReversed>
+    static void copyDirectRow(Pixel *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                              uint32_t n) {
+        if constexpr (!kReversed) {
+            copyDirect(reinterpret_cast<uint8_t *>(dst), colour, sizeof(Pixel) * static_cast<size_t>(n));
+        } else {
+            auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE { return storedAt<O, Pixel, true>(colour, n, k); };
+            auto shortRow = [&] {
+                if constexpr (sizeof(Pixel) == 2) scalar::copy16Direct<true>(dst, alpha, colour, palette, n);
+                else scalar::copy32Direct<true>(dst, alpha, colour, palette, n);
+            };
+            walkRow<false>(kWidths, dst, n, step, shortRow);
+        }
+    }
+
+    template <uint32_t kEntryBytes, bool kReversed>
     static void copy16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                             uint32_t n) {
-        auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE { return lookup16<O, kEntryBytes>(palette, colour + k); };
+        auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE {
+            return indexedAt<O, uint16_t, kEntryBytes, kReversed>(palette, colour, n, k);
+        };
         auto shortRow = [&] {
-            if constexpr (kEntryBytes == 2) scalar::copy16Index2(dst, alpha, colour, palette, n);
-            else scalar::copy16Index4(dst, alpha, colour, palette, n);
+            if constexpr (kEntryBytes == 2) scalar::copy16Index2<kReversed>(dst, alpha, colour, palette, n);
+            else scalar::copy16Index4<kReversed>(dst, alpha, colour, palette, n);
         };
         walkRow<false, true>(kWidths, dst, n, step, shortRow);
     }
 
+    template <bool kReversed>
     static void copy32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                              uint32_t n) {
-        auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE { return lookup32<O>(palette, colour + k); };
-        auto shortRow = [&] { scalar::copy32Index4(dst, alpha, colour, palette, n); };
+        auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE {
+            return indexedAt<O, uint32_t, 4, kReversed>(palette, colour, n, k);
+        };
+        auto shortRow = [&] { scalar::copy32Index4<kReversed>(dst, alpha, colour, palette, n); };
         walkRow<false, true>(kWidths, dst, n, step, shortRow);
     }
 
-    template <Layout16 L>
+    template <Layout16 L, bool kReversed>
     static void blend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                               uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            const auto f = factorOf<O>(O::widen8to16(alpha + k));
-            return O::add16(O::load(colour + 2 * static_cast<size_t>(k)), att16<O, L>(d, f));
+            const auto f = factorOf<O>(alphasAt<O, uint16_t, kReversed>(alpha, n, k));
+            return O::add16(storedAt<O, uint16_t, kReversed>(colour, n, k), att16<O, L>(d, f));
         };
-        auto shortRow = [&] { scalar::blend16Direct(dst, alpha, colour, palette, n); };
+        auto shortRow = [&] { scalar::blend16Direct<kReversed>(dst, alpha, colour, palette, n); };
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
-    template <Layout16 L, uint32_t kEntryBytes>
+    template <Layout16 L, uint32_t kEntryBytes, bool kReversed>
     static void blend16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                              uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            const uint8_t *pairs = alpha + 2 * static_cast<size_t>(k);
-            // The alphas are the low bytes of the pairs read as 16-bit lanes.
-            const auto f = factorOf<O>(O::and_(O::load(pairs), O::set16(0xFF)));
-            return O::add16(lookupPairs16<O, kEntryBytes>(palette, pairs), att16<O, L>(d, f));
+            const auto f = factorOf<O>(pairAlphasAt<O, uint16_t, kReversed>(alpha, n, k));
+            return O::add16(pairColoursAt<O, uint16_t, kEntryBytes, kReversed>(palette, alpha, n, k), att16<O, L>(d, f));
         };
         auto shortRow = [&] {
-            if constexpr (kEntryBytes == 2) scalar::blend16Index2(dst, alpha, colour, palette, n);
-            else scalar::blend16Index4(dst, alpha, colour, palette, n);
+            if constexpr (kEntryBytes == 2) scalar::blend16Index2<kReversed>(dst, alpha, colour, palette, n);
+            else scalar::blend16Index4<kReversed>(dst, alpha, colour, palette, n);
         };
         walkRow<true, true>(kWidths, dst, n, step, shortRow);
     }
@@ -408,31 +472,31 @@ struct Rows {
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
-    // Blend rows read alphas above 31 as 31; mix rows take 32 as well.
-    template <int kMaxAlpha>
+    // Blend rows read alphas above 31 as 31; mix rows take 32 as well (and
+    // run forwards only).
+    template <int kMaxAlpha, bool kReversed>
     static void blend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                               uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            return O::blend32(d, O::load(colour + 4 * static_cast<size_t>(k)),
-                              clamp32<O, kMaxAlpha>(O::widen8to32(alpha + k)));
+            return O::blend32(d, storedAt<O, uint32_t, kReversed>(colour, n, k),
+                              clamp32<O, kMaxAlpha>(alphasAt<O, uint32_t, kReversed>(alpha, n, k)));
         };
         auto shortRow = [&] {
-            if constexpr (kMaxAlpha == 31) scalar::blend32Direct(dst, alpha, colour, palette, n);
+            if constexpr (kMaxAlpha == 31) scalar::blend32Direct<kReversed>(dst, alpha, colour, palette, n);
             else scalar::mix32Direct(dst, alpha, colour, palette, n);
         };
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
-    template <int kMaxAlpha>
+    template <int kMaxAlpha, bool kReversed>
     static void blend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                               uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            const uint8_t *pairs = alpha + 2 * static_cast<size_t>(k);
-            const auto a = clamp32<O, kMaxAlpha>(O::and_(O::widenPairs32(pairs), O::set32(0xFF)));
-            return O::blend32(d, lookupPairs32<O>(palette, pairs), a);
+            const auto a = clamp32<O, kMaxAlpha>(pairAlphasAt<O, uint32_t, kReversed>(alpha, n, k));
+            return O::blend32(d, pairColoursAt<O, uint32_t, 4, kReversed>(palette, alpha, n, k), a);
         };
         auto shortRow = [&] {
-            if constexpr (kMaxAlpha == 31) scalar::blend32Index4(dst, alpha, colour, palette, n);
+            if constexpr (kMaxAlpha == 31) scalar::blend32Index4<kReversed>(dst, alpha, colour, palette, n);
             else scalar::mix32Index4(dst, alpha, colour, palette, n);
         };
         walkRow<true, true>(kWidths, dst, n, step, shortRow);
@@ -468,77 +532,145 @@ struct Rows {
         return O::template srli32<1>(O::and_(x, mask));
     }
 
-    template <uint32_t kEntryBytes>
-    static void halfCopy16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                                uint32_t mask, uint32_t n) {
+    // Half(P) + Half(D); the colours of stored 16-bit colours (kEntryBytes 0)
+    // or of palette indices.
+    template <uint32_t kEntryBytes, bool kReversed>
+    static void halfCopy16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                           uint32_t mask, uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto m = O::set16(static_cast<int>(mask));
-            return O::add16(halve16<O>(lookup16<O, kEntryBytes>(palette, colour + k), m), halve16<O>(d, m));
+            typename O::V p;
+            if constexpr (kEntryBytes == 0) p = storedAt<O, uint16_t, kReversed>(colour, n, k);
+            else p = indexedAt<O, uint16_t, kEntryBytes, kReversed>(palette, colour, n, k);
+            return O::add16(halve16<O>(p, m), halve16<O>(d, m));
         };
         auto shortRow = [&] {
-            if constexpr (kEntryBytes == 2) scalar::halfCopy16Index2(dst, alpha, colour, palette, mask, n);
-            else scalar::halfCopy16Index4(dst, alpha, colour, palette, mask, n);
+            if constexpr (kEntryBytes == 0) scalar::halfCopy16Direct<kReversed>(dst, alpha, colour, palette, mask, n);
+            else if constexpr (kEntryBytes == 2) scalar::halfCopy16Index2<kReversed>(dst, alpha, colour, palette, mask, n);
+            else scalar::halfCopy16Index4<kReversed>(dst, alpha, colour, palette, mask, n);
         };
-        walkRow<true, true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
     }
 
-    template <Layout16 L, uint32_t kEntryBytes>
-    static void halfBlend16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                                 uint32_t mask, uint32_t n) {
+    // Half(P) + Att(min(a, 31) >> 1, D).
+    template <Layout16 L, uint32_t kEntryBytes, bool kReversed>
+    static void halfBlend16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                            uint32_t mask, uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            const uint8_t *pairs = alpha + 2 * static_cast<size_t>(k);
-            const auto a = O::template srli16<1>(O::min16(O::and_(O::load(pairs), O::set16(0xFF)), O::set16(31)));
-            const auto p = halve16<O>(lookupPairs16<O, kEntryBytes>(palette, pairs), O::set16(static_cast<int>(mask)));
-            return O::add16(p, att16<O, L>(d, O::sub16(O::set16(31), a)));
+            typename O::V a, p;
+            if constexpr (kEntryBytes == 0) {
+                a = alphasAt<O, uint16_t, kReversed>(alpha, n, k);
+                p = storedAt<O, uint16_t, kReversed>(colour, n, k);
+            } else {
+                a = pairAlphasAt<O, uint16_t, kReversed>(alpha, n, k);
+                p = pairColoursAt<O, uint16_t, kEntryBytes, kReversed>(palette, alpha, n, k);
+            }
+            const auto half = O::template srli16<1>(O::min16(a, O::set16(31)));
+            return O::add16(halve16<O>(p, O::set16(static_cast<int>(mask))), att16<O, L>(d, O::sub16(O::set16(31), half)));
         };
         auto shortRow = [&] {
-            if constexpr (kEntryBytes == 2) scalar::halfBlend16Index2(dst, alpha, colour, palette, mask, n);
-            else scalar::halfBlend16Index4(dst, alpha, colour, palette, mask, n);
+            if constexpr (kEntryBytes == 0) scalar::halfBlend16Direct<kReversed>(dst, alpha, colour, palette, mask, n);
+            else if constexpr (kEntryBytes == 2) scalar::halfBlend16Index2<kReversed>(dst, alpha, colour, palette, mask, n);
+            else scalar::halfBlend16Index4<kReversed>(dst, alpha, colour, palette, mask, n);
         };
-        walkRow<true, true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
     }
 
-    static void halfCopy32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                                 uint32_t mask, uint32_t n) {
+    // Half(P) + Half(D) on whole 4-byte values; stored colours (kIndexed
+    // false) or palette indices.
+    template <bool kIndexed, bool kReversed>
+    static void halfCopy32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                           uint32_t mask, uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto m = O::set32(static_cast<int>(mask));
-            return O::add32(halve32<O>(lookup32<O>(palette, colour + k), m), halve32<O>(d, m));
+            typename O::V p;
+            if constexpr (kIndexed) p = indexedAt<O, uint32_t, 4, kReversed>(palette, colour, n, k);
+            else p = storedAt<O, uint32_t, kReversed>(colour, n, k);
+            return O::add32(halve32<O>(p, m), halve32<O>(d, m));
         };
-        auto shortRow = [&] { scalar::halfCopy32Index4(dst, alpha, colour, palette, mask, n); };
-        walkRow<true, true>(kWidths, dst, n, step, shortRow);
+        auto shortRow = [&] {
+            if constexpr (kIndexed) scalar::halfCopy32Index4<kReversed>(dst, alpha, colour, palette, mask, n);
+            else scalar::halfCopy32Direct<kReversed>(dst, alpha, colour, palette, mask, n);
+        };
+        walkRow<true, kIndexed>(kWidths, dst, n, step, shortRow);
     }
 
-    static void halfBlend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                                  uint32_t n) {
+    // blend32 with min(a, 31) >> 1.
+    template <bool kIndexed, bool kReversed>
+    static void halfBlend32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                            uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            const uint8_t *pairs = alpha + 2 * static_cast<size_t>(k);
-            const auto a = O::template srli32<1>(clamp32<O>(O::and_(O::widenPairs32(pairs), O::set32(0xFF))));
-            return O::blend32(d, lookupPairs32<O>(palette, pairs), a);
+            typename O::V a, p;
+            if constexpr (kIndexed) {
+                a = pairAlphasAt<O, uint32_t, kReversed>(alpha, n, k);
+                p = pairColoursAt<O, uint32_t, 4, kReversed>(palette, alpha, n, k);
+            } else {
+                a = alphasAt<O, uint32_t, kReversed>(alpha, n, k);
+                p = storedAt<O, uint32_t, kReversed>(colour, n, k);
+            }
+            return O::blend32(d, p, O::template srli32<1>(clamp32<O>(a)));
         };
-        auto shortRow = [&] { scalar::halfBlend32Index4(dst, alpha, colour, palette, n); };
-        walkRow<true, true>(kWidths, dst, n, step, shortRow);
+        auto shortRow = [&] {
+            if constexpr (kIndexed) scalar::halfBlend32Index4<kReversed>(dst, alpha, colour, palette, n);
+            else scalar::halfBlend32Direct<kReversed>(dst, alpha, colour, palette, n);
+        };
+        walkRow<true, kIndexed>(kWidths, dst, n, step, shortRow);
     }
+
+    // The copy and blend rows of one direction.
+    template <bool kReversed>
+    struct Direction {
+        static constexpr LayoutRows<Row16> copy16{.index2 = copy16Index<2, kReversed>,
+                                                   .index4 = copy16Index<4, kReversed>,
+                                                   .direct = copyDirectRow<uint16_t, kReversed>};
+        template <Layout16 L>
+        static constexpr LayoutRows<Row16> blend16{.index2 = blend16Index<L, 2, kReversed>,
+                                                    .index4 = blend16Index<L, 4, kReversed>,
+                                                    .direct = blend16Direct<L, kReversed>};
+        static constexpr LayoutRows<Row32> copy32{.index4 = copy32Index4<kReversed>,
+                                                   .direct = copyDirectRow<uint32_t, kReversed>};
+        static constexpr LayoutRows<Row32> blend32{.index4 = blend32Index4<31, kReversed>,
+                                                    .direct = blend32Direct<31, kReversed>};
+        static constexpr LayoutRows<HalfRow16> halfCopy16{.index2 = halfCopy16Row<2, kReversed>,
+                                                           .index4 = halfCopy16Row<4, kReversed>,
+                                                           .direct = halfCopy16Row<0, kReversed>};
+        template <Layout16 L>
+        static constexpr LayoutRows<HalfRow16> halfBlend16{.index2 = halfBlend16Row<L, 2, kReversed>,
+                                                            .index4 = halfBlend16Row<L, 4, kReversed>,
+                                                            .direct = halfBlend16Row<L, 0, kReversed>};
+        static constexpr LayoutRows<HalfRow32> halfCopy32{.index4 = halfCopy32Row<true, kReversed>,
+                                                           .direct = halfCopy32Row<false, kReversed>};
+        static constexpr LayoutRows<Row32> halfBlend32{.index4 = halfBlend32Row<true, kReversed>,
+                                                        .direct = halfBlend32Row<false, kReversed>};
+    };
+    using Forwards = Direction<false>;
+    using Backwards = Direction<true>;
 
     static constexpr Kernels table(const char *name) {
         return {
             .name = name,
-            .copy16 = {.index2 = copy16Index<2>, .index4 = copy16Index<4>, .direct = copy16Direct},
-            .blend16 = {.rgb565 = {.index2 = blend16Index<k565, 2>, .index4 = blend16Index<k565, 4>,
-                                   .direct = blend16Direct<k565>},
-                        .rgb555 = {.index2 = blend16Index<k555, 2>, .index4 = blend16Index<k555, 4>,
-                                   .direct = blend16Direct<k555>}},
+            .copy16 = Forwards::copy16,
+            .blend16 = {.rgb565 = Forwards::template blend16<k565>, .rgb555 = Forwards::template blend16<k555>},
             .shade16 = {.rgb565 = shade16<k565>, .rgb555 = shade16<k555>},
             .half16 = half16,
-            .copy32 = {.index4 = copy32Index4, .direct = copy32Direct},
-            .blend32 = {.index4 = blend32Index4<31>, .direct = blend32Direct<31>},
-            .mix32 = {.index4 = blend32Index4<32>, .direct = blend32Direct<32>},
+            .copy32 = Forwards::copy32,
+            .blend32 = Forwards::blend32,
+            .mix32 = {.index4 = blend32Index4<32, false>, .direct = blend32Direct<32, false>},
             .shade32 = shade32,
             .half32 = half32,
-            .halfCopy16 = {.index2 = halfCopy16Index<2>, .index4 = halfCopy16Index<4>},
-            .halfBlend16 = {.rgb565 = {.index2 = halfBlend16Index<k565, 2>, .index4 = halfBlend16Index<k565, 4>},
-                            .rgb555 = {.index2 = halfBlend16Index<k555, 2>, .index4 = halfBlend16Index<k555, 4>}},
-            .halfCopy32 = {.index4 = halfCopy32Index4},
-            .halfBlend32 = {.index4 = halfBlend32Index4},
+            .halfCopy16 = Forwards::halfCopy16,
+            .halfBlend16 = {.rgb565 = Forwards::template halfBlend16<k565>, .rgb555 = Forwards::template halfBlend16<k555>},
+            .halfCopy32 = Forwards::halfCopy32,
+            .halfBlend32 = Forwards::halfBlend32,
+            .copy16Reversed = Backwards::copy16,
+            .blend16Reversed = {.rgb565 = Backwards::template blend16<k565>, .rgb555 = Backwards::template blend16<k555>},
+            .copy32Reversed = Backwards::copy32,
+            .blend32Reversed = Backwards::blend32,
+            .halfCopy16Reversed = Backwards::halfCopy16,
+            .halfBlend16Reversed = {.rgb565 = Backwards::template halfBlend16<k565>,
+                                    .rgb555 = Backwards::template halfBlend16<k555>},
+            .halfCopy32Reversed = Backwards::halfCopy32,
+            .halfBlend32Reversed = Backwards::halfBlend32,
         };
     }
 };

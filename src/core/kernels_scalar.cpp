@@ -1,5 +1,8 @@
 // The scalar reference rows: one pixel at a time through the reading forms and
 // lane formulas of core/pixel.h. Every SIMD row must match these to the bit.
+// Each copy and blend row is written once for both directions: pixel k of
+// the destination takes the data of pixel k of the run, or of pixel n - 1 - k
+// when the run is read backwards.
 #include "core/kernels.h"
 
 #include "core/copy_bytes.h"
@@ -9,6 +12,7 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace sprbank {
 namespace scalar {
@@ -18,62 +22,76 @@ namespace {
 inline uint16_t entry16(const uint8_t *palette, uint32_t index, uint32_t entryBytes) {
     return load16(palette, static_cast<size_t>(index) * entryBytes);
 }
+inline uint32_t entry32(const uint8_t *palette, uint32_t index) { return load32(palette, 4 * static_cast<size_t>(index)); }
 
-template <uint32_t kEntryBytes>
-void copy16Indexed(uint16_t *dst, const uint8_t *colour, const uint8_t *palette, uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k) dst[k] = entry16(palette, colour[k], kEntryBytes);
+// The run pixel whose data destination pixel k takes.
+template <bool kReversed>
+constexpr size_t pixelOf(uint32_t k, uint32_t n) {
+    return kReversed ? n - 1 - static_cast<size_t>(k) : k;
 }
 
+// Runs of (alpha, index) pairs: the alpha and the index of a pixel.
+inline uint32_t pairAlpha(const uint8_t *pairs, size_t pixel) { return clampLevel(pairs[2 * pixel]); }
+inline uint32_t pairIndex(const uint8_t *pairs, size_t pixel) { return pairs[2 * pixel + 1]; }
+
 // Colours stored in the line as they are drawn: bytes on little-endian hosts.
-template <class Pixel>
+template <class Pixel, bool kReversed>
 void copyDirect(Pixel *dst, const uint8_t *colour, uint32_t n) {
-    if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (std::endian::native == std::endian::little && !kReversed) {
         copyColours(reinterpret_cast<uint8_t *>(dst), colour, sizeof(Pixel) * static_cast<size_t>(n),
                     [](uint8_t *d, const uint8_t *s, size_t bytes) { std::memcpy(d, s, bytes); });
     } else {
-        for (uint32_t k = 0; k < n; ++k)
-            dst[k] = sizeof(Pixel) == 2 ? load16(colour, 2 * static_cast<size_t>(k)) : load32(colour, 4 * static_cast<size_t>(k));
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint8_t *p = colour + sizeof(Pixel) * pixelOf<kReversed>(k, n);
+            dst[k] = sizeof(Pixel) == 2 ? load16(p) : static_cast<Pixel>(load32(p));
+        }
     }
 }
 
-template <uint32_t kEntryBytes>
-void blend16Indexed(uint16_t *dst, const uint8_t *pairs, const uint8_t *palette, uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k, pairs += 2)
-        dst[k] = blend16(dst[k], entry16(palette, pairs[1], kEntryBytes), clampLevel(pairs[0]));
-}
-
-template <uint32_t kEntryBytes>
-void halfCopy16Indexed(uint16_t *dst, const uint8_t *colour, const uint8_t *palette, uint32_t mask, uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k) dst[k] = halfMix16(entry16(palette, colour[k], kEntryBytes), dst[k], mask);
-}
-
-template <uint32_t kEntryBytes>
-void halfBlend16Indexed(uint16_t *dst, const uint8_t *pairs, const uint8_t *palette, uint32_t mask, uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k, pairs += 2)
-        dst[k] = halfAttMix16(entry16(palette, pairs[1], kEntryBytes), mask, (clampLevel(pairs[0]) >> 1) << 8, dst[k]);
+// Pixel k's colour in a run of indices into entries of kEntryBytes, or of
+// stored 16-bit colours (kEntryBytes 0).
+template <uint32_t kEntryBytes, bool kReversed>
+uint16_t colour16At(const uint8_t *colour, const uint8_t *palette, uint32_t k, uint32_t n) {
+    const size_t pixel = pixelOf<kReversed>(k, n);
+    if constexpr (kEntryBytes == 0) return load16(colour, 2 * pixel);
+    else return entry16(palette, colour[pixel], kEntryBytes);
 }
 
 }  // namespace
 
+template <bool kReversed>
 void copy16Index2(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t n) {
-    copy16Indexed<2>(dst, colour, palette, n);
+    for (uint32_t k = 0; k < n; ++k) dst[k] = colour16At<2, kReversed>(colour, palette, k, n);
 }
+template <bool kReversed>
 void copy16Index4(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t n) {
-    copy16Indexed<4>(dst, colour, palette, n);
+    for (uint32_t k = 0; k < n; ++k) dst[k] = colour16At<4, kReversed>(colour, palette, k, n);
 }
+template <bool kReversed>
 void copy16Direct(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *, uint32_t n) {
-    copyDirect(dst, colour, n);
+    copyDirect<uint16_t, kReversed>(dst, colour, n);
 }
 
+template <bool kReversed>
 void blend16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t n) {
-    blend16Indexed<2>(dst, alpha, palette, n);
+    for (uint32_t k = 0; k < n; ++k) {
+        const size_t pixel = pixelOf<kReversed>(k, n);
+        dst[k] = blend16(dst[k], entry16(palette, pairIndex(alpha, pixel), 2), pairAlpha(alpha, pixel));
+    }
 }
+template <bool kReversed>
 void blend16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t n) {
-    blend16Indexed<4>(dst, alpha, palette, n);
+    for (uint32_t k = 0; k < n; ++k) {
+        const size_t pixel = pixelOf<kReversed>(k, n);
+        dst[k] = blend16(dst[k], entry16(palette, pairIndex(alpha, pixel), 4), pairAlpha(alpha, pixel));
+    }
 }
+template <bool kReversed>
 void blend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *, uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k)
-        dst[k] = blend16(dst[k], load16(colour, 2 * static_cast<size_t>(k)), clampLevel(alpha[k]));
+    for (uint32_t k = 0; k < n; ++k) {
+        const size_t pixel = pixelOf<kReversed>(k, n);
+        dst[k] = blend16(dst[k], load16(colour, 2 * pixel), clampLevel(alpha[pixel]));
+    }
 }
 
 void shade16(uint16_t *dst, uint32_t level, uint32_t n) {
@@ -84,20 +102,28 @@ void half16(uint16_t *dst, uint32_t mask, uint32_t n) {
     for (uint32_t k = 0; k < n; ++k) dst[k] = sprbank::half16(dst[k], mask);
 }
 
+template <bool kReversed>
 void copy32Index4(uint32_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k) dst[k] = load32(palette, 4 * static_cast<size_t>(colour[k]));
+    for (uint32_t k = 0; k < n; ++k) dst[k] = entry32(palette, colour[pixelOf<kReversed>(k, n)]);
 }
+template <bool kReversed>
 void copy32Direct(uint32_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *, uint32_t n) {
-    copyDirect(dst, colour, n);
+    copyDirect<uint32_t, kReversed>(dst, colour, n);
 }
 
+template <bool kReversed>
 void blend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k, alpha += 2)
-        dst[k] = blend32(dst[k], load32(palette, 4 * static_cast<size_t>(alpha[1])), clampLevel(alpha[0]));
+    for (uint32_t k = 0; k < n; ++k) {
+        const size_t pixel = pixelOf<kReversed>(k, n);
+        dst[k] = blend32(dst[k], entry32(palette, pairIndex(alpha, pixel)), pairAlpha(alpha, pixel));
+    }
 }
+template <bool kReversed>
 void blend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *, uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k)
-        dst[k] = blend32(dst[k], load32(colour, 4 * static_cast<size_t>(k)), clampLevel(alpha[k]));
+    for (uint32_t k = 0; k < n; ++k) {
+        const size_t pixel = pixelOf<kReversed>(k, n);
+        dst[k] = blend32(dst[k], load32(colour, 4 * pixel), clampLevel(alpha[pixel]));
+    }
 }
 
 // Alphas of 0..32 (above 32 read as 32): the lane formula holds for a = 32 too.
@@ -120,53 +146,185 @@ void half32(uint32_t *dst, uint32_t mask, uint32_t n) {
     for (uint32_t k = 0; k < n; ++k) dst[k] = sprbank::half32(dst[k], mask);
 }
 
+template <bool kReversed>
 void halfCopy16Index2(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
                       uint32_t n) {
-    halfCopy16Indexed<2>(dst, colour, palette, mask, n);
+    for (uint32_t k = 0; k < n; ++k) dst[k] = halfMix16(colour16At<2, kReversed>(colour, palette, k, n), dst[k], mask);
 }
+template <bool kReversed>
 void halfCopy16Index4(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
                       uint32_t n) {
-    halfCopy16Indexed<4>(dst, colour, palette, mask, n);
+    for (uint32_t k = 0; k < n; ++k) dst[k] = halfMix16(colour16At<4, kReversed>(colour, palette, k, n), dst[k], mask);
 }
-void halfBlend16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t mask,
-                       uint32_t n) {
-    halfBlend16Indexed<2>(dst, alpha, palette, mask, n);
-}
-void halfBlend16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t mask,
-                       uint32_t n) {
-    halfBlend16Indexed<4>(dst, alpha, palette, mask, n);
-}
-void halfCopy32Index4(uint32_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
+template <bool kReversed>
+void halfCopy16Direct(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
                       uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k) dst[k] = halfMix32(load32(palette, 4 * static_cast<size_t>(colour[k])), dst[k], mask);
-}
-void halfBlend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k, alpha += 2)
-        dst[k] = blend32(dst[k], load32(palette, 4 * static_cast<size_t>(alpha[1])), clampLevel(alpha[0]) >> 1);
+    for (uint32_t k = 0; k < n; ++k) dst[k] = halfMix16(colour16At<0, kReversed>(colour, palette, k, n), dst[k], mask);
 }
 
+namespace {
+// Half(P) + Att(min(a, 31) >> 1, D).
+inline uint16_t halfBlendPixel16(uint16_t d, uint32_t p, uint32_t a, uint32_t mask) {
+    return halfAttMix16(p, mask, (a >> 1) << 8, d);
+}
+}  // namespace
+
+template <bool kReversed>
+void halfBlend16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t mask,
+                       uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k) {
+        const size_t pixel = pixelOf<kReversed>(k, n);
+        dst[k] = halfBlendPixel16(dst[k], entry16(palette, pairIndex(alpha, pixel), 2), pairAlpha(alpha, pixel), mask);
+    }
+}
+template <bool kReversed>
+void halfBlend16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t mask,
+                       uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k) {
+        const size_t pixel = pixelOf<kReversed>(k, n);
+        dst[k] = halfBlendPixel16(dst[k], entry16(palette, pairIndex(alpha, pixel), 4), pairAlpha(alpha, pixel), mask);
+    }
+}
+template <bool kReversed>
+void halfBlend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *, uint32_t mask,
+                       uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k) {
+        const size_t pixel = pixelOf<kReversed>(k, n);
+        dst[k] = halfBlendPixel16(dst[k], load16(colour, 2 * pixel), clampLevel(alpha[pixel]), mask);
+    }
+}
+
+template <bool kReversed>
+void halfCopy32Index4(uint32_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
+                      uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k) dst[k] = halfMix32(entry32(palette, colour[pixelOf<kReversed>(k, n)]), dst[k], mask);
+}
+template <bool kReversed>
+void halfCopy32Direct(uint32_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *, uint32_t mask,
+                      uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k) dst[k] = halfMix32(load32(colour, 4 * pixelOf<kReversed>(k, n)), dst[k], mask);
+}
+template <bool kReversed>
+void halfBlend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k) {
+        const size_t pixel = pixelOf<kReversed>(k, n);
+        dst[k] = blend32(dst[k], entry32(palette, pairIndex(alpha, pixel)), pairAlpha(alpha, pixel) >> 1);
+    }
+}
+template <bool kReversed>
+void halfBlend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *, uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k) {
+        const size_t pixel = pixelOf<kReversed>(k, n);
+        dst[k] = blend32(dst[k], load32(colour, 4 * pixel), clampLevel(alpha[pixel]) >> 1);
+    }
+}
+
+// Both directions of every row, for the tables and for the SIMD rows' last
+// few pixels.
+using RowFn16 = std::remove_pointer_t<Row16>;
+using RowFn32 = std::remove_pointer_t<Row32>;
+using HalfRowFn16 = std::remove_pointer_t<HalfRow16>;
+using HalfRowFn32 = std::remove_pointer_t<HalfRow32>;
+template RowFn16 copy16Index2<false>;
+template RowFn16 copy16Index2<true>;
+template RowFn16 copy16Index4<false>;
+template RowFn16 copy16Index4<true>;
+template RowFn16 copy16Direct<false>;
+template RowFn16 copy16Direct<true>;
+template RowFn16 blend16Index2<false>;
+template RowFn16 blend16Index2<true>;
+template RowFn16 blend16Index4<false>;
+template RowFn16 blend16Index4<true>;
+template RowFn16 blend16Direct<false>;
+template RowFn16 blend16Direct<true>;
+template RowFn32 copy32Index4<false>;
+template RowFn32 copy32Index4<true>;
+template RowFn32 copy32Direct<false>;
+template RowFn32 copy32Direct<true>;
+template RowFn32 blend32Index4<false>;
+template RowFn32 blend32Index4<true>;
+template RowFn32 blend32Direct<false>;
+template RowFn32 blend32Direct<true>;
+template RowFn32 halfBlend32Index4<false>;
+template RowFn32 halfBlend32Index4<true>;
+template RowFn32 halfBlend32Direct<false>;
+template RowFn32 halfBlend32Direct<true>;
+template HalfRowFn16 halfCopy16Index2<false>;
+template HalfRowFn16 halfCopy16Index2<true>;
+template HalfRowFn16 halfCopy16Index4<false>;
+template HalfRowFn16 halfCopy16Index4<true>;
+template HalfRowFn16 halfCopy16Direct<false>;
+template HalfRowFn16 halfCopy16Direct<true>;
+template HalfRowFn16 halfBlend16Index2<false>;
+template HalfRowFn16 halfBlend16Index2<true>;
+template HalfRowFn16 halfBlend16Index4<false>;
+template HalfRowFn16 halfBlend16Index4<true>;
+template HalfRowFn16 halfBlend16Direct<false>;
+template HalfRowFn16 halfBlend16Direct<true>;
+template HalfRowFn32 halfCopy32Index4<false>;
+template HalfRowFn32 halfCopy32Index4<true>;
+template HalfRowFn32 halfCopy32Direct<false>;
+template HalfRowFn32 halfCopy32Direct<true>;
+
 }  // namespace scalar
+
+namespace {
+
+// The rows of one direction.
+template <bool kReversed>
+struct Direction {
+    static constexpr LayoutRows<Row16> copy16{.index2 = scalar::copy16Index2<kReversed>,
+                                               .index4 = scalar::copy16Index4<kReversed>,
+                                               .direct = scalar::copy16Direct<kReversed>};
+    // The 16-bit attenuation reads the mode's tables: one row serves both layouts.
+    static constexpr LayoutRows<Row16> blend16{.index2 = scalar::blend16Index2<kReversed>,
+                                                .index4 = scalar::blend16Index4<kReversed>,
+                                                .direct = scalar::blend16Direct<kReversed>};
+    static constexpr LayoutRows<Row32> copy32{.index4 = scalar::copy32Index4<kReversed>,
+                                               .direct = scalar::copy32Direct<kReversed>};
+    static constexpr LayoutRows<Row32> blend32{.index4 = scalar::blend32Index4<kReversed>,
+                                                .direct = scalar::blend32Direct<kReversed>};
+    static constexpr LayoutRows<HalfRow16> halfCopy16{.index2 = scalar::halfCopy16Index2<kReversed>,
+                                                       .index4 = scalar::halfCopy16Index4<kReversed>,
+                                                       .direct = scalar::halfCopy16Direct<kReversed>};
+    static constexpr LayoutRows<HalfRow16> halfBlend16{.index2 = scalar::halfBlend16Index2<kReversed>,
+                                                        .index4 = scalar::halfBlend16Index4<kReversed>,
+                                                        .direct = scalar::halfBlend16Direct<kReversed>};
+    static constexpr LayoutRows<HalfRow32> halfCopy32{.index4 = scalar::halfCopy32Index4<kReversed>,
+                                                       .direct = scalar::halfCopy32Direct<kReversed>};
+    static constexpr LayoutRows<Row32> halfBlend32{.index4 = scalar::halfBlend32Index4<kReversed>,
+                                                    .direct = scalar::halfBlend32Direct<kReversed>};
+};
+
+using Forwards = Direction<false>;
+using Backwards = Direction<true>;
+
+}  // namespace
 
 // Declared extern in the header, so this constant has external linkage.
 constexpr Kernels kScalarKernels{
     .name = "scalar",
-    .copy16 = {.index2 = scalar::copy16Index2, .index4 = scalar::copy16Index4, .direct = scalar::copy16Direct},
-    .blend16 = {.rgb565 = {.index2 = scalar::blend16Index2, .index4 = scalar::blend16Index4,
-                           .direct = scalar::blend16Direct},
-                .rgb555 = {.index2 = scalar::blend16Index2, .index4 = scalar::blend16Index4,
-                           .direct = scalar::blend16Direct}},
+    .copy16 = Forwards::copy16,
+    .blend16 = {.rgb565 = Forwards::blend16, .rgb555 = Forwards::blend16},
     .shade16 = {.rgb565 = scalar::shade16, .rgb555 = scalar::shade16},
     .half16 = scalar::half16,
-    .copy32 = {.index4 = scalar::copy32Index4, .direct = scalar::copy32Direct},
-    .blend32 = {.index4 = scalar::blend32Index4, .direct = scalar::blend32Direct},
+    .copy32 = Forwards::copy32,
+    .blend32 = Forwards::blend32,
     .mix32 = {.index4 = scalar::mix32Index4, .direct = scalar::mix32Direct},
     .shade32 = scalar::shade32,
     .half32 = scalar::half32,
-    .halfCopy16 = {.index2 = scalar::halfCopy16Index2, .index4 = scalar::halfCopy16Index4},
-    .halfBlend16 = {.rgb565 = {.index2 = scalar::halfBlend16Index2, .index4 = scalar::halfBlend16Index4},
-                    .rgb555 = {.index2 = scalar::halfBlend16Index2, .index4 = scalar::halfBlend16Index4}},
-    .halfCopy32 = {.index4 = scalar::halfCopy32Index4},
-    .halfBlend32 = {.index4 = scalar::halfBlend32Index4},
+    .halfCopy16 = Forwards::halfCopy16,
+    .halfBlend16 = {.rgb565 = Forwards::halfBlend16, .rgb555 = Forwards::halfBlend16},
+    .halfCopy32 = Forwards::halfCopy32,
+    .halfBlend32 = Forwards::halfBlend32,
+    .copy16Reversed = Backwards::copy16,
+    .blend16Reversed = {.rgb565 = Backwards::blend16, .rgb555 = Backwards::blend16},
+    .copy32Reversed = Backwards::copy32,
+    .blend32Reversed = Backwards::blend32,
+    .halfCopy16Reversed = Backwards::halfCopy16,
+    .halfBlend16Reversed = {.rgb565 = Backwards::halfBlend16, .rgb555 = Backwards::halfBlend16},
+    .halfCopy32Reversed = Backwards::halfCopy32,
+    .halfBlend32Reversed = Backwards::halfBlend32,
 };
 
 }  // namespace sprbank

@@ -56,6 +56,8 @@ struct Simd128 {
         const V hi = wasm_i16x8_add(wasm_u16x8_extmul_high_u8x16(d, keep), wasm_u16x8_extmul_high_u8x16(p, a));
         return wasm_u8x16_narrow_i16x8(wasm_u16x8_shr(lo, 5), wasm_u16x8_shr(hi, 5));
     }
+    static V reverse16(V v) { return wasm_i8x16_shuffle(v, v, 14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1); }
+    static V reverse32(V v) { return wasm_i8x16_shuffle(v, v, 12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3); }
 };
 
 // 8 bytes in the low half: 4 pixels of 16 bits, 2 of 32. The upper half holds
@@ -67,6 +69,8 @@ struct Simd128Half : Simd128 {
     static V widen8to16(const uint8_t *p) { return wasm_u16x8_extend_low_u8x16(wasm_v128_load32_zero(p)); }
     static V widen8to32(const uint8_t *p) { return wasm_u32x4_extend_low_u16x8(wasm_u16x8_extend_low_u8x16(first16(read16(p)))); }
     static V widenPairs32(const uint8_t *p) { return wasm_u32x4_extend_low_u16x8(wasm_v128_load32_zero(p)); }
+    static V reverse16(V v) { return wasm_i8x16_shuffle(v, v, 6, 7, 4, 5, 2, 3, 0, 1, 8, 9, 10, 11, 12, 13, 14, 15); }
+    static V reverse32(V v) { return wasm_i8x16_shuffle(v, v, 4, 5, 6, 7, 0, 1, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15); }
 };
 
 }  // namespace

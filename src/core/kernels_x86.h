@@ -60,6 +60,8 @@ struct Sse2 {
                                    _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero()), aHi));
         return _mm_packus_epi16(_mm_srli_epi16(lo, 5), _mm_srli_epi16(hi, 5));
     }
+    static V reverse16(V v) { return _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B), 0x4E); }
+    static V reverse32(V v) { return _mm_shuffle_epi32(v, 0x1B); }
 };
 
 // 8 bytes in the low half of a 16-byte vector: 4 pixels of 16 bits, 2 of 32.
@@ -71,6 +73,8 @@ struct Sse2Half : Sse2 {
     static V widen8to16(const uint8_t *p) { return _mm_unpacklo_epi8(low32(read32(p)), zero()); }
     static V widen8to32(const uint8_t *p) { return _mm_unpacklo_epi16(_mm_unpacklo_epi8(low32(read16(p)), zero()), zero()); }
     static V widenPairs32(const uint8_t *p) { return _mm_unpacklo_epi16(low32(read32(p)), zero()); }
+    static V reverse16(V v) { return _mm_shufflelo_epi16(v, 0x1B); }
+    static V reverse32(V v) { return _mm_shuffle_epi32(v, 0xE1); }
 };
 
 }  // namespace

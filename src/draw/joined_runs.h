@@ -7,6 +7,7 @@
 
 #include "bank/bank_view.h"
 #include "bank/line_cursor.h"
+#include "draw/run_writer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -128,6 +129,51 @@ private:
     Pixel *start_ = nullptr, *end_ = nullptr;
     const uint8_t *colour_ = nullptr;  // the first run's colours
     uint8_t buffer_[kSlack + kLongest];
+};
+
+// The writer of plain drawing, left to right, for sprites of short runs: the
+// copy and blend runs short enough to join are held back until a run that
+// does not join, or the end of the row, and drawn by the rows' mix row;
+// every other run is put as RunWriter puts it. The joined runs live in the
+// caller's JoinedRuns, so the writer stays small.
+template <class T, class F>
+class JoiningWriter {
+public:
+    using Pixel = typename T::Pixel;
+    static constexpr Joining kJoining = kOn16<T> ? Joining{31, false} : Joining{32, true};
+    using Joined = JoinedRuns<F, Pixel, kJoining>;
+
+    // rows.mix must be set.
+    JoiningWriter(const RunRows<T> &rows, Joined &joined)
+        : runs_(rows), mixRow_(rows.mix), context_(rows.context), joined_(&joined) {}
+
+    Pixel *put(Pixel *d, const RunView<F> &run, uint32_t n) const {
+        const bool joins = run.kind == RunKind::Copy   ? n <= Joined::kLongestCopy
+                           : run.kind == RunKind::Blend ? n <= Joined::kLongestBlend
+                                                        : false;
+        if (!joins) {
+            endRow();
+            return runs_.put(d, run, n);
+        }
+        if (!joined_->fits(d, n)) endRow();
+        joined_->add(d, run, n);
+        return d + n;
+    }
+
+    // Draws what the row has left joined.
+    void endRow() const {
+        joined_->flush([this](Pixel *d, const uint8_t *alpha, const uint8_t *colour, uint32_t n, bool joined) {
+            if (alpha == nullptr) runs_.copy(d, colour, n);
+            else if (joined) mixRow_(d, alpha, colour, context_, n);
+            else runs_.blend(d, alpha, colour, n);
+        });
+    }
+
+private:
+    RunWriter<T, F> runs_;
+    typename RunRows<T>::Row mixRow_;
+    const uint8_t *context_;
+    Joined *joined_;
 };
 
 // Whether a sprite's rows are made of short runs, as three of its lines show

@@ -1,54 +1,71 @@
-// AFF_SPR and AFF_SPW: lookup, worker choice by format key and mode, and the
-// plain worker tables.
+// AFF_SPR and AFF_SPW, and the walkers of every drawing at a sprite's own
+// size: one per line format and depth, the family's rows handed in.
 #include "bank/bank_view.h"
-#include "bank/worker_table.h"
-#include "draw/plain_writer.h"
+#include "draw/draw.h"
+#include "draw/joined_runs.h"
+#include "draw/plain_rows.h"
 #include "draw/walker.h"
+#include "draw/walker_table.h"
 
 namespace sprbank {
 namespace {
 
-using PlainWorker = int32_t (*)(const uint8_t *record, const SprSurface &s, const uint8_t *palette, int32_t x,
-                                int32_t y);
+template <class T>
+using OwnSizeWalk = void (*)(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x,
+                             int32_t y, uint32_t mirror);
 
-int32_t noWorker(const uint8_t *, const SprSurface &, const uint8_t *, int32_t, int32_t) { return SPR_RESULT_NOT_SERVED; }
-
-template <class T, class F, bool kJoin>
-int32_t drawWith(const uint8_t *record, const SprSurface &s, const uint8_t *palette, int32_t x, int32_t y) {
-    PlainWriter<T, F, kJoin> writer(palette);
-    drawSprite<F>(writer, record, s, x, y);
-    return SPR_RESULT_DONE;
-}
-
-// Sprites of short runs are drawn with the runs beside one another joined.
+// Mirrored rows are a writer of their own, so that unmirrored drawing pays
+// nothing for them. Sprites of short runs in lines of four run kinds and
+// stored colours are drawn with the runs beside one another joined, where
+// the rows have a mix row.
 template <class T, class F>
-int32_t plainWorker(const uint8_t *record, const SprSurface &s, const uint8_t *palette, int32_t x, int32_t y) {
-    if constexpr (PlainWriter<T, F>::kJoins) {
-        if (hasShortRuns<F>(record)) return drawWith<T, F, true>(record, s, palette, x, y);
+void walkOwnSize(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
+                 uint32_t mirror) {
+    if ((mirror & SPR_MIRROR_X) != 0) return drawSprite<F>(RunWriter<T, F, true>(rows), record, s, x, y, mirror);
+    if constexpr (F::kFourKinds && F::kTwoStreams) {
+        if (rows.mix != nullptr && hasShortRuns<F>(record)) {
+            typename JoiningWriter<T, F>::Joined joined;
+            return drawSprite<F>(JoiningWriter<T, F>(rows, joined), record, s, x, y, mirror);
+        }
     }
-    return drawWith<T, F, false>(record, s, palette, x, y);
+    drawSprite<F>(RunWriter<T, F>(rows), record, s, x, y, mirror);
 }
 
 template <class T>
-struct MakePlain {
-    static constexpr PlainWorker none = &noWorker;
+struct MakeOwnSize {
     template <class F>
-    static constexpr PlainWorker worker() { return &plainWorker<T, F>; }
+    static constexpr OwnSizeWalk<T> walker() { return &walkOwnSize<T, F>; }
 };
 
-// Banks of the three encodings in the colours the depth draws.
-constexpr bool plainOn16(FormatKey key, Source source) { return key.namesEncoding() && drawsOn16(source); }
-constexpr bool plainOn32(FormatKey key, Source source) { return key.namesEncoding() && drawsOn32(source); }
+constexpr auto kOwnSize16 = makeWalkerTable<Target16, MakeOwnSize<Target16>>();
+constexpr auto kOwnSize32 = makeWalkerTable<Target32, MakeOwnSize<Target32>>();
 
-constexpr auto kPlain16 = makeWorkerTable<MakePlain<Target16>, plainOn16>();
-constexpr auto kPlain32 = makeWorkerTable<MakePlain<Target32>, plainOn32>();
+// Plain drawing of a found sprite; false when the depth has no worker for the bank.
+template <class T>
+bool drawPlain(const BankView &bank, const SprSurface &s, const FoundSprite &sprite) {
+    const std::optional<BankFormat> format = plainFormat<T>(bank.flags());
+    if (!format) return false;
+    drawAtOwnSize(plainRows<T>(format->source, format->lines, bank.palette()), *format, sprite.record, s, sprite.x,
+                  sprite.y, 0);
+    return true;
+}
 
-int32_t drawPlain(const BankView &bank, const SprSurface &s, const FoundSprite &sprite) {
-    const PlainWorker worker = isWideMode(gState.mode) ? kPlain32[bank.formatKey()] : kPlain16[bank.formatKey()];
-    return worker(sprite.record, s, bank.palette(), sprite.x, sprite.y);
+bool drawPlain(const BankView &bank, const SprSurface &s, const FoundSprite &sprite) {
+    return isWideMode(gState.mode) ? drawPlain<Target32>(bank, s, sprite) : drawPlain<Target16>(bank, s, sprite);
 }
 
 }  // namespace
+
+void drawAtOwnSize(const RunRows<Target16> &rows, BankFormat format, const uint8_t *record, const SprSurface &s,
+                   int32_t x, int32_t y, uint32_t mirror) {
+    walkerOf(kOwnSize16, format)(rows, record, s, x, y, mirror);
+}
+
+void drawAtOwnSize(const RunRows<Target32> &rows, BankFormat format, const uint8_t *record, const SprSurface &s,
+                   int32_t x, int32_t y, uint32_t mirror) {
+    walkerOf(kOwnSize32, format)(rows, record, s, x, y, mirror);
+}
+
 }  // namespace sprbank
 
 using namespace sprbank;
@@ -69,5 +86,5 @@ extern "C" SPRBANK_API int32_t SPRBANK_CALL AFF_SPW(const void *bank, const SprS
     FoundSprite sprite;
     int32_t result;
     if (!findMember(view, group, member, sprite, result)) return result;
-    return drawPlain(view, *s, sprite);
+    return drawPlain(view, *s, sprite) ? SPR_RESULT_DONE : SPR_RESULT_NOT_SERVED;
 }

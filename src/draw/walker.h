@@ -1,6 +1,8 @@
-// The clipping prologue and the row loop shared by every plain and effect
-// worker. Left and right clipping are template flags so the unclipped path
-// carries no clipping work.
+// The clipping prologue and the row loop shared by every drawing at a
+// sprite's own size. Left and right clipping are template flags so the
+// unclipped path carries no clipping work; mirroring needs no flag of its
+// own: the rows go up instead of down, and the writer puts each run right to
+// left.
 #pragma once
 
 #include "core/load.h"
@@ -8,92 +10,103 @@
 
 #include <sprbank.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace sprbank {
 
-// The visible part of a sprite after clipping, in 64-bit so that no position
-// can wrap into the clip rectangle.
-struct ClipBox {
-    const uint8_t *dataBase = nullptr;
-    const uint8_t *record = nullptr;
-    uint32_t firstRow = 0;   // first visible line of the sprite
-    uint32_t rows = 0;       // visible rows
-    uint32_t hidden = 0;     // columns hidden by clipLeft
-    uint32_t visible = 0;    // visible columns
-    bool clipLeft = false, clipRight = false;
-    int64_t top = 0, left = 0;
+// One axis of a placed sprite (columns or rows, at its own size or scaled):
+// pixel i of it lands on origin + i, or on origin - i when the axis is
+// mirrored, for i from 0 to size - 1. In 64 bits, so that no position can
+// wrap into the clip rectangle.
+struct AxisPlacement {
+    int64_t origin = 0;
+    bool mirrored = false;
+    uint32_t size = 0;
 };
 
-// Places the sprite's top-left pixel at (x - hotX, y - hotY) and clips it.
-// Returns false when nothing is visible.
-inline bool clipSprite(const uint8_t *record, const SprSurface &s, int32_t x, int32_t y, ClipBox &box) {
-    const uint32_t width = load16(record, 0), height = load16(record, 2);
-    if (width == 0 || height == 0) return false;
-    int64_t left = static_cast<int64_t>(x) - loadS16(record, 4);
-    int64_t top = static_cast<int64_t>(y) - loadS16(record, 6);
-    int64_t w = width, h = height;
-    box.record = record;
-    box.dataBase = record + 8 + 4 * static_cast<size_t>(height);
-    if (top < s.clipTop) {
-        h += top - s.clipTop;
-        if (h <= 0) return false;
-        box.firstRow = static_cast<uint32_t>(s.clipTop - top);
-        top = s.clipTop;
-    }
-    if (top + h - s.clipBottom > 0) {
-        h -= top + h - s.clipBottom;
-        if (h <= 0) return false;
-    }
-    if (left < s.clipLeft) {
-        w += left - s.clipLeft;
-        if (w <= 0) return false;
-        box.hidden = static_cast<uint32_t>(s.clipLeft - left);
-        box.clipLeft = true;
-        left = s.clipLeft;
-    }
-    if (left + w - s.clipRight > 0) {
-        w -= left + w - s.clipRight;
-        if (w <= 0) return false;
-        box.clipRight = true;
-    }
-    box.rows = static_cast<uint32_t>(h);
-    box.visible = static_cast<uint32_t>(w);
-    box.top = top;
-    box.left = left;
+// The pixels of an axis that land inside [lo, hi): `hidden` of them come
+// before the first visible one, which lands on `first`, then `visible` more
+// in a row (the first included).
+struct AxisSpan {
+    uint32_t hidden = 0, visible = 0;
+    int64_t first = 0;
+};
+
+// False when none is visible (an empty or inverted range included).
+inline bool clipAxis(const AxisPlacement &a, int32_t lo, int32_t hi, AxisSpan &span) {
+    int64_t begin = a.mirrored ? a.origin - hi + 1 : int64_t{lo} - a.origin;
+    int64_t end = a.mirrored ? a.origin - lo + 1 : int64_t{hi} - a.origin;
+    begin = std::max<int64_t>(begin, 0);
+    end = std::min<int64_t>(end, a.size);
+    if (end <= begin) return false;
+    span.hidden = static_cast<uint32_t>(begin);
+    span.visible = static_cast<uint32_t>(end - begin);
+    span.first = a.mirrored ? a.origin - begin : a.origin + begin;
     return true;
 }
 
-// Applies `count` pixels of a run through the writer.
-template <class F, class W>
-inline void applyRun(W &writer, typename W::Pixel *dst, const RunView<F> &run, uint32_t count) {
-    switch (run.kind) {
-    case RunKind::Copy: writer.copy(dst, run, count); break;
-    case RunKind::Blend: writer.blend(dst, run, count); break;
-    case RunKind::Shade: writer.shade(dst, run, count); break;
-    case RunKind::Skip: break;
-    }
+// The leftmost (topmost) surface position the visible pixels of an axis cover.
+inline int64_t nearEdge(const AxisPlacement &a, const AxisSpan &span) {
+    return a.mirrored ? span.first - (span.visible - 1) : span.first;
+}
+
+// An axis of a sprite at its own size: the top-left pixel at at - hot, or,
+// mirrored, the hot spot staying where it is.
+inline AxisPlacement ownAxis(int32_t at, int32_t hot, uint32_t size, bool mirrored) {
+    return {mirrored ? int64_t{at} + hot : int64_t{at} - hot, mirrored, size};
+}
+
+// The visible part of a sprite after clipping: the rows and columns of the
+// sprite that show, and the surface row and column their first ones land on.
+struct ClipBox {
+    const uint8_t *dataBase = nullptr;
+    const uint8_t *record = nullptr;
+    uint32_t width = 0;
+    AxisSpan rows, columns;
+    // Whether rows begin with columns to consume unwritten, and end before the line does.
+    bool clipLeft() const { return columns.hidden > 0; }
+    bool clipRight() const { return columns.hidden + columns.visible < width; }
+};
+
+// Places the sprite by its hot spot at (x, y), mirrored by the SPR_MIRROR_X
+// and SPR_MIRROR_Y bits of `mirror`, and clips it. Returns false when nothing
+// is visible.
+inline bool clipSprite(const uint8_t *record, const SprSurface &s, int32_t x, int32_t y, uint32_t mirror,
+                       ClipBox &box) {
+    const uint32_t width = load16(record, 0), height = load16(record, 2);
+    if (width == 0 || height == 0) return false;
+    box.record = record;
+    box.dataBase = record + 8 + 4 * static_cast<size_t>(height);
+    box.width = width;
+    return clipAxis(ownAxis(y, loadS16(record, 6), height, (mirror & SPR_MIRROR_Y) != 0), s.clipTop, s.clipBottom,
+                    box.rows) &&
+           clipAxis(ownAxis(x, loadS16(record, 4), width, (mirror & SPR_MIRROR_X) != 0), s.clipLeft, s.clipRight,
+                    box.columns);
 }
 
 // Draws one row. With kLeft the first `hidden` columns are consumed without
 // writing; with kRight at most `visible` columns are written and the rest of
-// the line is left unread.
+// the line is left unread. The writer's put(dst, run, n) writes the first n
+// pixels of a run from dst on in its own direction and returns where the
+// next run starts.
 template <class F, bool kLeft, bool kRight, class W>
-inline void drawRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, uint32_t hidden, uint32_t visible) {
+inline void drawRow(const W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, uint32_t hidden,
+                    uint32_t visible) {
     RunView<F> run;
     uint32_t budget = visible;
     // Writes the run (or what the budget allows); false ends the row.
     auto put = [&](const RunView<F> &r) {
-        uint32_t n = r.length;
+        const uint32_t n = r.length;
         if constexpr (kRight) {
             if (n >= budget) {
-                applyRun(writer, dst, r, budget);
+                writer.put(dst, r, budget);
                 return false;
             }
             budget -= n;
         }
-        applyRun(writer, dst, r, n);
-        dst += n;
+        dst = writer.put(dst, r, n);
         return true;
     };
     if constexpr (kLeft) {
@@ -113,36 +126,43 @@ inline void drawRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, ui
         if (!put(run)) return;
 }
 
+// The visible rows, source lines in order, the destination moving by
+// rowStep (up the surface when the rows are mirrored).
 template <class F, bool kLeft, bool kRight, class W>
-inline void drawRows(W &writer, const ClipBox &box, typename W::Pixel *dst, size_t pitch) {
-    const uint8_t *line = box.dataBase + load32(box.record, 8 + 4 * static_cast<size_t>(box.firstRow));
-    for (uint32_t i = 0; i < box.rows; ++i) {
+inline void drawRows(const W writer, const ClipBox &box, typename W::Pixel *dst, ptrdiff_t rowStep) {
+    const uint32_t first = box.rows.hidden;
+    const uint8_t *line = box.dataBase + load32(box.record, 8 + 4 * static_cast<size_t>(first));
+    for (uint32_t i = 0; i < box.rows.visible; ++i) {
         // A row cut on the right leaves its line unread: find the line through the table.
-        if constexpr (kRight)
-            line = box.dataBase + load32(box.record, 8 + 4 * (static_cast<size_t>(box.firstRow) + i));
+        if constexpr (kRight) line = box.dataBase + load32(box.record, 8 + 4 * (static_cast<size_t>(first) + i));
         LineCursor<F> cursor(line);
-        drawRow<F, kLeft, kRight>(writer, cursor, dst, box.hidden, box.visible);
+        drawRow<F, kLeft, kRight>(writer, cursor, dst, box.columns.hidden, box.columns.visible);
         // Writers that hold runs back until the row is known draw them now.
         if constexpr (requires { writer.endRow(); }) writer.endRow();
         if constexpr (!kRight) line = cursor.lineEnd();
-        dst += pitch;
+        dst += rowStep;
     }
 }
 
-// Clips the sprite and walks its visible rows on one of the four paths.
+// Clips the sprite and walks its visible rows on one of the four paths. The
+// writer must put runs right to left exactly when `mirror` has SPR_MIRROR_X.
+// Writers are small and taken by value, so that the compiler may keep them
+// in registers across the calls they make.
 template <class F, class W>
-inline void drawSprite(W &writer, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y) {
+inline void drawSprite(const W writer, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
+                       uint32_t mirror) {
     ClipBox box;
-    if (!clipSprite(record, s, x, y, box)) return;
+    if (!clipSprite(record, s, x, y, mirror, box)) return;
     using Pixel = typename W::Pixel;
-    Pixel *dst = static_cast<Pixel *>(s.pixels) + box.top * static_cast<int64_t>(s.pitch) + box.left;
-    const size_t pitch = s.pitch;
-    if (box.clipLeft) {
-        if (box.clipRight) drawRows<F, true, true>(writer, box, dst, pitch);
-        else drawRows<F, true, false>(writer, box, dst, pitch);
+    const auto pitch = static_cast<ptrdiff_t>(s.pitch);
+    Pixel *dst = static_cast<Pixel *>(s.pixels) + box.rows.first * pitch + box.columns.first;
+    const ptrdiff_t rowStep = (mirror & SPR_MIRROR_Y) != 0 ? -pitch : pitch;
+    if (box.clipLeft()) {
+        if (box.clipRight()) drawRows<F, true, true>(writer, box, dst, rowStep);
+        else drawRows<F, true, false>(writer, box, dst, rowStep);
     } else {
-        if (box.clipRight) drawRows<F, false, true>(writer, box, dst, pitch);
-        else drawRows<F, false, false>(writer, box, dst, pitch);
+        if (box.clipRight()) drawRows<F, false, true>(writer, box, dst, rowStep);
+        else drawRows<F, false, false>(writer, box, dst, rowStep);
     }
 }
 

@@ -1,14 +1,14 @@
-// One effect call: the family's lookup, then by the display mode the worker
-// for the bank's format from the family's 16-bit or 4-byte table, each worker
-// the plain walker with the effect writer over one format.
+// One fixed effect call: the family's lookup, then by the display mode the
+// family's reading of the bank on that depth, and the walker of plain drawing
+// with the effect's rows.
 #pragma once
 
 #include "bank/bank_view.h"
-#include "bank/worker_table.h"
 #include "core/state.h"
 #include "draw/colour_source.h"
-#include "draw/walker.h"
-#include "effects/effect_writer.h"
+#include "draw/draw.h"
+#include "effects/effect_rows.h"
+#include "effects/served.h"
 
 #include <sprbank.h>
 
@@ -16,50 +16,30 @@
 
 namespace sprbank {
 
-template <class M>
-using EffectWorker = int32_t (*)(const M &mix, const FoundSprite &sprite, const SprSurface &s);
-
-template <class M>
-int32_t noEffectWorker(const M &, const FoundSprite &, const SprSurface &) {
-    return SPR_RESULT_NOT_SERVED;
-}
-
-template <class M, class F>
-int32_t effectWorker(const M &mix, const FoundSprite &sprite, const SprSurface &s) {
-    EffectWriter<M, F> writer{mix};
-    drawSprite<F>(writer, sprite.record, s, sprite.x, sprite.y);
+// Draws with the family's reading of the bank; SPR_RESULT_NOT_SERVED when the
+// family serves no such bank on this depth.
+template <class Family, class T>
+int32_t drawServed(const BankView &bank, Effect effect, const EffectArguments &args, const uint32_t *table,
+                   const FoundSprite &sprite, const SprSurface &s) {
+    const std::optional<BankFormat> format = servedFormat<Family, T>(bank.flags());
+    if (!format) return SPR_RESULT_NOT_SERVED;
+    const EffectState state = effectState<T>(effect, args, bank.palette(), table);
+    drawAtOwnSize(effectRows<T>(effect, *format, state), *format, sprite.record, s, sprite.x, sprite.y, 0);
     return SPR_RESULT_DONE;
 }
 
-template <class M>
-struct MakeEffect {
-    static constexpr EffectWorker<M> none = &noEffectWorker<M>;
-    template <class F>
-    static constexpr EffectWorker<M> worker() { return &effectWorker<M, F>; }
-};
-
-template <class Family, class T, class M>
-inline constexpr auto kEffectWorkers = makeWorkerTable<MakeEffect<M>, &Family::template accepts<T>>();
-
-// Draws with the worker for the bank's format; SPR_RESULT_NOT_SERVED when the
-// family serves no such bank on this depth.
-template <class Family, class T, class M>
-int32_t drawServed(const BankView &bank, const M &mix, const FoundSprite &sprite, const SprSurface &s) {
-    const uint32_t key = kKeysByFlags<&Family::template keyOf<T>>[bank.flags() & kKeyFlags];
-    return kEffectWorkers<Family, T, M>[key](mix, sprite, s);
-}
-
-// makeMix(bank, Target16{}) or makeMix(bank, Target32{}) by the mode makes
-// the mix. Returns the lookup's early result, SPR_RESULT_NOT_SERVED for a bank
-// the family does not serve, else SPR_RESULT_DONE.
-template <class Family, class MakeMix>
-int32_t effectCall(const void *bank, const SprSurface &s, int32_t x, int32_t y, uint32_t number, MakeMix makeMix) {
+// Returns the lookup's early result, SPR_RESULT_NOT_SERVED for a bank the
+// family does not serve, else SPR_RESULT_DONE. `table` is the lightening or
+// shadow table in the 16-bit modes.
+template <class Family>
+int32_t effectCall(const void *bank, const SprSurface &s, int32_t x, int32_t y, uint32_t number, Effect effect,
+                   const EffectArguments &args, const uint32_t *table) {
     const BankView view(bank);
     FoundSprite sprite;
     int32_t result;
     if (!findSprite(view, number, x, y, Family::kLookup, sprite, result)) return result;
-    return isWideMode(gState.mode) ? drawServed<Family, Target32>(view, makeMix(view, Target32{}), sprite, s)
-                                   : drawServed<Family, Target16>(view, makeMix(view, Target16{}), sprite, s);
+    return isWideMode(gState.mode) ? drawServed<Family, Target32>(view, effect, args, table, sprite, s)
+                                   : drawServed<Family, Target16>(view, effect, args, table, sprite, s);
 }
 
 }  // namespace sprbank

@@ -1,5 +1,5 @@
 // The parts of mixes that several effect families share: a level in the form
-// each depth reads it, and darkening as plain shade runs do it.
+// each depth reads it, and darkening by a level as shade runs do it.
 #pragma once
 
 #include "core/pixel.h"
@@ -16,33 +16,18 @@ uint32_t rowOf(uint32_t level) {
     return kOn16<T> ? level << 8 : level;
 }
 
-// Darkening as plain shade runs do it: by a level (in rowOf form), Att(l, D)
-// on 16-bit targets and (D * (31 - l)) >> 5 per byte on 4-byte ones; or Half(D).
+// A level in rowOf form back as the level itself, as the shade rows take it.
 template <class T>
-struct Darkening {
-    using Pixel = typename T::Pixel;
-    uint32_t maskHalf = gState.MaskHalf;
+uint32_t levelOfRow(uint32_t row) {
+    return kOn16<T> ? row >> 8 : row;
+}
 
-    static Pixel darken(Pixel d, uint32_t row) {
-        if constexpr (kOn16<T>) return att(row, d);
-        else return T::shade(d, row);
-    }
-    Pixel halve(Pixel d) const { return T::half(d, maskHalf); }
-};
-
-// Shade runs as plain drawing writes them.
+// D darkened by a level in rowOf form: Att(l, D) on 16-bit targets and
+// (D * (31 - l)) >> 5 per byte on 4-byte ones.
 template <class T>
-struct PlainShade : Darkening<T> {
-    using Pixel = typename T::Pixel;
-    static constexpr bool kShades = true;
-
-    template <bool kLevels>
-    uint32_t shadeRow(uint32_t level) const { return rowOf<T>(level); }
-    template <bool kLevels>
-    Pixel shade(Pixel d, uint32_t row) const {
-        if constexpr (kLevels) return this->darken(d, row);
-        else return this->halve(d);
-    }
-};
+typename T::Pixel darken(typename T::Pixel d, uint32_t row) {
+    if constexpr (kOn16<T>) return att(row, d);
+    else return T::shade(d, row);
+}
 
 }  // namespace sprbank

@@ -6,6 +6,7 @@
 #include "bank/bank_view.h"
 #include "bank/format_key.h"
 #include "draw/colour_source.h"
+#include "draw/draw.h"
 
 #include <sprbank.h>
 
@@ -61,5 +62,16 @@ struct AlphaLines {
             flags);
     }
 };
+
+// How the family reads a bank of these flags on depth T: its lines and
+// colours, or none when it does not serve the bank there.
+template <class Family, class T>
+constexpr std::optional<BankFormat> servedFormat(uint32_t flags) {
+    const std::optional<FormatKey> key = Family::template keyOf<T>(flags);
+    if (!key) return std::nullopt;
+    const std::optional<Source> source = key->source();
+    if (!source || !Family::template accepts<T>(*key, *source)) return std::nullopt;
+    return BankFormat{key->lines(), *source};
+}
 
 }  // namespace sprbank

@@ -1,9 +1,10 @@
-// AFF_SPRZOOM: the lookup of AFF_SPR, then a worker from the 16-bit or the
-// 4-byte zoom table, each worker the sampling walker over one bank format.
+// AFF_SPRZOOM, and the sampling walkers of every drawing at a size: one per
+// line format and depth, the family's rows handed in.
 #include "bank/bank_view.h"
-#include "bank/worker_table.h"
 #include "draw/colour_source.h"
-#include "draw/plain_writer.h"
+#include "draw/plain_rows.h"
+#include "draw/walker_table.h"
+#include "zoom/zoom.h"
 #include "zoom/zoom_walker.h"
 
 #include <cstring>
@@ -11,79 +12,137 @@
 namespace sprbank {
 namespace {
 
-// What each run kind writes for the sampled pixels, with plain drawing's
-// arithmetic and run kernels: the sampled pixels' bytes are gathered into a
-// stack buffer of up to 256 samples, then drawn as one plain run.
+// What each run kind writes for the sampled pixels: the sampled pixels'
+// bytes are gathered into stack buffers of up to kChunk samples, in reverse
+// order when mirrored, then drawn as one run by the call's rows from the
+// leftmost pixel of the span.
 template <class T, class F>
-struct SampleWriter {
+class SampleWriter {
+public:
     using Pixel = typename T::Pixel;
-    static constexpr uint32_t kChunk = 256;
-    static constexpr bool kPairs = layoutOf(F::kSource) != kDirect;  // blend runs of (alpha, index) pairs
-    const uint8_t *palette;
-    PlainWriter<T, F, false> plain{palette};
+
+    SampleWriter(const RunRows<T> &rows, bool mirrored) : writer_(rows), mirrored_(mirrored) {}
 
     // n samples of a copy run at 16.16 positions at, at + step, ...
-    void copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) {
-        uint8_t bytes[kChunk * F::kCopyStride];
-        RunView<F> view = run;
-        view.source = bytes;
-        for (uint32_t done = 0; done < n; done += kChunk) {
-            const uint32_t m = n - done < kChunk ? n - done : kChunk;
-            for (uint32_t k = 0; k < m; ++k, at += step)
-                std::memcpy(bytes + k * F::kCopyStride, run.source + (at >> 16) * F::kCopyStride, F::kCopyStride);
-            plain.copy(d + done, view, m);
+    Pixel *copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
+        if (!writer_.readsColours()) {
+            writer_.copy(leftmost(d, n), run.source, n);
+            return next(d, n);
         }
+        uint8_t colours[kChunk * F::kCopyStride];
+        forChunks(d, n, [&](Pixel *first, uint32_t m, Gather gather) {
+            for (uint32_t k = 0; k < m; ++k, at += step)
+                std::memcpy(gather.at(colours, k, F::kCopyStride), run.source + (at >> 16) * F::kCopyStride,
+                            F::kCopyStride);
+            writer_.copy(first, colours, m);
+        });
+        return next(d, n);
     }
-    void blendSpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) {
+
+    Pixel *blendSpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
         constexpr uint32_t kAlpha = F::kBlendAlphaStride, kSource = kPairs ? 0 : F::kBlendSourceStride;
         uint8_t alphas[kChunk * kAlpha], colours[kChunk * (kPairs ? 1 : kSource)];
-        RunView<F> view = run;
-        view.alpha = alphas;
-        view.source = kPairs ? alphas + 1 : colours;
-        for (uint32_t done = 0; done < n; done += kChunk) {
-            const uint32_t m = n - done < kChunk ? n - done : kChunk;
+        const bool gatherColours = !kPairs && writer_.readsColours();
+        forChunks(d, n, [&](Pixel *first, uint32_t m, Gather gather) {
             for (uint32_t k = 0; k < m; ++k, at += step) {
                 const size_t i = at >> 16;
-                std::memcpy(alphas + k * kAlpha, run.alpha + i * kAlpha, kAlpha);
-                if constexpr (!kPairs) std::memcpy(colours + k * kSource, run.source + i * kSource, kSource);
+                std::memcpy(gather.at(alphas, k, kAlpha), run.alpha + i * kAlpha, kAlpha);
+                if (gatherColours) std::memcpy(gather.at(colours, k, kSource), run.source + i * kSource, kSource);
             }
-            plain.blend(d + done, view, m);
+            writer_.blend(first, alphas, kPairs ? alphas + 1 : gatherColours ? colours : run.source, m);
+        });
+        return next(d, n);
+    }
+
+    Pixel *shadeSpan(Pixel *d, const RunView<F> &run, uint32_t n) const {
+        writer_.shade(leftmost(d, n), run.level, n);
+        return next(d, n);
+    }
+    Pixel *skipSpan(Pixel *d, uint32_t n) const { return next(d, n); }
+
+private:
+    static constexpr uint32_t kChunk = 256;
+    static constexpr bool kPairs = layoutOf(F::kSource) != kDirect;  // blend runs of (alpha, index) pairs
+
+    // Where sample k of a chunk of m goes in a buffer of elements of `size`
+    // bytes: slot k, or m - 1 - k when mirrored (the chunk is drawn from its
+    // leftmost pixel, which shows its last sample).
+    struct Gather {
+        uint32_t m;
+        bool reversed;
+        uint8_t *at(uint8_t *buffer, uint32_t k, size_t size) const { return buffer + (reversed ? m - 1 - k : k) * size; }
+    };
+
+    // Splits a span of n target pixels from d into chunks of at most kChunk
+    // in the writing direction: draw(first, m, gather) with the leftmost
+    // target pixel of each.
+    template <class Draw>
+    void forChunks(Pixel *d, uint32_t n, Draw draw) const {
+        for (uint32_t done = 0; done < n; done += kChunk) {
+            const uint32_t m = n - done < kChunk ? n - done : kChunk;
+            draw(leftmost(next(d, done), m), m, Gather{m, mirrored_});
         }
     }
-    void shadeSpan(Pixel *d, const RunView<F> &run, uint32_t n) { plain.shade(d, run, n); }
+
+    // Where a span of n target pixels that starts at d ends, one past it, in
+    // the writing direction; and the leftmost of its pixels.
+    Pixel *next(Pixel *d, uint32_t n) const { return mirrored_ ? d - n : d + n; }
+    Pixel *leftmost(Pixel *d, uint32_t n) const { return mirrored_ ? d - (n - 1) : d; }
+
+    RunWriter<T, F> writer_;  // the forward rows: mirrored samples are gathered in reverse
+    bool mirrored_;
 };
 
-using ZoomWorker = int32_t (*)(const uint8_t *record, const SprSurface &s, const uint8_t *palette, int32_t x,
-                               int32_t y, int32_t zoomWidth, int32_t zoomHeight);
-
-int32_t noWorker(const uint8_t *, const SprSurface &, const uint8_t *, int32_t, int32_t, int32_t, int32_t) {
-    return SPR_RESULT_NOT_SERVED;
-}
+template <class T>
+using SizedWalk = void (*)(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
+                           int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror);
 
 template <class T, class F>
-int32_t zoomWorker(const uint8_t *record, const SprSurface &s, const uint8_t *palette, int32_t x, int32_t y,
-                   int32_t zoomWidth, int32_t zoomHeight) {
-    SampleWriter<T, F> writer{palette};
-    drawZoomed<F>(writer, record, s, x, y, zoomWidth, zoomHeight);
-    return SPR_RESULT_DONE;
+void walkAtSize(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
+                int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror) {
+    drawZoomed<F>(SampleWriter<T, F>(rows, (mirror & SPR_MIRROR_X) != 0), record, s, x, y, zoomWidth, zoomHeight,
+                  mirror);
 }
 
 template <class T>
-struct MakeZoom {
-    static constexpr ZoomWorker none = &noWorker;
+struct MakeAtSize {
     template <class F>
-    static constexpr ZoomWorker worker() { return &zoomWorker<T, F>; }
+    static constexpr SizedWalk<T> walker() { return &walkAtSize<T, F>; }
 };
 
-// Banks of the three encodings; 4-byte targets zoom only banks of indices
-// into a 4-byte palette.
-constexpr bool zoomsOn16(FormatKey key, Source source) { return key.namesEncoding() && drawsOn16(source); }
-constexpr bool zoomsOn32(FormatKey key, Source source) { return key.namesEncoding() && source == Source::Palette4; }
+constexpr auto kAtSize16 = makeWalkerTable<Target16, MakeAtSize<Target16>>();
+constexpr auto kAtSize32 = makeWalkerTable<Target32, MakeAtSize<Target32>>();
 
-constexpr auto kZoom16 = makeWorkerTable<MakeZoom<Target16>, zoomsOn16>();
-constexpr auto kZoom32 = makeWorkerTable<MakeZoom<Target32>, zoomsOn32>();
+// The banks AFF_SPRZOOM draws: those of plain drawing, but on 4-byte targets
+// only indices into a 4-byte palette.
+template <class T>
+std::optional<BankFormat> zoomFormat(uint32_t flags) {
+    const std::optional<BankFormat> format = plainFormat<T>(flags);
+    if (format && !kOn16<T> && format->source != Source::Palette4) return std::nullopt;
+    return format;
+}
+
+template <class T>
+void drawZoomedPlain(const BankView &bank, const SprSurface &s, const FoundSprite &sprite, int32_t zoomWidth,
+                     int32_t zoomHeight) {
+    const std::optional<BankFormat> format = zoomFormat<T>(bank.flags());
+    if (!format) return;
+    drawAtSize(plainRows<T>(format->source, format->lines, bank.palette()), *format, sprite.record, s, sprite.x,
+               sprite.y, zoomWidth, zoomHeight, 0);
+}
 
 }  // namespace
+
+void drawAtSize(const RunRows<Target16> &rows, BankFormat format, const uint8_t *record, const SprSurface &s,
+                int32_t x, int32_t y, int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror) {
+    walkerOf(kAtSize16, format)(rows, record, s, x, y, zoomWidth, zoomHeight, mirror);
+}
+
+void drawAtSize(const RunRows<Target32> &rows, BankFormat format, const uint8_t *record, const SprSurface &s,
+                int32_t x, int32_t y, int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror) {
+    walkerOf(kAtSize32, format)(rows, record, s, x, y, zoomWidth, zoomHeight, mirror);
+}
+
 }  // namespace sprbank
 
 using namespace sprbank;
@@ -95,7 +154,7 @@ extern "C" SPRBANK_API int32_t SPRBANK_CALL AFF_SPRZOOM(const void *bank, const 
     FoundSprite sprite;
     int32_t result;
     if (!findSprite(view, number, x, y, kDrawLookup, sprite, result)) return result;
-    const ZoomWorker worker = isWideMode(gState.mode) ? kZoom32[view.formatKey()] : kZoom16[view.formatKey()];
-    worker(sprite.record, *s, view.palette(), sprite.x, sprite.y, zoomWidth, zoomHeight);
+    if (isWideMode(gState.mode)) drawZoomedPlain<Target32>(view, *s, sprite, zoomWidth, zoomHeight);
+    else drawZoomedPlain<Target16>(view, *s, sprite, zoomWidth, zoomHeight);
     return SPR_RESULT_DONE;
 }

@@ -1,18 +1,21 @@
-// The sampling walker of zoomed drawing: scale values in 16.16 fixed point,
-// placement by the scaled hot spot, clipping in target pixels, and the row
-// walk that samples runs through the line cursor.
+// The sampling walker of drawing at a size: scale values in 16.16 fixed
+// point, placement by the scaled hot spot (mirrored around it when asked),
+// clipping in target pixels, and the row walk that samples runs through the
+// line cursor.
 #pragma once
 
 #include "core/load.h"
 #include "bank/line_cursor.h"
+#include "draw/walker.h"
 
 #include <sprbank.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sprbank {
 
-// Zoom sizes must keep size << 16 within 32 bits.
+// Drawn sizes must keep size << 16 within 32 bits.
 inline constexpr int32_t kMaxZoomSize = 65535;
 
 // A 16.16 step split for walking: whole pixels, and the fraction held in the
@@ -28,7 +31,24 @@ struct Step {
     }
 };
 
-// One axis of a zoomed sprite after placement and clipping.
+// One axis of a sprite drawn at a size: target pixel i of the scaled image
+// shows source pixel i * step >> 16 and lands where `placement` puts it.
+struct ScaledAxis {
+    AxisPlacement placement;
+    uint32_t step = 0;  // source pixels per target pixel, 16.16
+};
+
+// Scales size to zoomSize (1..kMaxZoomSize) and places the scaled hot spot
+// at `at`: the scaled image's pixel 0 lands at at - hot', or, mirrored, at
+// at + hot' with the pixels running the other way. In 64 bits, so large hot
+// spots and enlargements cannot wrap.
+inline ScaledAxis scaleAxis(int32_t at, int32_t hot, uint32_t size, uint32_t zoomSize, bool mirrored) {
+    const uint32_t scale = (zoomSize << 16) / size;  // target pixels per source pixel, for the hot spot only
+    const int64_t scaledHot = (int64_t{hot} * scale) >> 16;  // the shift rounds towards minus infinity
+    return {{mirrored ? int64_t{at} + scaledHot : int64_t{at} - scaledHot, mirrored, zoomSize}, (size << 16) / zoomSize};
+}
+
+// A scaled axis after clipping.
 struct ZoomAxis {
     uint32_t step = 0;      // source pixels per target pixel, 16.16
     int64_t first = 0;      // surface row or column of the first visible target pixel
@@ -37,49 +57,41 @@ struct ZoomAxis {
     uint32_t fraction = 0;  // and the fraction beyond it, in the top 16 bits
 };
 
-// Scales size to zoomSize, places the hot spot at `at` and clips to [lo, hi).
-// Hidden target pixels set the source position exactly where the mapping
-// puts the first visible one, so clipping never changes what a pixel shows.
-// The placement is 64-bit: large hot spots and enlargements cannot wrap.
-inline bool zoomAxis(int32_t at, int16_t hot, uint32_t size, uint32_t zoomSize, int32_t lo, int32_t hi,
-                     ZoomAxis &axis) {
-    axis.step = (size << 16) / zoomSize;
-    const uint32_t scale = (zoomSize << 16) / size;  // target pixels per source pixel, for the hot spot only
-    int64_t first = int64_t{at} - ((int64_t{hot} * scale) >> 16);  // the shift rounds towards minus infinity
-    int64_t count = zoomSize;
-    if (first < lo) {
-        const int64_t hidden = lo - first;
-        count -= hidden;
-        if (count <= 0) return false;
-        const uint64_t position = static_cast<uint64_t>(hidden) * axis.step;
-        axis.source = static_cast<uint32_t>(position >> 16);
-        axis.fraction = static_cast<uint32_t>(position << 16);
-        first = lo;
-    }
-    if (first + count > hi) {
-        count = hi - first;
-        if (count <= 0) return false;
-    }
-    axis.first = first;
-    axis.count = static_cast<uint32_t>(count);
+// Clips to [lo, hi). Hidden target pixels set the source position exactly
+// where the mapping puts the first visible one, so clipping never changes
+// what a pixel shows.
+inline bool clipScaledAxis(const ScaledAxis &a, int32_t lo, int32_t hi, ZoomAxis &axis) {
+    AxisSpan span;
+    if (!clipAxis(a.placement, lo, hi, span)) return false;
+    const uint64_t position = uint64_t{span.hidden} * a.step;
+    axis.step = a.step;
+    axis.first = span.first;
+    axis.count = span.visible;
+    axis.source = static_cast<uint32_t>(position >> 16);
+    axis.fraction = static_cast<uint32_t>(position << 16);
     return true;
 }
 
-struct ZoomBox {
-    ZoomAxis rows, columns;
+// Both axes of a sprite drawn at zoomWidth x zoomHeight.
+struct ScaledSprite {
+    ScaledAxis rows, columns;
 };
 
-// Places and clips the scaled sprite. False when nothing is visible or a
-// zoom size lies outside 1..kMaxZoomSize.
-inline bool zoomSprite(const uint8_t *record, const SprSurface &s, int32_t x, int32_t y, int32_t zoomWidth,
-                       int32_t zoomHeight, ZoomBox &box) {
-    if (zoomWidth < 1 || zoomWidth > kMaxZoomSize || zoomHeight < 1 || zoomHeight > kMaxZoomSize) return false;
+// Whether a drawn size lies in 1..kMaxZoomSize on both axes.
+inline bool validZoomSize(int64_t zoomWidth, int64_t zoomHeight) {
+    return zoomWidth >= 1 && zoomWidth <= kMaxZoomSize && zoomHeight >= 1 && zoomHeight <= kMaxZoomSize;
+}
+
+// False for a record of width or height 0, or a drawn size outside
+// 1..kMaxZoomSize.
+inline bool scaleSprite(const uint8_t *record, int32_t x, int32_t y, int32_t zoomWidth, int32_t zoomHeight,
+                        uint32_t mirror, ScaledSprite &out) {
+    if (!validZoomSize(zoomWidth, zoomHeight)) return false;
     const uint32_t width = load16(record, 0), height = load16(record, 2);
     if (width == 0 || height == 0) return false;
-    return zoomAxis(y, loadS16(record, 6), height, static_cast<uint32_t>(zoomHeight), s.clipTop, s.clipBottom,
-                    box.rows) &&
-           zoomAxis(x, loadS16(record, 4), width, static_cast<uint32_t>(zoomWidth), s.clipLeft, s.clipRight,
-                    box.columns);
+    out.rows = scaleAxis(y, loadS16(record, 6), height, static_cast<uint32_t>(zoomHeight), (mirror & SPR_MIRROR_Y) != 0);
+    out.columns = scaleAxis(x, loadS16(record, 4), width, static_cast<uint32_t>(zoomWidth), (mirror & SPR_MIRROR_X) != 0);
+    return true;
 }
 
 // Walks one line and writes `count` target pixels from dst (or fewer when
@@ -87,15 +99,16 @@ inline bool zoomSprite(const uint8_t *record, const SprSurface &s, int32_t x, in
 // start of the current run; starting it at the hidden source columns consumes
 // them as a left-clipped row does. Runs no sample falls in are stepped over
 // whole; the rest of the line after the last target pixel is not read.
-// The writer draws spans of n target pixels: copySpan(d, run, n, at, step)
-// and blendSpan(...) with the run's pixels at 16.16 positions at, at + step,
-// ...; shadeSpan(d, run, n) darkened as the shade run does.
+// The writer draws spans of n target pixels in its own direction and returns
+// where the next span starts: copySpan(d, run, n, at, step) and
+// blendSpan(...) with the run's pixels at 16.16 positions at, at + step, ...;
+// shadeSpan(d, run, n) darkened as the shade run does; skipSpan(d, n).
 template <class F, class W>
-inline void sampleRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, uint32_t count, uint32_t offset,
+inline void sampleRow(const W writer, LineCursor<F> &cursor, typename W::Pixel *dst, uint32_t count, uint32_t offset,
                       uint32_t accumulator, Step step) {
     using Pixel = typename W::Pixel;
-    Pixel *const end = dst + count;
     const uint32_t step16 = (step.whole << 16) | (step.fraction >> 16);
+    uint32_t left = count;
     RunView<F> run;
     // The samples of the current run, at 16.16 positions position,
     // position + step, ... below the run's end, counted at once (the
@@ -107,13 +120,12 @@ inline void sampleRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, 
         const uint64_t position = (uint64_t{offset} << 16) | (accumulator >> 16);
         // The distance to the run's last position is below 2^32: a 32-bit division.
         const uint32_t samples = static_cast<uint32_t>((uint64_t{run.length} << 16) - 1 - position) / step16 + 1;
-        const auto left = static_cast<uint32_t>(end - dst);
         if (samples >= left) {
             draw(dst, left, static_cast<uint32_t>(position));
             return false;
         }
-        draw(dst, samples, static_cast<uint32_t>(position));
-        dst += samples;
+        dst = draw(dst, samples, static_cast<uint32_t>(position));
+        left -= samples;
         const uint64_t next = position + uint64_t{samples} * step16;
         offset = static_cast<uint32_t>(next >> 16) - run.length;
         accumulator = static_cast<uint32_t>(next << 16);
@@ -127,39 +139,47 @@ inline void sampleRow(W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, 
         bool more = true;
         switch (run.kind) {
         case RunKind::Copy:
-            more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t at) { writer.copySpan(p, run, n, at, step16); });
+            more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t at) { return writer.copySpan(p, run, n, at, step16); });
             break;
         case RunKind::Blend:
-            more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t at) { writer.blendSpan(p, run, n, at, step16); });
+            more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t at) { return writer.blendSpan(p, run, n, at, step16); });
             break;
         case RunKind::Shade:
-            more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t) { writer.shadeSpan(p, run, n); });
+            more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t) { return writer.shadeSpan(p, run, n); });
             break;
-        case RunKind::Skip: more = sampleSpan([](Pixel *, uint32_t, uint32_t) {}); break;
+        case RunKind::Skip:
+            more = sampleSpan([&](Pixel *p, uint32_t n, uint32_t) { return writer.skipSpan(p, n); });
+            break;
         }
         if (!more) return;
     }
 }
 
-// Draws the sprite scaled to zoomWidth x zoomHeight: target pixel (i, j)
-// shows source pixel (j * stepX >> 16, i * stepY >> 16). Every row finds its
-// line through the line table.
+// Draws the sprite scaled to zoomWidth x zoomHeight: target pixel (i, j) of
+// the scaled image shows source pixel (j * stepX >> 16, i * stepY >> 16).
+// Every row finds its line through the line table; mirrored rows go up the
+// surface.
 template <class F, class W>
-inline void drawZoomed(W &writer, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
-                       int32_t zoomWidth, int32_t zoomHeight) {
-    ZoomBox box;
-    if (!zoomSprite(record, s, x, y, zoomWidth, zoomHeight, box)) return;
+inline void drawZoomed(const W writer, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
+                       int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror) {
+    ScaledSprite scaled;
+    ZoomAxis rows, columns;
+    if (!scaleSprite(record, x, y, zoomWidth, zoomHeight, mirror, scaled) ||
+        !clipScaledAxis(scaled.rows, s.clipTop, s.clipBottom, rows) ||
+        !clipScaledAxis(scaled.columns, s.clipLeft, s.clipRight, columns))
+        return;
     using Pixel = typename W::Pixel;
-    const size_t pitch = s.pitch;
-    Pixel *dst = static_cast<Pixel *>(s.pixels) + box.rows.first * static_cast<int64_t>(pitch) + box.columns.first;
+    const auto pitch = static_cast<ptrdiff_t>(s.pitch);
+    const ptrdiff_t rowStep = (mirror & SPR_MIRROR_Y) != 0 ? -pitch : pitch;
+    Pixel *dst = static_cast<Pixel *>(s.pixels) + rows.first * pitch + columns.first;
     const uint8_t *dataBase = record + 8 + 4 * static_cast<size_t>(load16(record, 2));
-    const Step rowStep(box.rows.step), columnStep(box.columns.step);
-    uint32_t row = box.rows.source, rowAccumulator = box.rows.fraction;
-    for (uint32_t i = 0; i < box.rows.count; ++i) {
+    const Step rowStepSource(rows.step), columnStep(columns.step);
+    uint32_t row = rows.source, rowAccumulator = rows.fraction;
+    for (uint32_t i = 0; i < rows.count; ++i) {
         LineCursor<F> cursor(dataBase + load32(record, 8 + 4 * static_cast<size_t>(row)));
-        sampleRow(writer, cursor, dst, box.columns.count, box.columns.source, box.columns.fraction, columnStep);
-        dst += pitch;
-        row += rowStep.advance(rowAccumulator);
+        sampleRow(writer, cursor, dst, columns.count, columns.source, columns.fraction, columnStep);
+        dst += rowStep;
+        row += rowStepSource.advance(rowAccumulator);
     }
 }
 

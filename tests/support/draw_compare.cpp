@@ -58,6 +58,15 @@ TestBank makeBank(Random &rng, sprbank::PixelFormat format, sprbank::PaletteKind
     return bank;
 }
 
+TestBank seriesBank(Random &rng, const FormatCombo &combo, int b) {
+    RandomBankOptions options;
+    options.storedPositions = b % 3 == 0;
+    options.maxHeight = b % 2 == 0 ? 12 : 60;
+    TestBank bank = makeBank(rng, combo.format, combo.palette, combo.encoding, options);
+    if (combo.encoding != sprbank::LineEncoding::Simple && b % 4 == 1) inflateLevelBytes(rng, bank);
+    return bank;
+}
+
 Placement randomPlacement(Random &rng, const sprbank::SpriteDesc &sprite, const SurfaceShape &shape,
                           bool storedPositions) {
     Placement p;

@@ -55,6 +55,11 @@ Placement randomZoomPlacement(Random &rng, const sprbank::SpriteDesc &sprite, co
 // keeps the in-range values.
 void inflateLevelBytes(Random &rng, TestBank &bank);
 
+// Bank b of a series for one format: every third keeps stored positions,
+// every other one has tall sprites, and every fourth of lines with alpha and
+// level bytes has them inflated.
+TestBank seriesBank(Random &rng, const FormatCombo &combo, int b);
+
 // A random slot of an ordinary bank (sometimes empty or past the end) and the
 // sprite it holds, if any.
 struct SlotPick {

@@ -1,5 +1,6 @@
 // Every export on one checked bank, into guard-fenced surfaces whose bytes
-// outside the clip rectangle are compared after every call.
+// outside the clip rectangle are compared after every call; the calls with
+// options with random options, refused ones included.
 #include "support/exercise.h"
 
 #include "bank/bank_view.h"
@@ -45,6 +46,29 @@ public:
     }
     // Effect levels and amounts: mostly 0..31, sometimes any 32-bit value.
     uint32_t level() { return oneIn(4) ? bits() : u32(0, 31); }
+    // Options for the calls with options: any effect and mirroring, the
+    // arguments as above, mostly the sprite's own size or a zoom size, and
+    // now and then anything at all (refused unless it happens to be valid).
+    SprDrawOptions options() {
+        SprDrawOptions o{u32(0, 5), level(), level(), level(), level(), u32(0, 3), 0, 0};
+        switch (in(0, 9)) {
+        case 0: o = {bits(), bits(), bits(), bits(), bits(), bits(), bits(), bits()}; break;
+        case 1:
+            o.width = bits() & 0x1FFFF;
+            o.height = bits() & 0x1FFFF;
+            break;
+        case 2:
+        case 3:
+        case 4: {
+            const int32_t w = zoomSize(), h = zoomSize();
+            o.width = static_cast<uint32_t>(w);
+            o.height = static_cast<uint32_t>(h);
+            break;
+        }
+        default: break;
+        }
+        return o;
+    }
     // Zoom sizes: mostly small, sometimes large, zero or any 32-bit value.
     int32_t zoomSize() {
         switch (in(0, 7)) {
@@ -210,15 +234,26 @@ private:
             AFF_SPRZOOM(bank, &s, rng_.position(side), rng_.position(side), rng_.zoomSize(), rng_.zoomSize(),
                         number());
         });
+        draw("SprDraw", [&](SprSurface &s, uint32_t side) {
+            const auto o = std::make_unique<SprDrawOptions>(rng_.options());
+            SprDraw(bank, &s, rng_.position(side), rng_.position(side), number(), rng_.oneIn(8) ? nullptr : o.get());
+        });
         uint32_t group = 0, m = 0;
         if (member(bank, true, group, m))
             draw("AFF_SPW", [&](SprSurface &s, uint32_t) { AFF_SPW(bank, &s, group, m); });
+        if (member(bank, true, group, m))
+            draw("SprDrawMember", [&](SprSurface &s, uint32_t) {
+                const auto o = std::make_unique<SprDrawOptions>(rng_.options());
+                SprDrawMember(bank, &s, group, m, o.get());
+            });
 
         const auto point = std::make_unique<SprPoint>();
         point->x = rng_.position(64);
         point->y = rng_.position(64);
         SPR_COLLISION(bank, point.get(), rng_.position(64), rng_.position(64), number());
         if (member(bank, true, group, m)) SPW_COLLISION(bank, point.get(), group, m);
+        const auto o = std::make_unique<SprDrawOptions>(rng_.options());
+        SprHit(bank, point.get(), rng_.position(64), rng_.position(64), number(), o.get());
     }
 
     void query(const uint8_t *bank) {
@@ -233,6 +268,16 @@ private:
         GET_SPRZ(bank, &s, rng_.position(fence.side()), rng_.position(fence.side()), number(), zone.get());
         uint32_t group = 0, m = 0;
         if (member(bank, true, group, m)) GET_SPWZ(bank, &s, group, m, zone.get());
+        const auto o = std::make_unique<SprDrawOptions>(rng_.options());
+        const int32_t drawn =
+            SprGetZone(bank, &s, rng_.position(fence.side()), rng_.position(fence.side()), number(), o.get(), zone.get());
+        // Inside the clip rectangle, or empty.
+        if (zone->width != 0 || zone->height != 0) {
+            if (drawn != SPR_DRAWN || zone->width <= 0 || zone->height <= 0 || zone->left < s.clipLeft ||
+                zone->top < s.clipTop || int64_t{zone->left} + zone->width > s.clipRight ||
+                int64_t{zone->top} + zone->height > s.clipBottom)
+                error_ = "SprGetZone wrote a zone outside the clip rectangle";
+        }
     }
 
     // The calls that change a bank, on an exact copy, with any arguments;

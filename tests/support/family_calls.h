@@ -10,22 +10,25 @@
 
 namespace sprtest {
 
-enum class Family { Spr, Spw, Trs50, Trs, Alpha, Ecl, Omb, Zoom, Collision, SpwCollision };
+enum class Family { Spr, Spw, Trs50, Trs, Alpha, Ecl, Omb, Zoom, Collision, SpwCollision, Draw, DrawMember, Hit, Zone };
 
 inline constexpr Family kFamilies[] = {Family::Spr,  Family::Spw, Family::Trs50, Family::Trs,       Family::Alpha,
                                        Family::Ecl,  Family::Omb, Family::Zoom,  Family::Collision, Family::SpwCollision};
 inline constexpr Family kEffectFamilies[] = {Family::Trs50, Family::Trs, Family::Alpha, Family::Ecl, Family::Omb};
+// The calls with options (SprGetZone's zone is written to Call::zone).
+inline constexpr Family kOptionFamilies[] = {Family::Draw, Family::DrawMember, Family::Hit, Family::Zone};
 
 // The export's name.
 inline std::string familyName(Family f) {
     const char *names[] = {"AFF_SPR",    "AFF_SPW",    "AFF_SPRTRS50", "AFF_SPRTRS",    "AFF_SPRALPHA",
-                           "AFF_SPRECL", "AFF_SPROMB", "AFF_SPRZOOM",  "SPR_COLLISION", "SPW_COLLISION"};
+                           "AFF_SPRECL", "AFF_SPROMB", "AFF_SPRZOOM",  "SPR_COLLISION", "SPW_COLLISION",
+                           "SprDraw",    "SprDrawMember", "SprHit",    "SprGetZone"};
     return names[static_cast<int>(f)];
 }
 
 // The families that take a group and a member instead of a number and a position.
-inline bool takesMember(Family f) { return f == Family::Spw || f == Family::SpwCollision; }
-inline bool isCollision(Family f) { return f == Family::Collision || f == Family::SpwCollision; }
+inline bool takesMember(Family f) { return f == Family::Spw || f == Family::SpwCollision || f == Family::DrawMember; }
+inline bool isCollision(Family f) { return f == Family::Collision || f == Family::SpwCollision || f == Family::Hit; }
 
 // The level of AFF_SPRTRS; the amounts of AFF_SPRECL and AFF_SPROMB.
 struct EffectArgs {
@@ -40,6 +43,8 @@ struct Call {
     EffectArgs args;
     int32_t zoomWidth = 1, zoomHeight = 1;
     SprPoint point{0, 0};  // the collision tests' point
+    SprDrawOptions options{};  // the calls with options
+    mutable SprZone zone{};    // what SprGetZone writes
 };
 
 // The library's exports under the reference model's member names.
@@ -75,6 +80,19 @@ struct Library {
     int32_t SPW_COLLISION(const void *b, const SprPoint *p, uint32_t g, uint32_t m) const {
         return ::SPW_COLLISION(b, p, g, m);
     }
+    int32_t SprDraw(const void *b, const SprSurface *s, int32_t x, int32_t y, uint32_t n, const SprDrawOptions *o) const {
+        return ::SprDraw(b, s, x, y, n, o);
+    }
+    int32_t SprDrawMember(const void *b, const SprSurface *s, uint32_t g, uint32_t m, const SprDrawOptions *o) const {
+        return ::SprDrawMember(b, s, g, m, o);
+    }
+    int32_t SprHit(const void *b, const SprPoint *p, int32_t x, int32_t y, uint32_t n, const SprDrawOptions *o) const {
+        return ::SprHit(b, p, x, y, n, o);
+    }
+    int32_t SprGetZone(const void *b, const SprSurface *s, int32_t x, int32_t y, uint32_t n, const SprDrawOptions *o,
+                       SprZone *z) const {
+        return ::SprGetZone(b, s, x, y, n, o, z);
+    }
 };
 
 // Makes the call of family f on api (Library or ref::Model); the collision
@@ -93,6 +111,10 @@ int32_t callFamily(const Api &api, Family f, const void *bank, const SprSurface 
     case Family::Zoom: return api.AFF_SPRZOOM(bank, s, c.x, c.y, c.zoomWidth, c.zoomHeight, c.number);
     case Family::Collision: return api.SPR_COLLISION(bank, &c.point, c.x, c.y, c.number);
     case Family::SpwCollision: return api.SPW_COLLISION(bank, &c.point, c.number, c.member);
+    case Family::Draw: return api.SprDraw(bank, s, c.x, c.y, c.number, &c.options);
+    case Family::DrawMember: return api.SprDrawMember(bank, s, c.number, c.member, &c.options);
+    case Family::Hit: return api.SprHit(bank, &c.point, c.x, c.y, c.number, &c.options);
+    case Family::Zone: return api.SprGetZone(bank, s, c.x, c.y, c.number, &c.options, &c.zone);
     }
     return -1;
 }

@@ -354,6 +354,70 @@ struct PlainWriter {
     Colours colours;
 };
 
+// Every effect, one pixel at a time, for any colour source and depth: each
+// run kind with its family's arithmetic.
+enum class Effect : uint8_t { Plain, Half, Graded, Alpha, Lighten, Shadow };
+struct EffectArgs {
+    uint32_t level = 0, red = 0, green = 0, blue = 0;
+};
+
+struct EffectWriter {
+    EffectWriter(const Config &c, Effect e, const EffectArgs &a, Encoding en, const Colours &co)
+        : cfg(c), effect(e), enc(en), colours(co), L(argLevel(a.level)), r(argLevel(a.red)), g(argLevel(a.green)),
+          b(argLevel(a.blue)) {}
+
+    uint32_t operator()(const DecodedPixel &px, uint32_t d) const {
+        const uint8_t mode = cfg.mode;
+        const bool wide = (mode & 2) != 0;
+        const auto d16 = static_cast<uint16_t>(d);
+        switch (effect) {
+        case Effect::Plain: break;
+        case Effect::Half: {
+            if (px.kind == RunKind::Shade) break;  // shade runs as in plain drawing
+            const uint32_t p = colours.of(px);
+            const auto p16 = static_cast<uint16_t>(p);
+            if (px.kind == RunKind::Copy)
+                return wide ? half32(p) + half32(d) : (half16(mode, p16) + half16(mode, d16)) & 0xFFFFu;
+            const uint32_t a = alphaOf(px) >> 1;
+            return wide ? blend32(d, p, a) : (half16(mode, p16) + att16(mode, a, d16)) & 0xFFFFu;
+        }
+        case Effect::Graded: {
+            if (px.kind == RunKind::Shade) {
+                const uint32_t row = adj(L, enc == Encoding::Halving ? 15 : levelOf(px));
+                return wide ? shade32(d, row) : uint32_t{att16(mode, row, d16)};
+            }
+            // Copy pixels mix by the level itself, blend pixels by the level scaled by their alpha.
+            const uint32_t mix = px.kind == RunKind::Blend ? adj(L, alphaOf(px)) : L;
+            const uint32_t p = colours.of(px);
+            if (wide) return blend32(d, p, mix);
+            return (att16(mode, 31 - L, static_cast<uint16_t>(p)) + att16(mode, mix, d16)) & 0xFFFFu;
+        }
+        case Effect::Alpha:
+            if (px.kind == RunKind::Copy) return 0u;
+            if (px.kind == RunKind::Blend) return wide ? shade32(d, alphaOf(px)) : uint32_t{att16(mode, alphaOf(px), d16)};
+            break;  // shade runs as in plain drawing
+        case Effect::Lighten:
+        case Effect::Shadow: {
+            if (px.kind == RunKind::Shade) return d;  // shade runs are left alone
+            // A blend pixel scales the three amounts by its alpha.
+            const bool isBlend = px.kind == RunKind::Blend;
+            const uint32_t pr = isBlend ? adj(r, alphaOf(px)) : r, pg = isBlend ? adj(g, alphaOf(px)) : g,
+                           pb = isBlend ? adj(b, alphaOf(px)) : b;
+            const bool lighten = effect == Effect::Lighten;
+            if (wide) return lighten ? addSat32(d, pr, pg, pb) : subSat32(d, pr, pg, pb);
+            return uint32_t{lighten ? ecl16(cfg, pr, pg, pb, d16) : omb16(cfg, pr, pg, pb, d16)};
+        }
+        }
+        return plainPixel(mode, wide, enc, colours, px, d);
+    }
+
+    Config cfg;
+    Effect effect;
+    Encoding enc;
+    Colours colours;
+    uint32_t L, r, g, b;
+};
+
 // Palette colours of the banks the transparency calls serve.
 Colours transparencyColours(const BankView &b, bool target32) {
     return {b.palette, PixelFormat::Index8, (b.flags & kFlagPalette32) != 0 ? 4u : 2u, target32};
@@ -659,118 +723,60 @@ int32_t Model::AFF_SPW(const void *bank, const SprSurface *s, uint32_t group, ui
 
 namespace {
 
-// The road of the half and graded transparency calls; makeWrite(enc, colours)
-// gives the pixel writer.
-template <class MakeWrite>
-int32_t transparencyCall(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, bool wide,
-                         MakeWrite makeWrite) {
+// The road of the half and graded transparency calls, which read palette
+// colours only.
+int32_t transparencyCall(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number,
+                         const Config &cfg, Effect effect, const EffectArgs &args) {
+    const bool wide = (cfg.mode & 2) != 0;
     const BankView b(bank);
     const Found f = findSprite(b, number, x, y, kPlainOrder);
     if (!f.found) return f.result;
     if (!transparencyServes(b.flags, wide)) return 0;
     const Encoding enc = encodingOf(b.flags);
     drawPlaced(f.record, enc, PixelFormat::Index8, Target(s, wide), f.x, f.y,
-               makeWrite(enc, transparencyColours(b, wide)));
+               EffectWriter(cfg, effect, args, enc, transparencyColours(b, wide)));
     return 1;
 }
 
 // The road of the alpha, lightening and shadow calls, which never read a
-// colour; makeWrite(enc) gives the pixel writer.
-template <class MakeWrite>
-int32_t maskCall(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, bool wide,
-                 MakeWrite makeWrite) {
+// colour.
+int32_t maskCall(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, const Config &cfg,
+                 Effect effect, const EffectArgs &args) {
+    const bool wide = (cfg.mode & 2) != 0;
     const BankView b(bank);
     const Found f = findSprite(b, number, x, y, kMaskOrder);
     if (!f.found) return f.result;
     PixelFormat fmt{};
     if ((b.flags & kFlagAlphaRuns) == 0 || !maskFormat(b.flags, wide, fmt)) return 0;
     const Encoding enc = (b.flags & kFlagHalving) != 0 ? Encoding::Halving : Encoding::Alpha;
-    drawPlaced(f.record, enc, fmt, Target(s, wide), f.x, f.y, makeWrite(enc));
+    drawPlaced(f.record, enc, fmt, Target(s, wide), f.x, f.y,
+               EffectWriter(cfg, effect, args, enc, Colours{b.palette, fmt, 0, wide}));
     return 1;
-}
-
-// Lightening (lighten) or shadow by the three amounts; shade runs are left alone.
-auto lightOrShadow(const Config &cfg, bool wide, uint32_t red, uint32_t green, uint32_t blue, bool lighten) {
-    const uint32_t r = argLevel(red), g = argLevel(green), b = argLevel(blue);
-    return [=](Encoding) {
-        return [=](const DecodedPixel &px, uint32_t d) {
-            if (px.kind == RunKind::Shade) return d;
-            // A blend pixel scales the three amounts by its alpha.
-            const bool isBlend = px.kind == RunKind::Blend;
-            const uint32_t pr = isBlend ? adj(r, alphaOf(px)) : r, pg = isBlend ? adj(g, alphaOf(px)) : g,
-                           pb = isBlend ? adj(b, alphaOf(px)) : b;
-            if (wide) return lighten ? addSat32(d, pr, pg, pb) : subSat32(d, pr, pg, pb);
-            const auto d16 = static_cast<uint16_t>(d);
-            return uint32_t{lighten ? ecl16(cfg, pr, pg, pb, d16) : omb16(cfg, pr, pg, pb, d16)};
-        };
-    };
 }
 
 }  // namespace
 
 int32_t Model::AFF_SPRTRS50(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number) const {
-    const uint8_t mode = cfg_.mode;
-    const bool wide = target32();
-    return transparencyCall(bank, s, x, y, number, wide, [=](Encoding enc, Colours colours) {
-        return [=](const DecodedPixel &px, uint32_t d) {
-            const uint32_t p = colours.of(px), a = alphaOf(px);
-            const auto p16 = static_cast<uint16_t>(p), d16 = static_cast<uint16_t>(d);
-            switch (px.kind) {
-            case RunKind::Copy: return wide ? half32(p) + half32(d) : (half16(mode, p16) + half16(mode, d16)) & 0xFFFFu;
-            case RunKind::Blend:
-                return wide ? blend32(d, p, a >> 1) : (half16(mode, p16) + att16(mode, a >> 1, d16)) & 0xFFFFu;
-            default: return plainPixel(mode, wide, enc, colours, px, d);  // shade runs as in plain drawing
-            }
-        };
-    });
+    return transparencyCall(bank, s, x, y, number, cfg_, Effect::Half, {});
 }
 
 int32_t Model::AFF_SPRTRS(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number,
                           uint32_t level) const {
-    const uint8_t mode = cfg_.mode;
-    const bool wide = target32();
-    const uint32_t L = argLevel(level);
-    return transparencyCall(bank, s, x, y, number, wide, [=](Encoding enc, Colours colours) {
-        return [=](const DecodedPixel &px, uint32_t d) {
-            const auto d16 = static_cast<uint16_t>(d);
-            if (px.kind == RunKind::Shade) {
-                const uint32_t row = adj(L, enc == Encoding::Halving ? 15 : levelOf(px));
-                return wide ? shade32(d, row) : uint32_t{att16(mode, row, d16)};
-            }
-            // Copy pixels mix by the level itself, blend pixels by the level scaled by their alpha.
-            const uint32_t mix = px.kind == RunKind::Blend ? adj(L, alphaOf(px)) : L;
-            const uint32_t p = colours.of(px);
-            if (wide) return blend32(d, p, mix);
-            return (att16(mode, 31 - L, static_cast<uint16_t>(p)) + att16(mode, mix, d16)) & 0xFFFFu;
-        };
-    });
+    return transparencyCall(bank, s, x, y, number, cfg_, Effect::Graded, {level, 0, 0, 0});
 }
 
 int32_t Model::AFF_SPRALPHA(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number) const {
-    const uint8_t mode = cfg_.mode;
-    const bool wide = target32();
-    return maskCall(bank, s, x, y, number, wide, [=](Encoding enc) {
-        return [=](const DecodedPixel &px, uint32_t d) {
-            const auto d16 = static_cast<uint16_t>(d);
-            switch (px.kind) {
-            case RunKind::Copy: return 0u;
-            case RunKind::Blend: return wide ? shade32(d, alphaOf(px)) : uint32_t{att16(mode, alphaOf(px), d16)};
-            default:
-                if (enc == Encoding::Halving) return wide ? half32(d) : uint32_t{half16(mode, d16)};
-                return wide ? shade32(d, levelOf(px)) : uint32_t{att16(mode, levelOf(px), d16)};
-            }
-        };
-    });
+    return maskCall(bank, s, x, y, number, cfg_, Effect::Alpha, {});
 }
 
 int32_t Model::AFF_SPRECL(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, uint32_t red,
                           uint32_t green, uint32_t blue) const {
-    return maskCall(bank, s, x, y, number, target32(), lightOrShadow(cfg_, target32(), red, green, blue, true));
+    return maskCall(bank, s, x, y, number, cfg_, Effect::Lighten, {0, red, green, blue});
 }
 
 int32_t Model::AFF_SPROMB(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number, uint32_t red,
                           uint32_t green, uint32_t blue) const {
-    return maskCall(bank, s, x, y, number, target32(), lightOrShadow(cfg_, target32(), red, green, blue, false));
+    return maskCall(bank, s, x, y, number, cfg_, Effect::Shadow, {0, red, green, blue});
 }
 
 int32_t Model::AFF_SPRZOOM(const void *bank, const SprSurface *s, int32_t x, int32_t y, int32_t zoomWidth,
@@ -815,6 +821,179 @@ void Model::GET_SPWZ(const void *bank, const SprSurface *s, uint32_t group, uint
     if (!f.found) return;
     const RecordHeader h = headerOf(f.record);
     zoneAt(f.record, s, -int64_t{h.hotX}, -int64_t{h.hotY}, zone);
+}
+
+// ---- The calls with options ------------------------------------------------------------
+
+namespace {
+
+// The options as read, or false when they are refused.
+struct Options {
+    Effect effect = Effect::Plain;
+    EffectArgs args;
+    bool mirrorX = false, mirrorY = false;
+    uint32_t width = 0, height = 0;
+};
+
+bool readOptions(const SprDrawOptions *o, Options &out) {
+    if (o == nullptr) return true;
+    if (o->effect > 5 || o->mirror > 3) return false;
+    if ((o->width == 0) != (o->height == 0) || o->width > 65535 || o->height > 65535) return false;
+    out.effect = static_cast<Effect>(o->effect);
+    out.args = {o->level, o->red, o->green, o->blue};
+    out.mirrorX = (o->mirror & 1) != 0;
+    out.mirrorY = (o->mirror & 2) != 0;
+    out.width = o->width;
+    out.height = o->height;
+    return true;
+}
+
+// How the calls with options read a bank in this mode: false when they do not draw it.
+bool readingOf(uint32_t flags, Effect effect, bool wide, Format &form) {
+    const bool masks = effect == Effect::Alpha || effect == Effect::Lighten || effect == Effect::Shadow;
+    PixelFormat fmt{};
+    if (masks && (flags & kFlagAlphaRuns) != 0 && maskFormat(flags, wide, fmt)) {
+        form = {(flags & kFlagHalving) != 0 ? Encoding::Halving : Encoding::Alpha, fmt, 0};
+        return true;
+    }
+    const uint32_t key = formatKey(flags);
+    if (!hasPlainWorker(key, wide)) return false;
+    form = formatOfKey(key);
+    return true;
+}
+
+// Where the pixels of one axis of the image land: pixel i (0 <= i < size) of
+// the scaled image at origin + i, or origin - i mirrored; it shows source
+// pixel source(i).
+struct Axis {
+    int64_t origin = 0;
+    bool mirrored = false;
+    uint32_t size = 0, sourceSize = 0;
+    bool scaled = false;
+    // The image pixel at surface position p, or -1.
+    int64_t imageAt(int64_t p) const {
+        const int64_t i = mirrored ? origin - p : p - origin;
+        return i >= 0 && i < size ? i : -1;
+    }
+    uint32_t source(int64_t i) const { return scaled ? zoomSource(static_cast<uint32_t>(i), sourceSize, size) : static_cast<uint32_t>(i); }
+    // The surface positions the image covers inside [lo, hi).
+    Span covered(int32_t lo, int32_t hi) const {
+        const int64_t first = mirrored ? origin - size + 1 : origin;
+        return {std::max<int64_t>(first, lo), std::min<int64_t>(first + size, hi)};
+    }
+};
+
+Axis axisOf(int64_t at, int32_t hot, uint32_t size, uint32_t drawn, bool mirrored) {
+    Axis a;
+    a.scaled = drawn != 0;
+    a.size = a.scaled ? drawn : size;
+    a.sourceSize = size;
+    const int64_t scaledHot = a.scaled ? zoomHotSpot(hot, size, drawn) : hot;
+    a.origin = mirrored ? at + scaledHot : at - scaledHot;
+    a.mirrored = mirrored;
+    return a;
+}
+
+struct Placed {
+    Axis columns, rows;
+};
+
+Placed placedOf(const uint8_t *record, int64_t x, int64_t y, const Options &o) {
+    const RecordHeader h = headerOf(record);
+    return {axisOf(x, h.hotX, h.width, o.width, o.mirrorX), axisOf(y, h.hotY, h.height, o.height, o.mirrorY)};
+}
+
+// Reads the options and looks the sprite up as the calls with options do: 1
+// (SPR_DRAWN) with o, form and f set, else the failure.
+int32_t lookUp(const void *bank, uint32_t number, int32_t x, int32_t y, const SprDrawOptions *options, bool wide,
+               Options &o, Format &form, Found &f) {
+    if (!readOptions(options, o)) return -1;
+    const BankView b(bank);
+    if (number >= b.count) return -2;
+    if ((b.flags & kFlagSpw) != 0 || !readingOf(b.flags, o.effect, wide, form)) return -3;
+    f = findSprite(b, number, x, y, kPlainOrder);
+    return f.found ? 1 : 2;
+}
+
+void drawWithOptions(const BankView &b, const Found &f, const Format &form, const Options &o, const Config &cfg,
+                     const SprSurface *s) {
+    const bool wide = (cfg.mode & 2) != 0;
+    const RecordHeader h = headerOf(f.record);
+    if (h.width == 0 || h.height == 0) return;
+    const Target t(s, wide);
+    const Placed p = placedOf(f.record, f.x, f.y, o);
+    const EffectWriter write(cfg, o.effect, o.args, form.enc, Colours{b.palette, form.fmt, form.paletteStep, wide});
+    for (int64_t row = s->clipTop; row < s->clipBottom; ++row) {
+        const int64_t j = p.rows.imageAt(row);
+        if (j < 0) continue;
+        const DecodedLine line = decodeLine(f.record, p.rows.source(j), form.enc, form.fmt);
+        for (int64_t col = s->clipLeft; col < s->clipRight; ++col) {
+            const int64_t i = p.columns.imageAt(col);
+            if (i < 0) continue;
+            const DecodedPixel &px = line.pixels[p.columns.source(i)];
+            if (writes(px.kind)) t.write(row, col, write(px, t.read(row, col)));
+        }
+    }
+}
+
+}  // namespace
+
+int32_t Model::SprDraw(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number,
+                       const SprDrawOptions *options) const {
+    Options o;
+    Format form{};
+    Found f;
+    const int32_t result = lookUp(bank, number, x, y, options, target32(), o, form, f);
+    if (result == 1) drawWithOptions(BankView(bank), f, form, o, cfg_, s);
+    return result;
+}
+
+int32_t Model::SprDrawMember(const void *bank, const SprSurface *s, uint32_t group, uint32_t member,
+                             const SprDrawOptions *options) const {
+    Options o;
+    if (!readOptions(options, o)) return -1;
+    const BankView b(bank);
+    if (group >= b.count) return -2;
+    Format form{};
+    if ((b.flags & kFlagSpw) == 0 || !readingOf(b.flags, o.effect, target32(), form)) return -3;
+    const Found f = findMember(b, group, member);
+    if (!f.found) return 2;
+    drawWithOptions(b, f, form, o, cfg_, s);
+    return 1;
+}
+
+int32_t Model::SprHit(const void *bank, const SprPoint *point, int32_t x, int32_t y, uint32_t number,
+                      const SprDrawOptions *options) const {
+    Options o;
+    Format form{};
+    Found f;
+    const int32_t result = lookUp(bank, number, x, y, options, target32(), o, form, f);
+    if (result != 1) return result;
+    const RecordHeader h = headerOf(f.record);
+    if (h.width == 0 || h.height == 0) return 0;
+    const Placed p = placedOf(f.record, f.x, f.y, o);
+    const int64_t i = p.columns.imageAt(point->x), j = p.rows.imageAt(point->y);
+    if (i < 0 || j < 0) return 0;
+    const RunKind kind = decodeLine(f.record, p.rows.source(j), form.enc, form.fmt).pixels[p.columns.source(i)].kind;
+    return kind == RunKind::Copy || kind == RunKind::Blend ? 1 : 0;
+}
+
+int32_t Model::SprGetZone(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number,
+                          const SprDrawOptions *options, SprZone *zone) const {
+    *zone = SprZone{0, 0, 0, 0};
+    Options o;
+    Format form{};
+    Found f;
+    const int32_t result = lookUp(bank, number, x, y, options, target32(), o, form, f);
+    if (result != 1) return result;
+    const RecordHeader h = headerOf(f.record);
+    if (h.width == 0 || h.height == 0) return result;
+    const Placed p = placedOf(f.record, f.x, f.y, o);
+    const Span cols = p.columns.covered(s->clipLeft, s->clipRight), rows = p.rows.covered(s->clipTop, s->clipBottom);
+    if (cols.first >= cols.last || rows.first >= rows.last) return result;
+    *zone = SprZone{static_cast<int32_t>(cols.first), static_cast<int32_t>(rows.first),
+                    static_cast<int32_t>(cols.last - cols.first), static_cast<int32_t>(rows.last - rows.first)};
+    return result;
 }
 
 }  // namespace ref

@@ -12,7 +12,10 @@
 // - level and amount arguments count by their low byte, clamped to 31;
 // - a record whose width or height is 0 draws nothing;
 // - an empty first-level slot of an SPW bank counts like an empty member;
-// - zoom sizes outside 1..65535 draw nothing.
+// - zoom sizes outside 1..65535 draw nothing;
+// - the calls with options read a bank as AFF_SPR does, except that the
+//   alpha, lightening and shadow effects read it as their own calls do
+//   wherever those draw it.
 #pragma once
 
 #include <sprbank.h>
@@ -140,6 +143,18 @@ public:
     void GET_SPRZ(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number,
                   SprZone *zone) const;
     void GET_SPWZ(const void *bank, const SprSurface *s, uint32_t group, uint32_t member, SprZone *zone) const;
+
+    // The calls with options. Every pixel of the (scaled, mirrored) image is
+    // mapped back to its source pixel one at a time; the table of lightening
+    // and shadow is always there (SPR_NO_TABLE never comes back).
+    int32_t SprDraw(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number,
+                    const SprDrawOptions *options) const;
+    int32_t SprDrawMember(const void *bank, const SprSurface *s, uint32_t group, uint32_t member,
+                          const SprDrawOptions *options) const;
+    int32_t SprHit(const void *bank, const SprPoint *point, int32_t x, int32_t y, uint32_t number,
+                   const SprDrawOptions *options) const;
+    int32_t SprGetZone(const void *bank, const SprSurface *s, int32_t x, int32_t y, uint32_t number,
+                       const SprDrawOptions *options, SprZone *zone) const;
 
 private:
     bool target32() const { return (cfg_.mode & 2) != 0; }

@@ -88,6 +88,20 @@ inline sprbank::BankDesc spwBankOf(const Layout &l, std::vector<Slots> groups, u
     return spwBankOf(l.format, l.palette, l.encoding, std::move(groups), paletteByte);
 }
 
+// A 2x2 sprite with its hot spot on its top-left pixel: each line a copy
+// pixel, then a blend pixel (a second copy pixel in lines of skip and copy
+// runs only).
+inline sprbank::SpriteDesc smallSprite(sprbank::PixelFormat format, sprbank::LineEncoding encoding) {
+    const uint32_t colour = format == sprbank::PixelFormat::Index8    ? 7
+                            : format == sprbank::PixelFormat::Color16 ? 0x1234
+                                                                      : 0x00123456;
+    const sprbank::Run second = encoding == sprbank::LineEncoding::Simple ? copy({colour}) : blend({20}, {colour});
+    sprbank::SpriteDesc s;
+    s.width = s.height = 2;
+    for (int r = 0; r < 2; ++r) s.lines.push_back({copy({colour}), second});
+    return s;
+}
+
 // A bank of one 1x1 sprite of one run of `kind` (copy and blend runs hold
 // one pixel, blend runs with `alpha`, shade runs of flags 0x0030 `level`).
 // Index8 banks get a 4-byte palette whose entry 0 holds `colour` (and the

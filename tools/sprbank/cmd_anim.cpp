@@ -40,7 +40,7 @@ std::vector<uint32_t> parseRange(const std::string &text) {
 int runAnim(const AnimArgs &args) {
     if (args.fps < 1 || args.fps > 100) throw UsageError("--fps is 1..100");
     const std::vector<uint32_t> range = parseRange(args.range);
-    DrawCall call = familyCall(args.effect, args.zoom, args.group.has_value());
+    DrawCall call = familyCall(args.effect, args.zoom, args.mirror, args.group.has_value());
     const Background background = parseBackground(args.background);
 
     const LoadedBank bank = loadBank(args.bank);

@@ -1,12 +1,15 @@
 // sprbank demo: the sample bank drawn by every family in every display mode,
-// and a zoom series, laid out with labels in one picture.
+// a zoom series, and every effect mirrored and at a size, laid out with
+// labels in one picture.
 #include "commands.h"
 #include "errors.h"
 #include "files.h"
 #include "font.h"
+#include "scene.h"
 
 #include "sprbank/sample_bank.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -51,7 +54,8 @@ public:
         frame.fill(checkerboard(w, h));
         const int32_t result = frame.draw(banks_[mode], call, {});
         if (result != SPR_RESULT_DONE) {
-            const std::string what = (call.zoom ? std::string("zoom") : call.effect.name()) + " in mode " + targetName(mode);
+            const std::string what = (call.usesOptions() ? describeCall(call) : call.zoom ? std::string("zoom") : call.effect.name()) +
+                                     " in mode " + targetName(mode);
             if (notes_.insert(what).second)
                 std::fprintf(stderr, "note: %s returned %d: those tiles show the background only\n", what.c_str(), result);
         }
@@ -71,7 +75,11 @@ public:
         const int zoomTop = top + 14 + familiesHeight + 22;
         constexpr int kZoomRow = 96 + 4 + 12 + kRowGap;
         const int zoomHeight = 2 * kZoomRow;
-        Image out(static_cast<uint32_t>(width), static_cast<uint32_t>(zoomTop + 14 + zoomHeight + 24));
+        // Then every effect mirrored and at a size, through SprDraw.
+        const int optionsTop = zoomTop + 14 + zoomHeight + 8;
+        constexpr int kOptionsRow = 96 + 4 + 2 * 12 + kRowGap;
+        const int optionsHeight = 2 * kOptionsRow;
+        Image out(static_cast<uint32_t>(width), static_cast<uint32_t>(optionsTop + 14 + optionsHeight + 24));
         for (size_t i = 0; i < out.rgba.size(); i += 4) {
             out.rgba[i] = 30, out.rgba[i + 1] = 36, out.rgba[i + 2] = 44, out.rgba[i + 3] = 255;
         }
@@ -111,6 +119,36 @@ public:
                 paste(out, tile(zoomModes[m], call, side, side), x, y + 96 - zooms[z]);
                 text(out, x, y + 96 + 4, std::to_string(zooms[z]), kInk);
                 x += zooms[z] + 4 + 10;
+            }
+        }
+        text(out, 8, optionsTop, "SprDraw: every effect, mirrored (x, y, xy) and at a size", kHeading);
+        struct Shown {
+            const char *effect;
+            uint32_t mirror;
+            int32_t size;
+            uint32_t sprite;
+        };
+        const Shown shown[] = {{"plain", SPR_MIRROR_X, 64, 1},        {"trs50", SPR_MIRROR_X, 80, 2},
+                               {"trs:16", SPR_MIRROR_Y, 56, 0},       {"alpha", SPR_MIRROR_X | SPR_MIRROR_Y, 48, 2},
+                               {"ecl:14,10,2", SPR_MIRROR_X, 72, 3},  {"omb:16,16,16", SPR_MIRROR_X, 96, 1},
+                               {"trs:24", SPR_MIRROR_X | SPR_MIRROR_Y, 88, 4}};
+        for (size_t m = 0; m < 2; ++m) {
+            const int y = optionsTop + 14 + static_cast<int>(m) * kOptionsRow;
+            text(out, 8, y + 44, "options " + targetName(zoomModes[m]), kInk);
+            int x = kLabelWidth;
+            for (const Shown &sh : shown) {
+                DrawCall call;
+                call.effect = parseEffect(sh.effect);
+                call.mirror = sh.mirror;
+                call.zoom = Size{sh.size, sh.size};
+                call.options = true;
+                call.number = sh.sprite % sprites_;
+                call.x = call.y = sh.size / 2 + 2;
+                const auto side = static_cast<uint32_t>(sh.size + 4);
+                paste(out, tile(zoomModes[m], call, side, side), x, y + 96 - sh.size);
+                text(out, x, y + 96 + 4, sh.effect, kInk);
+                text(out, x, y + 96 + 16, mirrorName(sh.mirror) + " " + std::to_string(sh.size), kInk);
+                x += std::max(sh.size + 4, 13 * 6) + 10;
             }
         }
         text(out, 8, static_cast<int>(out.height) - 14,

@@ -11,7 +11,7 @@
 namespace tool {
 
 int runRender(const RenderArgs &args) {
-    DrawCall call = familyCall(args.effect, args.zoom, args.member.has_value());
+    DrawCall call = familyCall(args.effect, args.zoom, args.mirror, args.member.has_value());
     const Background background = parseBackground(args.background, args.maxPixels);
 
     const LoadedBank bank = loadBank(args.bank);

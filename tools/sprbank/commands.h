@@ -39,6 +39,7 @@ struct RenderArgs {
     std::optional<uint32_t> member;
     std::string effect = "plain";
     std::string zoom;        // WxH
+    std::string mirror;      // x, y, xy
     std::string mode;        // 565, 555, 32; by default from the bank
     std::string background = "#000000";  // colour, checker or PNG file
     std::string size;        // WxH
@@ -73,6 +74,7 @@ struct AnimArgs {
     uint32_t fps = 10;
     std::string effect = "plain";
     std::string zoom;
+    std::string mirror;
     std::string mode;
     std::string background = "checker";
     std::string size, at;

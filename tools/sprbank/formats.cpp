@@ -89,33 +89,51 @@ std::vector<uint8_t> probeBank(const BankFormat &f, bool spw) {
     return sprbank::buildBank(d);
 }
 
-bool isSpwFamily(Family f) { return f == Family::Spw || f == Family::SpwCollision; }
+bool isSpwFamily(Family f) { return f == Family::Spw || f == Family::SpwCollision || f == Family::DrawMember; }
 
 Target pixelsOf(uint8_t displayMode) {
     return displayMode == 0 ? Target::Rgb565 : displayMode == 1 ? Target::Rgb555 : Target::Bgra32;
 }
 
-// Frame pixels after the family drew the bank, and the export's result.
+// An effect with strong arguments: level 16, amounts 16.
+Effect strongEffect(Effect::Kind kind) {
+    Effect e;
+    e.kind = kind;
+    if (kind == Effect::Trs) e.level = 16;
+    if (kind == Effect::Ecl || kind == Effect::Omb) e.red = e.green = e.blue = 16;
+    return e;
+}
+
+Effect::Kind effectOf(Family family) {
+    switch (family) {
+    case Family::Trs50: return Effect::Trs50;
+    case Family::Trs: return Effect::Trs;
+    case Family::Alpha: return Effect::Alpha;
+    case Family::Ecl: return Effect::Ecl;
+    case Family::Omb: return Effect::Omb;
+    default: return Effect::Plain;
+    }
+}
+
+// Frame pixels after the family drew the bank, and the export's result; the
+// calls with options with `effect`.
 std::pair<int32_t, std::vector<uint32_t>> drawProbe(const std::vector<uint8_t> &bank, uint8_t displayMode,
-                                                    Family family) {
+                                                    Family family, Effect::Kind effect) {
     Frame frame(pixelsOf(displayMode), kFrameWidth, kFrameHeight, displayMode);
     frame.fill(128, 128, 128);
     DrawCall call;
     call.x = kAtX;
     call.y = kAtY;
-    switch (family) {
-    case Family::Spw: call.member = 0; break;
-    case Family::Trs50: call.effect.kind = Effect::Trs50; break;
-    case Family::Trs: call.effect = {Effect::Trs, 16, 0, 0, 0}; break;
-    case Family::Alpha: call.effect.kind = Effect::Alpha; break;
-    case Family::Ecl: call.effect = {Effect::Ecl, 0, 16, 16, 16}; break;
-    case Family::Omb: call.effect = {Effect::Omb, 0, 16, 16, 16}; break;
-    case Family::Zoom: call.zoom = Size{6, 2}; break;
-    default: break;
-    }
+    call.effect = strongEffect(family == Family::Draw || family == Family::DrawMember ? effect : effectOf(family));
+    call.options = family == Family::Draw || family == Family::DrawMember;
+    if (family == Family::Spw || family == Family::DrawMember) call.member = 0;
+    if (family == Family::Zoom) call.zoom = Size{6, 2};
     const int32_t result = frame.draw(bank, call);
     return {result, frame.pixels()};
 }
+
+constexpr Effect::Kind kEffects[] = {Effect::Plain, Effect::Trs50, Effect::Trs,
+                                     Effect::Alpha, Effect::Ecl,   Effect::Omb};
 
 }  // namespace
 
@@ -156,11 +174,15 @@ std::string exportName(Family f) {
     case Family::Zoom: return "AFF_SPRZOOM";
     case Family::Collision: return "SPR_COLLISION";
     case Family::SpwCollision: return "SPW_COLLISION";
+    case Family::Draw: return "SprDraw";
+    case Family::DrawMember: return "SprDrawMember";
+    case Family::Hit: return "SprHit";
     }
     return "?";
 }
 
 Family familyOf(const DrawCall &call) {
+    if (call.usesOptions()) return call.member ? Family::DrawMember : Family::Draw;
     if (call.member) return Family::Spw;
     if (call.zoom) return Family::Zoom;
     switch (call.effect.kind) {
@@ -174,36 +196,58 @@ Family familyOf(const DrawCall &call) {
     return Family::Plain;
 }
 
-ProbeResult probe(const BankFormat &format, uint8_t displayMode, Family family) {
+ProbeResult probe(const BankFormat &format, uint8_t displayMode, Family family, Effect::Kind effect) {
     const std::vector<uint8_t> raw = probeBank(format, isSpwFamily(family));
     ProbeResult out;
-    if (family == Family::Collision || family == Family::SpwCollision) {
+    if (family == Family::Collision || family == Family::SpwCollision || family == Family::Hit) {
         // The point on the copy pixel: a hit answers 1.
         const SprPoint point{kAtX, kAtY};
+        SprDrawOptions options{};
+        options.effect = static_cast<uint32_t>(effect);
         useDisplayMode(displayMode);
         out.result = family == Family::Collision ? SPR_COLLISION(raw.data(), &point, kAtX, kAtY, 0)
+                     : family == Family::Hit     ? SprHit(raw.data(), &point, kAtX, kAtY, 0, &options)
                                                  : SPW_COLLISION(raw.data(), &point, 0, 0);
         out.works = out.result == 1;
         return out;
     }
     const std::vector<uint8_t> bank = prepareBank(raw, pixelsOf(displayMode));
-    const auto [result, pixels] = drawProbe(bank, displayMode, family);
+    const auto [result, pixels] = drawProbe(bank, displayMode, family, effect);
     out.result = result;
     Frame untouched(pixelsOf(displayMode), kFrameWidth, kFrameHeight, displayMode);
     untouched.fill(128, 128, 128);
     out.works = pixels != untouched.pixels();
     // Drawn from the palette as it came, before any conversion: other
     // pixels mean that the conversion is what makes the colours right.
-    if (out.works && bank != raw) out.needsConversion = drawProbe(raw, displayMode, family).second != pixels;
+    if (out.works && bank != raw) out.needsConversion = drawProbe(raw, displayMode, family, effect).second != pixels;
     return out;
 }
 
-std::vector<uint8_t> modesThatDraw(const BankFormat &format, Family family) {
+std::vector<uint8_t> modesThatDraw(const BankFormat &format, Family family, Effect::Kind effect) {
     std::vector<uint8_t> out;
     for (uint8_t m = 0; m < 4; ++m)
-        if (probe(format, m, family).works) out.push_back(m);
+        if (probe(format, m, family, effect).works) out.push_back(m);
     return out;
 }
+
+namespace {
+
+// A cell: whether the call draws (finds) the probe sprite and what it
+// returns. The calls with options: plainly, or else the effects that draw it.
+std::string cell(const BankFormat &format, uint8_t mode, Family family) {
+    const ProbeResult a = probe(format, mode, family);
+    if (a.works) return a.needsConversion ? "yes (c)" : "yes";
+    std::string effects;
+    if (family == Family::Draw || family == Family::DrawMember || family == Family::Hit)
+        for (Effect::Kind e : kEffects)
+            if (probe(format, mode, family, e).works) {
+                const std::string name = strongEffect(e).name();
+                effects += (effects.empty() ? "" : ", ") + name.substr(0, name.find(':'));
+            }
+    return effects.empty() ? "no, " + std::to_string(a.result) : effects + " only; else " + std::to_string(a.result);
+}
+
+}  // namespace
 
 std::string formatsMarkdown() {
     const std::vector<BankFormat> formats = allFormats();
@@ -221,11 +265,9 @@ std::string formatsMarkdown() {
             std::snprintf(flags, sizeof flags, "0x%04X", f.flags());
             out += "| " + std::to_string(f.key()) + " | " + flags + " | " + f.describe() + " |";
             for (Family family : kFamilies) {
-                const ProbeResult a = probe(f, first, family), b = probe(f, static_cast<uint8_t>(first + 1), family);
-                std::string cell = a.works ? (a.needsConversion ? "yes (c)" : "yes") : "no, " + std::to_string(a.result);
-                if (a.result != b.result || a.works != b.works || a.needsConversion != b.needsConversion)
-                    cell += " (mode " + std::to_string(first) + " only)";
-                out += " " + cell + " |";
+                std::string a = cell(f, first, family);
+                if (a != cell(f, static_cast<uint8_t>(first + 1), family)) a += " (mode " + std::to_string(first) + " only)";
+                out += " " + a + " |";
             }
             out += "\n";
         }

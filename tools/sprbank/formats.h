@@ -25,10 +25,13 @@ struct BankFormat {
 // The twelve formats a bank can have, by format key.
 std::vector<BankFormat> allFormats();
 
-enum class Family { Plain, Spw, Trs50, Trs, Alpha, Ecl, Omb, Zoom, Collision, SpwCollision };
-inline constexpr Family kFamilies[] = {Family::Plain, Family::Spw,  Family::Trs50,     Family::Trs,
-                                       Family::Alpha, Family::Ecl,  Family::Omb,       Family::Zoom,
-                                       Family::Collision, Family::SpwCollision};
+// The fixed families, then the calls with options, which draw every format
+// the same with every effect, mirrored or not, at any size.
+enum class Family { Plain, Spw, Trs50, Trs, Alpha, Ecl, Omb, Zoom, Collision, SpwCollision, Draw, DrawMember, Hit };
+inline constexpr Family kFamilies[] = {Family::Plain,     Family::Spw,          Family::Trs50, Family::Trs,
+                                       Family::Alpha,     Family::Ecl,          Family::Omb,   Family::Zoom,
+                                       Family::Collision, Family::SpwCollision, Family::Draw,  Family::DrawMember,
+                                       Family::Hit};
 
 std::string exportName(Family f);  // AFF_SPR, AFF_SPW, ...
 // The family of a drawing call as the tool makes it.
@@ -43,10 +46,12 @@ struct ProbeResult {
 // Draws (or tests) a probe sprite of copy, blend and shade pixels of the
 // format in display mode 0..3 with the family, strong arguments (level 16,
 // amounts 16), a 4-byte palette converted for 16-bit modes as `render` does.
-ProbeResult probe(const BankFormat &format, uint8_t displayMode, Family family);
+// The calls with options draw with `effect`: with an effect they also draw
+// the formats that effect's own call draws.
+ProbeResult probe(const BankFormat &format, uint8_t displayMode, Family family, Effect::Kind effect = Effect::Plain);
 
 // The display modes, 0 to 3, in which the family draws the format.
-std::vector<uint8_t> modesThatDraw(const BankFormat &format, Family family);
+std::vector<uint8_t> modesThatDraw(const BankFormat &format, Family family, Effect::Kind effect = Effect::Plain);
 
 // The Markdown tables of every format, family and mode group (modes 0 and 1,
 // modes 2 and 3), as docs/formats.md holds them.

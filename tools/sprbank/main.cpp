@@ -40,11 +40,13 @@ void encoderOptions(CLI::App &cmd, PartialOptions &options) {
 }
 
 // The options render and anim share: the family and the frame.
-void drawingOptions(CLI::App &cmd, std::string &effect, std::string &zoom, std::string &mode, std::string &background,
-                    std::string &size, std::string &at) {
+void drawingOptions(CLI::App &cmd, std::string &effect, std::string &zoom, std::string &mirror, std::string &mode,
+                    std::string &background, std::string &size, std::string &at) {
     cmd.add_option("--effect", effect, "plain, trs50, trs:L, alpha, ecl:R,G,B or omb:R,G,B (0..31)")
         ->capture_default_str();
-    cmd.add_option("--zoom", zoom, "draw scaled to WxH pixels")->type_name("WxH");
+    cmd.add_option("--zoom", zoom, "draw scaled to WxH pixels, with any effect")->type_name("WxH");
+    cmd.add_option("--mirror", mirror, "turn the sprite round its hot spot: x (left-right), y (top-bottom) or xy")
+        ->type_name("x|y|xy");
     cmd.add_option("--mode", mode, "display mode: 565, 555 or 32 (default: what the bank is for)")->type_name("MODE");
     cmd.add_option("--background", background, "#rrggbb, checker or a PNG file")->capture_default_str();
     cmd.add_option("--size", size, "frame size (default: the sprite, or the background PNG)")->type_name("WxH");
@@ -136,7 +138,8 @@ int main(int argc, char **argv) {
     cmdRender->add_option("bank", render.bank, "bank file")->required();
     cmdRender->add_option("number", render.number, "sprite number (group of an SPW bank)")->required();
     cmdRender->add_option("--member", render.member, "member within the group, for SPW banks");
-    drawingOptions(*cmdRender, render.effect, render.zoom, render.mode, render.background, render.size, render.at);
+    drawingOptions(*cmdRender, render.effect, render.zoom, render.mirror, render.mode, render.background, render.size,
+                   render.at);
     cmdRender->add_option("--clip", render.clip, "clip rectangle, right and bottom exclusive")->type_name("L,T,R,B");
     cmdRender->add_option("-o,--output", render.output, "PNG file to write")->required();
     maxPixelsOption(*cmdRender, render.maxPixels, "largest frame drawn and background image read");
@@ -162,7 +165,7 @@ int main(int argc, char **argv) {
     cmdAnim->add_option("--fps", anim.fps, "frames per second, 1..100")->capture_default_str();
     cmdAnim->add_option("--group", anim.group, "the group whose members are the frames, for SPW banks");
     cmdAnim->add_option("--loops", anim.loops, "times to play (0: for ever)")->capture_default_str();
-    drawingOptions(*cmdAnim, anim.effect, anim.zoom, anim.mode, anim.background, anim.size, anim.at);
+    drawingOptions(*cmdAnim, anim.effect, anim.zoom, anim.mirror, anim.mode, anim.background, anim.size, anim.at);
     cmdAnim->add_option("-o,--output", anim.output, "animated PNG file to write")->required();
     cmdAnim->callback([&] { status = runAnim(anim); });
 

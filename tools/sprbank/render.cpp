@@ -130,7 +130,47 @@ void Frame::fill(const sprbank::Image &image) {
         }
 }
 
+static_assert(Effect::Plain == SPR_EFFECT_PLAIN && Effect::Trs50 == SPR_EFFECT_TRS50 && Effect::Trs == SPR_EFFECT_TRS &&
+              Effect::Alpha == SPR_EFFECT_ALPHA && Effect::Ecl == SPR_EFFECT_ECL && Effect::Omb == SPR_EFFECT_OMB);
+
+bool DrawCall::usesOptions() const {
+    const bool plain = effect.kind == Effect::Plain;
+    return options || mirror != 0 || (zoom && !plain) || (member && (zoom || !plain));
+}
+
+SprDrawOptions DrawCall::drawOptions() const {
+    SprDrawOptions o{};
+    o.effect = static_cast<uint32_t>(effect.kind);  // Effect::Kind is in the order of the SPR_EFFECT_ numbers
+    o.level = effect.level;
+    o.red = effect.red;
+    o.green = effect.green;
+    o.blue = effect.blue;
+    o.mirror = mirror;
+    if (zoom) {
+        o.width = static_cast<uint32_t>(zoom->width);
+        o.height = static_cast<uint32_t>(zoom->height);
+    }
+    return o;
+}
+
+uint32_t parseMirror(const std::string &word) {
+    if (word.empty()) return 0;
+    if (word == "x") return SPR_MIRROR_X;
+    if (word == "y") return SPR_MIRROR_Y;
+    if (word == "xy" || word == "yx") return SPR_MIRROR_X | SPR_MIRROR_Y;
+    throw UsageError("--mirror '" + word + "': expected x, y or xy");
+}
+
+std::string mirrorName(uint32_t mirror) {
+    return mirror == SPR_MIRROR_X ? "x" : mirror == SPR_MIRROR_Y ? "y" : mirror != 0 ? "xy" : "";
+}
+
 int32_t drawCall(const void *b, const SprSurface &s, const DrawCall &call) {
+    if (call.usesOptions()) {
+        const SprDrawOptions o = call.drawOptions();
+        return call.member ? SprDrawMember(b, &s, call.number, *call.member, &o)
+                           : SprDraw(b, &s, call.x, call.y, call.number, &o);
+    }
     if (call.member) return AFF_SPW(b, &s, call.number, *call.member);
     if (call.zoom) return AFF_SPRZOOM(b, &s, call.x, call.y, call.zoom->width, call.zoom->height, call.number);
     const Effect &e = call.effect;

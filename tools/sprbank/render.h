@@ -39,14 +39,29 @@ struct Clip {
 
 // One drawing call: the family (an effect, a zoom or an SPW member), the
 // sprite and where its hot spot goes. AFF_SPW draws at the surface's origin:
-// a member is placed by moving the surface's origin to (x, y).
+// a member is placed by moving the surface's origin to (x, y). Mirroring,
+// an effect at a size and a member with an effect or a size take the calls
+// with options (SprDraw, SprDrawMember); so does every call when `options`
+// is set.
 struct DrawCall {
     Effect effect;
-    std::optional<Size> zoom;        // AFF_SPRZOOM
+    std::optional<Size> zoom;        // AFF_SPRZOOM, or the size SprDraw draws at
     std::optional<uint32_t> member;  // AFF_SPW: number is the group
+    uint32_t mirror = 0;             // SPR_MIRROR_X | SPR_MIRROR_Y
+    bool options = false;
     int32_t x = 0, y = 0;
     uint32_t number = 0;
+
+    // Whether the call is made by SprDraw or SprDrawMember.
+    bool usesOptions() const;
+    // The options it is made with.
+    SprDrawOptions drawOptions() const;
 };
+
+// x, y or xy (yx); the empty word is no mirroring.
+uint32_t parseMirror(const std::string &word);
+// The same as the command line writes it ("" for none).
+std::string mirrorName(uint32_t mirror);
 
 // What a frame is filled with before drawing: a colour, a checkerboard of
 // two greys (so that translucency shows) or an image placed at the top left.

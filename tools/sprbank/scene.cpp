@@ -10,7 +10,7 @@
 
 namespace tool {
 
-DrawCall familyCall(const std::string &effect, const std::string &zoom, bool member) {
+DrawCall familyCall(const std::string &effect, const std::string &zoom, const std::string &mirror, bool member) {
     DrawCall call;
     call.effect = parseEffect(effect);
     if (!zoom.empty()) {
@@ -18,9 +18,7 @@ DrawCall familyCall(const std::string &effect, const std::string &zoom, bool mem
         if (v[0] < 1 || v[1] < 1 || v[0] > 0xFFFF || v[1] > 0xFFFF) throw UsageError("--zoom sizes are 1..65535");
         call.zoom = Size{v[0], v[1]};
     }
-    if (call.zoom && call.effect.kind != Effect::Plain) throw UsageError("--zoom draws plainly: it takes no --effect");
-    if (member && (call.zoom || call.effect.kind != Effect::Plain))
-        throw UsageError("SPW members are drawn plainly (AFF_SPW): no --zoom or --effect");
+    call.mirror = parseMirror(mirror);
     if (member) call.member = 0;
     return call;
 }
@@ -61,9 +59,9 @@ void requireDraws(const LoadedBank &bank, const std::string &path, sprbank::Targ
     const sprbank::BankInfo &info = bank.reader.info();
     const BankFormat format{info.format, info.palette, info.encoding};
     const Family family = familyOf(call);
-    if (probe(format, displayModeOf(mode), family).works) return;
+    if (probe(format, displayModeOf(mode), family, call.effect.kind).works) return;
     std::vector<std::string> modes;
-    for (uint8_t m : modesThatDraw(format, family)) {
+    for (uint8_t m : modesThatDraw(format, family, call.effect.kind)) {
         const std::string name = m == 0 ? "565" : m == 1 ? "555" : "32";
         if (std::find(modes.begin(), modes.end(), name) == modes.end()) modes.push_back(name);
     }
@@ -82,10 +80,12 @@ Box Box::joined(const Box &o) const {
 }
 
 Box spriteBox(const sprbank::SpriteDesc &sprite, const DrawCall &call) {
-    if (!call.zoom) return {-sprite.hotX, -sprite.hotY, sprite.width - sprite.hotX, sprite.height - sprite.hotY};
-    const int32_t hx = scaledHot(sprite.hotX, sprite.width, call.zoom->width);
-    const int32_t hy = scaledHot(sprite.hotY, sprite.height, call.zoom->height);
-    return {-hx, -hy, call.zoom->width - hx, call.zoom->height - hy};
+    const int32_t w = call.zoom ? call.zoom->width : sprite.width, h = call.zoom ? call.zoom->height : sprite.height;
+    const int32_t hx = call.zoom ? scaledHot(sprite.hotX, sprite.width, w) : sprite.hotX;
+    const int32_t hy = call.zoom ? scaledHot(sprite.hotY, sprite.height, h) : sprite.hotY;
+    // Mirrored, pixel i lands at hot - i instead of i - hot.
+    const bool mx = (call.mirror & SPR_MIRROR_X) != 0, my = (call.mirror & SPR_MIRROR_Y) != 0;
+    return {mx ? hx - w + 1 : -hx, my ? hy - h + 1 : -hy, mx ? hx + 1 : w - hx, my ? hy + 1 : h - hy};
 }
 
 Tile drawTile(const std::vector<uint8_t> &preparedBank, sprbank::Target mode, DrawCall call,
@@ -110,6 +110,12 @@ Tile drawTile(const std::vector<uint8_t> &preparedBank, sprbank::Target mode, Dr
 
 std::string describeCall(const DrawCall &call) {
     const std::string name = exportName(familyOf(call));
+    if (call.usesOptions()) {
+        std::string s = name + " " + call.effect.name();
+        if (call.mirror) s += ", mirrored " + mirrorName(call.mirror);
+        if (call.zoom) s += ", at " + std::to_string(call.zoom->width) + "x" + std::to_string(call.zoom->height);
+        return s;
+    }
     if (call.zoom) return name + " to " + std::to_string(call.zoom->width) + "x" + std::to_string(call.zoom->height);
     const Effect &e = call.effect;
     const auto rgb = [&] { return std::to_string(e.red) + "," + std::to_string(e.green) + "," + std::to_string(e.blue); };

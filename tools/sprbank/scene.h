@@ -12,10 +12,12 @@
 
 namespace tool {
 
-// The family from --effect and --zoom (for an SPW bank, a member: plain
-// only); x, y and number are left for the caller. UsageError for effect and
-// zoom together, or either with a member.
-DrawCall familyCall(const std::string &effect, const std::string &zoom, bool member);
+// The family from --effect, --zoom and --mirror (for an SPW bank, a
+// member); x, y and number are left for the caller. A plain member is
+// AFF_SPW's, a plain zoom AFF_SPRZOOM's, an effect the effect's own call;
+// anything more (mirroring, an effect at a size, a member with an effect or
+// a size) is drawn with SprDraw or SprDrawMember.
+DrawCall familyCall(const std::string &effect, const std::string &zoom, const std::string &mirror, bool member);
 
 // The sprite in slot `number`, or member `member` of group `number` of an SPW
 // bank. InputError naming the bank when there is none: out of range, an
@@ -29,8 +31,8 @@ void requireDraws(const LoadedBank &bank, const std::string &path, sprbank::Targ
 
 // The pixels a sprite covers when drawn by the call, relative to the point
 // the call places (the hot spot; an SPW member's origin): zoomed sprites
-// with their hot spot scaled as AFF_SPRZOOM scales it. Right and bottom
-// exclusive.
+// with their hot spot scaled as AFF_SPRZOOM scales it, mirrored ones turned
+// round it. Right and bottom exclusive.
 struct Box {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     int32_t width() const { return right - left; }
@@ -50,7 +52,8 @@ struct Tile {
 Tile drawTile(const std::vector<uint8_t> &preparedBank, sprbank::Target mode, DrawCall call,
               const sprbank::SpriteDesc &sprite, const Background &background);
 
-// What the call is, for messages: "AFF_SPRTRS level 16", "AFF_SPRZOOM to 96x96".
+// What the call is, for messages: "AFF_SPRTRS level 16", "AFF_SPRZOOM to
+// 96x96", "SprDraw trs:16, mirrored x, at 96x96".
 std::string describeCall(const DrawCall &call);
 
 }  // namespace tool

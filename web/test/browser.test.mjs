@@ -6,7 +6,7 @@
 // and the page works opened from a folder. Leaves a screenshot at 1280x720
 // in the build tree (and at SPRBANK_SCREENSHOT when set).
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { after, before, test } from 'node:test';
@@ -15,7 +15,7 @@ import puppeteer from 'puppeteer-core';
 
 import { showcaseImages } from './showcase.mjs';
 import {
-  buildArgs, calls, encodePng, fixtureBanks, icons, join, packageDir, readFileSync, siteDir, tool, toolBank, toolPath,
+  buildArgs, calls, encodePng, fixtureBanks, icons, join, packageDir, readFileSync, render, siteDir, tool, toolBank,
   webBuild, writeBytes,
 } from './support.mjs';
 import { serve } from '../tools/serve.mjs';
@@ -109,19 +109,6 @@ function preview() {
   });
 }
 
-// `sprbank render` of one call, as in module.test.mjs: rgba null when the
-// tool refuses a call that draws nothing.
-async function render(bankFile, number, args) {
-  const out = join(work, 'render.png');
-  const r = spawnSync(toolPath, ['render', bankFile, String(number), ...args, '-o', out], { encoding: 'utf8' });
-  if (r.status !== 0) {
-    assert.match(r.stderr, /draws nothing from a bank|nothing drawn/, r.stderr);
-    const returned = /returned (-?\d+)/.exec(r.stderr);
-    return { rgba: null, code: returned ? Number(returned[1]) : null };
-  }
-  return { rgba: (await decodePng(readFileSync(out))).data, code: 1 };
-}
-
 // A frame of the background colour alone, as the native library fills it.
 function background(mode, width, height, rgb) {
   const frame = sb.createFrame(mode, width, height);
@@ -178,7 +165,7 @@ test('every family in every mode draws on the canvas what the native library dra
         await applyCall(call);
         const p = await preview();
         const word = call.options.zoomPercent ? ['--zoom', p.zoom] : call.word;
-        const want = await render(file, number, [...word, '--mode', mode, '--background', '#3a6f9c',
+        const want = await render(work, file, number, [...word, '--mode', mode, '--background', '#3a6f9c',
           '--size', `${p.width}x${p.height}`, '--at', `${p.x},${p.y}`]);
         const what = `${name} sprite ${number} ${word.join(' ')} mode ${mode}`;
         if (want.code !== null) assert.equal(p.code, want.code, what);
@@ -208,7 +195,7 @@ test('SPW members draw as the native library draws them with their origin moved'
     if (e.empty) continue;
     await page.click(`.tile[data-index="${index}"]`);
     const p = await preview();
-    const want = await render(file, e.slot, ['--member', e.member, '--mode', '565', '--background', '#102030',
+    const want = await render(work, file, e.slot, ['--member', e.member, '--mode', '565', '--background', '#102030',
       '--size', `${p.width}x${p.height}`, '--at', `${p.x},${p.y}`]);
     assert.equal(p.code, want.code, `member ${e.slot}.${e.member}`);
     samePixels(Buffer.from(p.rgba, 'base64'), want.rgba, `member ${e.slot}.${e.member}`);
@@ -342,7 +329,7 @@ test('the ES module loads in the browser and draws as the native library does', 
     frame.draw(bank, 2, 12, 9, { effect: 'trs', level: 20 });
     return Array.from(frame.toImageData().data);
   }, readFileSync(file).toString('base64'));
-  const want = await render(file, 2, ['--effect', 'trs:20', '--mode', '565', '--background', '#0ac81e', '--size', '50x40', '--at', '12,9']);
+  const want = await render(work, file, 2, ['--effect', 'trs:20', '--mode', '565', '--background', '#0ac81e', '--size', '50x40', '--at', '12,9']);
   samePixels(Uint8Array.from(rgba), want.rgba, 'module in the page');
 });
 

@@ -4,35 +4,19 @@
 // validator's code, offset and message, and the layer keeps its calls inside
 // the frames and banks it owns.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 
 import {
-  calls, encodePng, fixtureBanks, icons, join, packageDir, readFileSync, tempDir, tool, toolBank, toolFailure,
-  toolPath, writeBytes,
+  calls, encodePng, fixtureBanks, icons, join, packageDir, readFileSync, render, tempDir, tool, toolBank, toolFailure,
+  writeBytes,
 } from './support.mjs';
 
-const { load, BankError, PngError, decodePng } = await import(join(packageDir, 'index.js'));
+const { load, BankError, PngError, decodePng, results } = await import(join(packageDir, 'index.js'));
 const sb = await load();
 
 const images = await Promise.all(icons.map(async (f) => decodePng(readFileSync(f))));
 const withHot = (list, hot) =>
   list.map((img) => ({ ...img, hotX: hot === 'center' ? img.width >> 1 : 0, hotY: hot === 'center' ? img.height >> 1 : 0 }));
-
-// `sprbank render` of one call: the PNG's pixels and the call's result. The
-// tool refuses calls that draw nothing (no worker for the bank in that mode,
-// or a result other than 1): then `rgba` is null and `code` what the call
-// returned, when the tool says.
-async function render(dir, bankFile, number, args) {
-  const out = join(dir, 'render.png');
-  const r = spawnSync(toolPath, ['render', bankFile, String(number), ...args, '-o', out], { encoding: 'utf8' });
-  if (r.status !== 0) {
-    assert.match(r.stderr, /draws nothing from a bank|nothing drawn/, r.stderr);
-    const returned = /returned (-?\d+)/.exec(r.stderr);
-    return { rgba: null, code: returned ? Number(returned[1]) : null };
-  }
-  return { rgba: (await decodePng(readFileSync(out))).data, code: 1 };
-}
 
 // Bank bytes equal, or the first difference.
 function sameBytes(actual, expected, what) {
@@ -88,7 +72,21 @@ test('the module names its run kernels, the ones expected where they are named',
   if (process.env.SPRBANK_EXPECT_KERNELS) assert.equal(kernels, process.env.SPRBANK_EXPECT_KERNELS);
 });
 
-test('every family draws in every mode what the native library draws', async (t) => {
+// Calls through SprDraw: mirrored, effects at a size.
+const optionCalls = [
+  { word: ['--mirror', 'x'], options: { mirror: 'x' } },
+  { word: ['--effect', 'trs:9', '--zoom', '77x31'], options: { effect: 'trs', level: 9, zoom: { width: 77, height: 31 } } },
+  { word: ['--effect', 'alpha', '--mirror', 'y'], options: { effect: 'alpha', mirror: 'y' } },
+  { word: ['--effect', 'omb:4,20,31', '--zoom', '13x100', '--mirror', 'xy'],
+    options: { effect: 'omb', rgb: [4, 20, 31], zoom: { width: 13, height: 100 }, mirror: 'xy' } },
+];
+
+for (const [what, list] of [['every family', calls], ['the calls with options', optionCalls]])
+  test(`${what} draw${list === calls ? 's' : ''} in every mode what the native library draws`, async (t) => {
+    await drawsAsTheTool(t, list);
+  });
+
+async function drawsAsTheTool(t, list) {
   const dir = tempDir(t);
   const places = [
     { size: [70, 62], at: [23, 19] },
@@ -98,7 +96,7 @@ test('every family draws in every mode what the native library draws', async (t)
     const file = join(dir, `${name}.spr`);
     const bank = sb.openBank(toolBank(dir, name, icons, options));
     for (const mode of ['565', '555', '32'])
-      for (const call of calls)
+      for (const call of list)
         for (const [k, place] of places.entries()) {
           const number = k % 4;
           const [w, h] = place.size;
@@ -117,7 +115,7 @@ test('every family draws in every mode what the native library draws', async (t)
         }
     bank.free();
   }
-});
+}
 
 // Bytes of a bank at offset `at` changed, and what the validator says of it.
 function corrupt(bytes, at, values) {
@@ -192,6 +190,13 @@ test('SPW banks: members drawn, tested and placed as the native library does', a
     const s = bank.info.sprites.find((e) => e.slot === g && e.member === m);
     assert.deepEqual(z.width > 0 ? [z.left, z.top] : [], z.width > 0 ? [Math.max(0, 10 - s.hotX), Math.max(0, 5 - s.hotY)] : []);
   }
+  for (const [words, options] of [[['--mirror', 'x'], { mirror: 'x' }],
+    [['--effect', 'trs:20', '--zoom', '40x21', '--mirror', 'y'], { effect: 'trs', level: 20, zoom: { width: 40, height: 21 }, mirror: 'y' }]]) {
+    const got = await render(dir, file, 0, ['--member', 0, ...words, '--mode', '32', '--size', '60x60', '--at', '20,30']);
+    const frame = sb.createFrame('32', 60, 60);
+    assert.equal(frame.drawMember(bank, 0, 0, 20, 30, options), results.DRAWN);
+    samePixels(frame.toRgba(), got.rgba, `member 0.0 ${words.join(' ')}`);
+  }
   assert.throws(() => sb.createFrame('32', 8, 8).drawMember(bank, 0, bank.memberCounts[0]), RangeError);
   assert.throws(() => bank.memberCollides(1, 7, 0, 0), RangeError);
 });
@@ -228,6 +233,53 @@ test('collision, zones and hot spots follow the sprite\'s solid pixels and place
   ];
   for (const [[x, y], z] of zones) assert.deepEqual(frame.zone(bank, 0, x, y), z, `${x},${y}`);
   assert.equal(frame.zone(bank, 0, 40, 40).width, 0);
+
+  // With options: the hits reflected round the (scaled) hot spot, zones
+  // covering what is drawn, banks of 32-bit colours served where drawn.
+  for (const zoom of [undefined, { width: 15, height: 9 }]) {
+    const hits = (options) => {
+      const set = new Set();
+      for (let py = -12; py < 24; ++py)
+        for (let px = -14; px < 28; ++px) {
+          const r = frame.hit(bank, 0, 5, 6, px, py, { ...options, zoom });
+          assert.ok(r === results.DRAWN || r === results.MISS);
+          if (r === results.DRAWN) set.add(`${px},${py}`);
+        }
+      return set;
+    };
+    const plain = hits({});
+    assert.ok(plain.size > 0);
+    if (!zoom) for (const p of plain) assert.equal(bank.collides(0, 5, 6, ...p.split(',').map(Number)), 1, p);
+    for (const [mirror, fx, fy] of [['x', true, false], ['y', false, true], ['xy', true, true]]) {
+      const want = new Set([...plain].map((p) => {
+        const [px, py] = p.split(',').map(Number);
+        return `${fx ? 10 - px : px},${fy ? 12 - py : py}`;
+      }));
+      assert.deepEqual(hits({ mirror }), want, `mirror ${mirror} ${JSON.stringify(zoom)}`);
+      frame.fill(0, 0, 0);
+      frame.setClip(0, 0, 20, 16);
+      assert.equal(frame.draw(bank, 0, 5, 6, { mirror, zoom, effect: 'omb', rgb: [9, 9, 9] }), results.DRAWN);
+      frame.fill(255, 255, 255);
+      frame.draw(bank, 0, 5, 6, { mirror, zoom });
+      const z = frame.zone(bank, 0, 5, 6, { mirror, zoom });
+      assert.equal(z.result, results.DRAWN);
+      const px = frame.pixels();
+      const white = sb.displayPixel('32', 255, 255, 255);
+      for (let i = 0; i < px.length; ++i) {
+        const x = i % 20;
+        const y = (i / 20) | 0;
+        if (px[i] !== white) assert.ok(x >= z.left && y >= z.top && x < z.left + z.width && y < z.top + z.height, `${x},${y}`);
+      }
+      frame.setClip(2, 1, 18, 12);
+    }
+  }
+  assert.equal(frame.hit(colours, 0, 5, 6, 5, 6, { mirror: 'x' }), alpha(2, 3) >= 128 ? results.DRAWN : results.MISS);
+  const small = sb.createFrame('565', 8, 8);
+  assert.equal(small.draw(colours, 0, 0, 0, { mirror: 'x' }), results.CANNOT_DRAW);
+  assert.equal(small.hit(colours, 0, 0, 0, 0, 0, { mirror: 'x' }), results.CANNOT_DRAW);
+  assert.equal(small.draw(bank, 1, 0, 0, { mirror: 'y' }), results.OUT_OF_RANGE);
+  assert.deepEqual(small.zone(bank, 1, 0, 0, { mirror: 'y' }), { left: 0, top: 0, width: 0, height: 0, result: results.OUT_OF_RANGE });
+  small.free();
 
   bank.setHotSpot(0, 0, -1);
   assert.deepEqual(bank.hotSpot(0), { x: 0, y: -1 });
@@ -277,7 +329,9 @@ test('the layer refuses calls that would leave its frames and banks', () => {
     () => frame.setClip(5, 0, 4, 16),
     () => frame.draw(bank, 0, 0, 0, { zoom: { width: 0, height: 4 } }),
     () => frame.draw(bank, 0, 0, 0, { effect: 'trs', level: 32 }),
-    () => frame.draw(bank, 0, 0, 0, { effect: 'trs50', zoom: { width: 4, height: 4 } }),
+    () => frame.draw(bank, 0, 0, 0, { effect: 'trs50', zoom: { width: 4, height: 70000 } }),
+    () => frame.draw(bank, 0, 0, 0, { mirror: 'z' }),
+    () => frame.hit(bank, 0, 0, 0, 0, 0, { effect: 'omb', rgb: [1, 2, 32] }),
     () => frame.draw(bank, 0, 2.5, 0),
     () => sb.createFrame('24', 4, 4),
     () => sb.buildBank([images[0]], { format: 'color16', target: '32' }),

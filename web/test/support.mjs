@@ -1,7 +1,8 @@
 // What the module's tests share: where the built module and the native tool
 // are, the tool run as a user runs it, banks built by it from the test
 // icons, and PNG files written for the decoder's cases.
-import { execFileSync } from 'node:child_process';
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -166,6 +167,23 @@ export function encodePng({ width, height, colourType, depth, samples, interlace
 export function writeBytes(path, bytes) {
   writeFileSync(path, bytes);
   return path;
+}
+
+const { decodePng } = await import(join(packageDir, 'index.js'));
+
+// `sprbank render` of one call into `dir`: the PNG's pixels and the call's
+// result. The tool refuses calls that draw nothing (no worker for the bank in
+// that mode, or a result other than 1): then `rgba` is null and `code` what
+// the call returned, when the tool says.
+export async function render(dir, bankFile, number, args) {
+  const out = join(dir, 'render.png');
+  const r = spawnSync(toolPath, ['render', bankFile, String(number), ...args, '-o', out], { encoding: 'utf8' });
+  if (r.status !== 0) {
+    assert.match(r.stderr, /draws nothing from a bank|nothing drawn/, r.stderr);
+    const returned = /returned (-?\d+)/.exec(r.stderr);
+    return { rgba: null, code: returned ? Number(returned[1]) : null };
+  }
+  return { rgba: (await decodePng(readFileSync(out))).data, code: 1 };
 }
 
 export { join, readFileSync };

@@ -1,0 +1,70 @@
+// The effects as rows for the walkers: each family's arguments resolved once
+// per drawing call into an EffectState, and for each target depth, colour
+// source and line encoding the rows that draw with it. The fixed families
+// and the call with options both draw through these.
+#pragma once
+
+#include "core/kernels.h"
+#include "draw/draw.h"
+#include "draw/run_writer.h"
+
+#include <cstdint>
+
+namespace sprbank {
+
+// In the order of the SPR_EFFECT_ numbers.
+enum class Effect : uint8_t { Plain, Half, Graded, Alpha, Lighten, Shadow };
+inline constexpr uint32_t kEffects = 6;
+
+// An effect's arguments as the calls take them (32-bit slots).
+struct EffectArguments {
+    uint32_t level = 0, red = 0, green = 0, blue = 0;
+};
+
+// What the effect rows read, resolved once per drawing call.
+struct EffectState {
+    const uint8_t *palette = nullptr;
+    const Kernels *kernels = nullptr;
+    uint32_t maskHalf = 0;
+    Layout16 layout = k565;
+    // Graded transparency at level L (0..31): L as Adj gives levels on the
+    // depth (a table row on 16-bit targets), (31 - L) << 8 for the sprite's
+    // colour on 16-bit targets, and the shade levels Adj(L, l) of each level l
+    // and Adj(L, 15) of halving lines, as the shade rows take them.
+    uint32_t level = 0, levelRow = 0, paletteRow = 0;
+    uint32_t shadeLevels[32] = {};
+    uint32_t halvingLevel = 0;
+    // Lightening and shadow: the amounts 0..31 and as Adj gives them on the
+    // depth; on 16-bit targets the lightening or shadow table.
+    uint32_t red = 0, green = 0, blue = 0;
+    uint32_t redRow = 0, greenRow = 0, blueRow = 0;
+    const uint32_t *table = nullptr;
+};
+
+// Points the rows at the state they read.
+template <class T>
+void readState(RunRows<T> &rows, const EffectState &state) {
+    rows.context = contextOf(state);
+}
+
+// The state of `effect` for a call on depth T with the bank's palette area;
+// `table` is the lightening or shadow table (16-bit targets only).
+template <class T>
+EffectState effectState(Effect effect, const EffectArguments &args, const uint8_t *palette, const uint32_t *table);
+
+// The rows of each family for banks of `format` on depth T, reading `state`
+// (which must outlive the drawing).
+RunRows<Target16> halfRows(Target16, BankFormat format, const EffectState &state);
+RunRows<Target32> halfRows(Target32, BankFormat format, const EffectState &state);
+RunRows<Target16> gradedRows(Target16, BankFormat format, const EffectState &state);
+RunRows<Target32> gradedRows(Target32, BankFormat format, const EffectState &state);
+RunRows<Target16> alphaRows(Target16, BankFormat format, const EffectState &state);
+RunRows<Target32> alphaRows(Target32, BankFormat format, const EffectState &state);
+RunRows<Target16> lightRows(Target16, BankFormat format, const EffectState &state, bool lighten);
+RunRows<Target32> lightRows(Target32, BankFormat format, const EffectState &state, bool lighten);
+
+// The rows of any effect, plain drawing included.
+template <class T>
+RunRows<T> effectRows(Effect effect, BankFormat format, const EffectState &state);
+
+}  // namespace sprbank
