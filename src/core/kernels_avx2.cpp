@@ -11,11 +11,13 @@ namespace {
 
 SPRBANK_STEP __m256i join(__m128i lo, __m128i hi) { return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1); }
 
-// Four 4-byte palette colours, of index bytes kFirst .. kFirst + 3, by
-// inserts (SSE4.1 is part of AVX2).
-template <int kFirst, class Index>
+// Four 4-byte palette colours, of index bytes kFirst .. kFirst + 3 (in
+// reverse order when kReversed), by inserts (SSE4.1 is part of AVX2).
+template <int kFirst, bool kReversed, class Index>
 SPRBANK_STEP __m128i insertColours32(const uint8_t *palette, const Index &index) {
-    auto entry = [&](int k) SPRBANK_ALWAYS_INLINE { return static_cast<int>(read32(palette + 4 * index[kFirst + k])); };
+    auto entry = [&](int k) SPRBANK_ALWAYS_INLINE {
+        return static_cast<int>(read32(palette + 4 * index[kFirst + (kReversed ? 3 - k : k)]));
+    };
     __m128i v = _mm_cvtsi32_si128(entry(0));
     v = _mm_insert_epi32(v, entry(1), 1);
     v = _mm_insert_epi32(v, entry(2), 2);
@@ -52,23 +54,30 @@ struct Avx2 {
     static V widen8to16(const uint8_t *p) { return _mm256_cvtepu8_epi16(Sse2::load(p)); }
     static V widen8to32(const uint8_t *p) { return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p))); }
     static V widenPairs32(const uint8_t *p) { return _mm256_cvtepu16_epi32(Sse2::load(p)); }
-    template <uint32_t kEntryBytes>
+    // Two halves of colours; read backwards, the second half's come first.
+    template <bool kReversed>
+    SPRBANK_STEP static V halves(__m128i first, __m128i second) {
+        return kReversed ? join(second, first) : join(first, second);
+    }
+    template <uint32_t kEntryBytes, bool kReversed>
     SPRBANK_STEP static V lookup16(const uint8_t *palette, const uint8_t *index) {
-        return join(sprbank::lookup16<Sse2, kEntryBytes>(palette, index),
-                    sprbank::lookup16<Sse2, kEntryBytes>(palette, index + 8));
+        return halves<kReversed>(sprbank::lookup16<Sse2, kEntryBytes, kReversed>(palette, index),
+                                 sprbank::lookup16<Sse2, kEntryBytes, kReversed>(palette, index + 8));
     }
-    template <uint32_t kEntryBytes>
+    template <uint32_t kEntryBytes, bool kReversed>
     SPRBANK_STEP static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
-        return join(sprbank::lookupPairs16<Sse2, kEntryBytes>(palette, pairs),
-                    sprbank::lookupPairs16<Sse2, kEntryBytes>(palette, pairs + 16));
+        return halves<kReversed>(sprbank::lookupPairs16<Sse2, kEntryBytes, kReversed>(palette, pairs),
+                                 sprbank::lookupPairs16<Sse2, kEntryBytes, kReversed>(palette, pairs + 16));
     }
+    template <bool kReversed>
     SPRBANK_STEP static V lookup32(const uint8_t *palette, const uint8_t *index) {
         const IndexBytes<8, 1, 0> i(index);
-        return join(insertColours32<0>(palette, i), insertColours32<4>(palette, i));
+        return halves<kReversed>(insertColours32<0, kReversed>(palette, i), insertColours32<4, kReversed>(palette, i));
     }
+    template <bool kReversed>
     SPRBANK_STEP static V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
         const IndexBytes<8, 2, 1> i(pairs);
-        return join(insertColours32<0>(palette, i), insertColours32<4>(palette, i));
+        return halves<kReversed>(insertColours32<0, kReversed>(palette, i), insertColours32<4, kReversed>(palette, i));
     }
     // Per byte (D * (32 - a) + P * a) >> 5 for eight pixels, a (0..32) in 32-bit
     // lanes. Each pixel's bytes are paired with the source's and multiplied by

@@ -32,11 +32,13 @@
 //   reverse16(v), reverse32(v)                      the 16-bit or 32-bit lanes in
 //                                                   reverse order (for runs read
 //                                                   backwards)
-// and palette lookups, either of its own (lookup16<kEntryBytes>(palette,
-// index), lookupPairs16<kEntryBytes>(palette, pairs), lookup32(palette,
-// index), lookupPairs32(palette, pairs), one colour per lane; a trait that
-// has them is derived from by no other) or, for 16-byte and 8-byte vectors,
-// from these, with which the lookups below fill the lanes one by one:
+// and palette lookups, either of its own (lookup16<kEntryBytes, kReversed>(
+// palette, index), lookupPairs16<kEntryBytes, kReversed>(palette, pairs),
+// lookup32<kReversed>(palette, index), lookupPairs32<kReversed>(palette,
+// pairs), one colour per lane, lane 0 from the last index when kReversed; a
+// trait that has them is derived from by no other) or, for 16-byte and
+// 8-byte vectors, from these, with which the lookups below fill the lanes one
+// by one:
 //   first16(x)                                      16-bit lane 0 = x
 //   lane16<k>(v, x)                                 v with 16-bit lane k = x
 //   make32(a, b, c, d)                              32-bit lanes a, b, c, d
@@ -113,6 +115,19 @@ struct IndexBytes {
     }
 };
 
+// Index bytes in reverse order, for runs read backwards: lane k takes the
+// last index but k.
+template <int kCount, class Index>
+struct ReversedIndex {
+    Index index;
+    SPRBANK_STEP size_t operator[](int k) const { return index[kCount - 1 - k]; }
+};
+template <int kCount, bool kReversed, class Index>
+SPRBANK_STEP auto inOrder(const Index &index) {
+    if constexpr (kReversed) return ReversedIndex<kCount, Index>{index};
+    else return index;
+}
+
 // One colour per 16-bit or 32-bit lane, lane k from the entry of index[k].
 template <class O, uint32_t kEntryBytes, int kLanes, class Index>
 SPRBANK_STEP typename O::V colours16(const uint8_t *palette, const Index &index) {
@@ -131,45 +146,46 @@ SPRBANK_STEP typename O::V colours32(const uint8_t *palette, const Index &index)
 }
 
 // The lookups the rows call: the trait's own, or lane by lane. Each reads the
-// index bytes (or pairs) of its lanes and no more.
-template <class O, uint32_t kEntryBytes>
+// index bytes (or pairs) of its lanes and no more; kReversed puts the last
+// one's colour in lane 0, for runs read backwards.
+template <class O, uint32_t kEntryBytes, bool kReversed = false>
 SPRBANK_STEP typename O::V lookup16(const uint8_t *palette, const uint8_t *index) {
-    if constexpr (requires { O::template lookup16<kEntryBytes>(palette, index); }) {
-        return O::template lookup16<kEntryBytes>(palette, index);
+    if constexpr (requires { O::template lookup16<kEntryBytes, kReversed>(palette, index); }) {
+        return O::template lookup16<kEntryBytes, kReversed>(palette, index);
     } else {
         static_assert(O::kBytes <= 16, "wider vectors bring their own lookups");
         constexpr int kLanes = O::kBytes / 2;
-        return colours16<O, kEntryBytes, kLanes>(palette, IndexBytes<kLanes, 1, 0>(index));
+        return colours16<O, kEntryBytes, kLanes>(palette, inOrder<kLanes, kReversed>(IndexBytes<kLanes, 1, 0>(index)));
     }
 }
-template <class O, uint32_t kEntryBytes>
+template <class O, uint32_t kEntryBytes, bool kReversed = false>
 SPRBANK_STEP typename O::V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
-    if constexpr (requires { O::template lookupPairs16<kEntryBytes>(palette, pairs); }) {
-        return O::template lookupPairs16<kEntryBytes>(palette, pairs);
+    if constexpr (requires { O::template lookupPairs16<kEntryBytes, kReversed>(palette, pairs); }) {
+        return O::template lookupPairs16<kEntryBytes, kReversed>(palette, pairs);
     } else {
         static_assert(O::kBytes <= 16, "wider vectors bring their own lookups");
         constexpr int kLanes = O::kBytes / 2;
-        return colours16<O, kEntryBytes, kLanes>(palette, IndexBytes<kLanes, 2, 1>(pairs));
+        return colours16<O, kEntryBytes, kLanes>(palette, inOrder<kLanes, kReversed>(IndexBytes<kLanes, 2, 1>(pairs)));
     }
 }
-template <class O>
+template <class O, bool kReversed = false>
 SPRBANK_STEP typename O::V lookup32(const uint8_t *palette, const uint8_t *index) {
-    if constexpr (requires { O::lookup32(palette, index); }) {
-        return O::lookup32(palette, index);
+    if constexpr (requires { O::template lookup32<kReversed>(palette, index); }) {
+        return O::template lookup32<kReversed>(palette, index);
     } else {
         static_assert(O::kBytes <= 16, "wider vectors bring their own lookups");
         constexpr int kLanes = O::kBytes / 4;
-        return colours32<O, kLanes>(palette, IndexBytes<kLanes, 1, 0>(index));
+        return colours32<O, kLanes>(palette, inOrder<kLanes, kReversed>(IndexBytes<kLanes, 1, 0>(index)));
     }
 }
-template <class O>
+template <class O, bool kReversed = false>
 SPRBANK_STEP typename O::V lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
-    if constexpr (requires { O::lookupPairs32(palette, pairs); }) {
-        return O::lookupPairs32(palette, pairs);
+    if constexpr (requires { O::template lookupPairs32<kReversed>(palette, pairs); }) {
+        return O::template lookupPairs32<kReversed>(palette, pairs);
     } else {
         static_assert(O::kBytes <= 16, "wider vectors bring their own lookups");
         constexpr int kLanes = O::kBytes / 4;
-        return colours32<O, kLanes>(palette, IndexBytes<kLanes, 2, 1>(pairs));
+        return colours32<O, kLanes>(palette, inOrder<kLanes, kReversed>(IndexBytes<kLanes, 2, 1>(pairs)));
     }
 }
 
@@ -368,14 +384,14 @@ struct Rows {
     template <class O, class Pixel, uint32_t kEntryBytes, bool kReversed>
     SPRBANK_STEP static typename O::V indexedAt(const uint8_t *palette, const uint8_t *index, uint32_t n, uint32_t k) {
         const uint8_t *p = index + from<O, Pixel, kReversed>(n, k);
-        if constexpr (sizeof(Pixel) == 2) return turned<O, Pixel, kReversed>(lookup16<O, kEntryBytes>(palette, p));
-        else return turned<O, Pixel, kReversed>(lookup32<O>(palette, p));
+        if constexpr (sizeof(Pixel) == 2) return lookup16<O, kEntryBytes, kReversed>(palette, p);
+        else return lookup32<O, kReversed>(palette, p);
     }
     template <class O, class Pixel, uint32_t kEntryBytes, bool kReversed>
     SPRBANK_STEP static typename O::V pairColoursAt(const uint8_t *palette, const uint8_t *pairs, uint32_t n, uint32_t k) {
         const uint8_t *p = pairs + 2 * from<O, Pixel, kReversed>(n, k);
-        if constexpr (sizeof(Pixel) == 2) return turned<O, Pixel, kReversed>(lookupPairs16<O, kEntryBytes>(palette, p));
-        else return turned<O, Pixel, kReversed>(lookupPairs32<O>(palette, p));
+        if constexpr (sizeof(Pixel) == 2) return lookupPairs16<O, kEntryBytes, kReversed>(palette, p);
+        else return lookupPairs32<O, kReversed>(palette, p);
     }
     template <class O, class Pixel, bool kReversed>
     SPRBANK_STEP static typename O::V alphasAt(const uint8_t *alpha, uint32_t n, uint32_t k) {

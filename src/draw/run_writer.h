@@ -15,6 +15,14 @@
 #include <cstddef>
 #include <cstdint>
 
+// RunWriter::put runs once per run and must inline into the walkers, the
+// mirrored ones included, which the compilers' size rules would call it from.
+#if defined(__GNUC__)
+#define SPRBANK_PER_RUN [[gnu::always_inline]] inline
+#else
+#define SPRBANK_PER_RUN inline
+#endif
+
 namespace sprbank {
 
 // The shade argument of a shade run of level l, for rows whose arguments are
@@ -103,7 +111,7 @@ public:
     // to the right, or, mirrored, to the left (the run's first pixel at d,
     // the rows reading the run backwards from its leftmost target pixel).
     // Returns where the next run starts.
-    Pixel *put(Pixel *d, const RunView<F> &run, uint32_t n) const {
+    SPRBANK_PER_RUN Pixel *put(Pixel *d, const RunView<F> &run, uint32_t n) const {
         Pixel *const first = kMirrored ? d - (n - 1) : d;
         switch (run.kind) {
         case RunKind::Copy: copy(first, run.source, n); break;
