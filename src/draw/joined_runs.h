@@ -147,7 +147,7 @@ public:
     JoiningWriter(const RunRows<T> &rows, Joined &joined)
         : runs_(rows), mixRow_(rows.mix), context_(rows.context), joined_(&joined) {}
 
-    Pixel *put(Pixel *d, const RunView<F> &run, uint32_t n) const {
+    SPRBANK_PER_RUN Pixel *put(Pixel *d, const RunView<F> &run, uint32_t n) const {
         const bool joins = run.kind == RunKind::Copy   ? n <= Joined::kLongestCopy
                            : run.kind == RunKind::Blend ? n <= Joined::kLongestBlend
                                                         : false;
