@@ -176,11 +176,12 @@ private:
     Joined *joined_;
 };
 
-// Whether a sprite's rows are made of short runs, as three of its lines show
-// (a quarter, half and three quarters down): copy and blend runs of fewer
-// than kShortRun pixels on average. Only such sprites are worth drawing with
-// their runs joined; long runs gain nothing from it and pay for the joining.
-inline constexpr uint32_t kShortRun = 12;
+// Whether a sprite's rows are made of many short runs, as three of its lines
+// show (a quarter, half and three quarters down): at least kManyRuns copy and
+// blend runs a line, of fewer than kShortRun pixels on average. Only such
+// sprites are worth drawing with their runs joined: long runs gain nothing
+// from it, and rows of a few runs save too few calls to pay for the joining.
+inline constexpr uint32_t kShortRun = 12, kManyRuns = 8;
 
 template <class F>
 bool hasShortRuns(const uint8_t *record) {
@@ -195,7 +196,7 @@ bool hasShortRuns(const uint8_t *record) {
             pixels += run.length;
         }
     }
-    return pixels < kShortRun * runs;
+    return runs >= 3 * kManyRuns && pixels < kShortRun * runs;
 }
 
 }  // namespace sprbank
