@@ -1,5 +1,6 @@
-// Decoding one line of a sprite by the grammar's codes: the control stream
-// and, for banks of colours, the pixel stream beside it. Hands out whole runs.
+// Decoding one line of a sprite by the grammar's codes, by bit tests or
+// through the tables: the control stream and, for banks of colours, the pixel
+// stream beside it. Hands out whole runs.
 #pragma once
 
 #include "bank/line_grammar.h"
@@ -7,6 +8,7 @@
 #include "core/pixel_formulas.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace sprbank {
 
@@ -54,10 +56,10 @@ public:
         run.length = c.count + 1u;
         switch (c.symbol) {
         case symbolOf(RunKind::Skip):
-            context_ = contextAfter(RunKind::Skip);
+            context_ = contextOf(contextAfter(RunKind::Skip));
             break;
         case symbolOf(RunKind::Copy):
-            context_ = contextAfter(RunKind::Copy);
+            context_ = contextOf(contextAfter(RunKind::Copy));
             if constexpr (F::kTwoStreams) {
                 run.source = pixels_;
                 pixels_ += run.length * F::kPixelBytes;
@@ -67,7 +69,7 @@ public:
             }
             break;
         case symbolOf(RunKind::Blend):
-            context_ = contextAfter(RunKind::Blend);
+            context_ = contextOf(contextAfter(RunKind::Blend));
             run.alpha = control_;
             if constexpr (F::kTwoStreams) {
                 control_ += run.length;
@@ -79,7 +81,7 @@ public:
             }
             break;
         case symbolOf(RunKind::Shade):
-            context_ = contextAfter(RunKind::Shade);
+            context_ = contextOf(contextAfter(RunKind::Shade));
             if constexpr (F::kLevelBytes) {
                 if constexpr (kReadLevels) run.level = clampLevel(*control_);
                 ++control_;
@@ -102,16 +104,32 @@ public:
     }
 
 private:
-    // The control byte read in the current context, by bit tests: once this
-    // code is inlined, the context's tests follow the branch that set it.
+    // Lines of skip and copy runs read their control bytes by bit tests: no
+    // memory is read, so the next byte's place waits only on this one's load
+    // and shift. Lines of four run kinds have more codes than bit tests pay
+    // for and read them from the decoding table's row of the context (a row
+    // address rather than a context number, one step less per run).
+    static constexpr bool kBitTests = !F::kFourKinds;
+    using Context = std::conditional_t<kBitTests, uint32_t, const ContextBytes *>;
+    static constexpr Context contextOf(uint32_t context) {
+        if constexpr (kBitTests) return context;
+        else return &kDecodeTables<F::kFourKinds>[context];
+    }
+
+    // The control byte read in the current context: once this code is
+    // inlined, the context's bit tests follow the branch that set it.
     [[gnu::always_inline]] ControlByte decode(uint32_t b) const {
-        static_assert(kContexts == 5, "one case per context");
-        switch (context_) {
-        case kLineStart: return decodeControl<F::kFourKinds, kLineStart>(b);
-        case contextAfter(RunKind::Skip): return decodeControl<F::kFourKinds, contextAfter(RunKind::Skip)>(b);
-        case contextAfter(RunKind::Copy): return decodeControl<F::kFourKinds, contextAfter(RunKind::Copy)>(b);
-        case contextAfter(RunKind::Blend): return decodeControl<F::kFourKinds, contextAfter(RunKind::Blend)>(b);
-        default: return decodeControl<F::kFourKinds, contextAfter(RunKind::Shade)>(b);
+        if constexpr (kBitTests) {
+            static_assert(kContexts == 5, "one case per context");
+            switch (context_) {
+            case kLineStart: return decodeControl<F::kFourKinds, kLineStart>(b);
+            case contextAfter(RunKind::Skip): return decodeControl<F::kFourKinds, contextAfter(RunKind::Skip)>(b);
+            case contextAfter(RunKind::Copy): return decodeControl<F::kFourKinds, contextAfter(RunKind::Copy)>(b);
+            case contextAfter(RunKind::Blend): return decodeControl<F::kFourKinds, contextAfter(RunKind::Blend)>(b);
+            default: return decodeControl<F::kFourKinds, contextAfter(RunKind::Shade)>(b);
+            }
+        } else {
+            return (*context_)[b];
         }
     }
 
@@ -119,7 +137,7 @@ private:
     const uint8_t *pixels_ = nullptr;
     // The kind of the previous run (or line start), which decides how the
     // next control byte reads.
-    uint32_t context_ = kLineStart;
+    Context context_ = contextOf(kLineStart);
 };
 
 }  // namespace sprbank
