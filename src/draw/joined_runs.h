@@ -177,17 +177,18 @@ private:
 };
 
 // Whether a sprite's rows are made of many short runs, as three of its lines
-// show (a quarter, half and three quarters down): at least kManyRuns copy and
+// show (half, a quarter and three quarters down): at least kManyRuns copy and
 // blend runs a line, of fewer than kShortRun pixels on average. Only such
 // sprites are worth drawing with their runs joined: long runs gain nothing
 // from it, and rows of a few runs save too few calls to pay for the joining.
+// A middle line of few runs answers at once.
 inline constexpr uint32_t kShortRun = 12, kManyRuns = 8;
 
 template <class F>
 bool hasShortRuns(const uint8_t *record) {
     const RecordView r{record};
     uint32_t runs = 0, pixels = 0;
-    for (uint32_t quarter = 1; quarter <= 3; ++quarter) {
+    for (const uint32_t quarter : {2u, 1u, 3u}) {
         LineCursor<F, false> cursor(r.line(r.height() * quarter / 4));
         RunView<F> run;
         while (cursor.next(run) != kEndOfLine) {
@@ -195,6 +196,7 @@ bool hasShortRuns(const uint8_t *record) {
             ++runs;
             pixels += run.length;
         }
+        if (runs < kManyRuns) return false;
     }
     return runs >= 3 * kManyRuns && pixels < kShortRun * runs;
 }
