@@ -181,12 +181,14 @@ private:
 // blend runs a line, of fewer than kShortRun pixels on average. Only such
 // sprites are worth drawing with their runs joined: long runs gain nothing
 // from it, and rows of a few runs save too few calls to pay for the joining.
-// A middle line of few runs answers at once.
+// Sprites narrower than four pixels a run, and a middle line of few runs,
+// answer at once.
 inline constexpr uint32_t kShortRun = 12, kManyRuns = 8;
 
 template <class F>
 bool hasShortRuns(const uint8_t *record) {
     const RecordView r{record};
+    if (r.width() < 4 * kManyRuns) return false;
     uint32_t runs = 0, pixels = 0;
     for (const uint32_t quarter : {2u, 1u, 3u}) {
         LineCursor<F, false> cursor(r.line(r.height() * quarter / 4));
