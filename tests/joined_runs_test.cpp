@@ -7,6 +7,7 @@
 #include "draw/plain_rows.h"
 #include "draw/walker.h"
 #include "support/draw_compare.h"
+#include "support/draw_options.h"
 #include "support/page_fence.h"
 
 #include <sprbank.h>
@@ -163,6 +164,30 @@ TEST_P(JoinedRuns, ReadNothingOutsideTheBank) {
                     });
                     ASSERT_TRUE(result) << "bank " << b << " sprite " << slot;
                 }
+            }
+        }
+    }
+}
+
+// Drawn with options, mirrored every way: rows put bottom to top still join
+// their runs, rows put right to left do not.
+TEST_P(JoinedRuns, DrawMirroredLikeTheModel) {
+    SeededRandom rng = modeRng(7300u);
+    for (const Case &c : kCases) {
+        if (!drawsOn(c, mode())) continue;
+        for (int b = 0; b < 6; ++b) {
+            const TestBank bank = shortRunBank(rng, c, b % 2 == 1);
+            for (int d = 0; d < 24; ++d) {
+                const SurfaceShape shape = randomShape(rng, pixelSize(), 240);
+                const SlotPick slot = randomSlot(rng, bank.desc);
+                const SprDrawOptions o{SPR_EFFECT_PLAIN, 0, 0, 0, 0, static_cast<uint32_t>(d % 4), 0, 0};
+                Placement at;
+                if (slot.sprite) at = randomPlacement(rng, *slot.sprite, o, shape, false);
+                const auto result = drawsLikeModel(shape, rng.bits(), [&](SprSurface &s, bool useModel) {
+                    return useModel ? model.SprDraw(bank.bytes.data(), &s, at.x, at.y, slot.number, &o)
+                                    : SprDraw(bank.bytes.data(), &s, at.x, at.y, slot.number, &o);
+                });
+                ASSERT_TRUE(result) << "bank " << b << " draw " << d << " mirror " << o.mirror;
             }
         }
     }
