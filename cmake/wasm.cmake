@@ -42,7 +42,11 @@ cmake_language(DEFER CALL sprbank_wasm_test_programs)
 # Size: the drawing code is built for speed, the rest (authoring code,
 # validator, bank reading, and Emscripten's C and C++ libraries) for size.
 # Binaryen's -Oz at the link takes a tenth off sprbank.wasm and, measured
-# under Node, no speed from the drawing code that -O2 built.
+# under Node, no speed from the drawing code that -O2 built. The drawing code
+# also leaves out the paths that are second copies of others for speed alone
+# (joined runs, in-place short copies, bit-test decoding: src/core/inline.h);
+# with them the module was 56 KB larger.
+add_compile_definitions(SPRBANK_COMPACT_CODE)
 set(SPRBANK_WASM_DRAW_OPT "-O2" CACHE STRING "Optimisation of the drawing code in WebAssembly builds")
 set(SPRBANK_WASM_REST_OPT "-Os" CACHE STRING "Optimisation of the rest in WebAssembly builds")
 set(SPRBANK_WASM_LINK_OPT "-Oz" CACHE STRING "Optimisation of the link (binaryen) in WebAssembly builds")

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bank/line_grammar.h"
+#include "core/inline.h"
 #include "core/load.h"
 #include "core/pixel_formulas.h"
 
@@ -50,7 +51,7 @@ public:
     // Decodes the next run and moves both cursors past its data. Returns what
     // the control code names: the run's kind as symbolOf numbers it, or
     // kEndOfLine (run then holds nothing of use).
-    [[gnu::always_inline]] uint32_t next(RunView<F> &run) {
+    SPRBANK_PER_RUN uint32_t next(RunView<F> &run) {
         const ControlByte c = decode(*control_++);
         run.kind = c.kind();
         run.length = c.count + 1u;
@@ -108,8 +109,9 @@ private:
     // memory is read, so the next byte's place waits only on this one's load
     // and shift. Lines of four run kinds have more codes than bit tests pay
     // for and read them from the decoding table's row of the context (a row
-    // address rather than a context number, one step less per run).
-    static constexpr bool kBitTests = !F::kFourKinds;
+    // address rather than a context number, one step less per run). Compact
+    // builds read every line through the tables, one copy of the decoding.
+    static constexpr bool kBitTests = !F::kFourKinds && !kCompactCode;
     using Context = std::conditional_t<kBitTests, uint32_t, const ContextBytes *>;
     static constexpr Context contextOf(uint32_t context) {
         if constexpr (kBitTests) return context;
@@ -118,7 +120,7 @@ private:
 
     // The control byte read in the current context: once this code is
     // inlined, the context's bit tests follow the branch that set it.
-    [[gnu::always_inline]] ControlByte decode(uint32_t b) const {
+    SPRBANK_PER_RUN ControlByte decode(uint32_t b) const {
         if constexpr (kBitTests) {
             static_assert(kContexts == 5, "one case per context");
             switch (context_) {

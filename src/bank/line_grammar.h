@@ -30,6 +30,7 @@
 //   where the pixel stream ends.
 #pragma once
 
+#include "core/inline.h"
 #include "sprbank/lines.h"
 
 #include <array>
@@ -157,7 +158,7 @@ constexpr const DecodeTable &decodeTableOf(LineEncoding e) {
 // No memory is read, so the next control byte's place waits only on this
 // one's load and shift.
 template <bool kFourKinds, uint32_t kContext, uint32_t kBits, uint32_t kSymbol>
-[[gnu::always_inline]] constexpr bool decodesAs(uint32_t b, ControlByte &out) {
+SPRBANK_PER_RUN constexpr bool decodesAs(uint32_t b, ControlByte &out) {
     constexpr ControlCode code = (kFourKinds ? kFourKindCodes : kSimpleCodes)[kContext][kSymbol];
     if constexpr (code.bits != kBits) {
         return false;
@@ -169,7 +170,7 @@ template <bool kFourKinds, uint32_t kContext, uint32_t kBits, uint32_t kSymbol>
 }
 
 template <bool kFourKinds, uint32_t kContext, uint32_t kBits, uint32_t... kSymbol>
-[[gnu::always_inline]] constexpr bool decodesWithBits(uint32_t b, ControlByte &out,
+SPRBANK_PER_RUN constexpr bool decodesWithBits(uint32_t b, ControlByte &out,
                                                       std::integer_sequence<uint32_t, kSymbol...>) {
     return (decodesAs<kFourKinds, kContext, kBits, kSymbol>(b, out) || ...);
 }
@@ -177,7 +178,7 @@ template <bool kFourKinds, uint32_t kContext, uint32_t kBits, uint32_t... kSymbo
 // Prefixes are one to three bits long (the tables below check that this
 // reads every byte as they do).
 template <bool kFourKinds, uint32_t kContext>
-[[gnu::always_inline]] constexpr ControlByte decodeControl(uint32_t b) {
+SPRBANK_PER_RUN constexpr ControlByte decodeControl(uint32_t b) {
     ControlByte out;
     constexpr auto kAll = std::make_integer_sequence<uint32_t, kSymbols>{};
     static_cast<void>(decodesWithBits<kFourKinds, kContext, 1>(b, out, kAll) ||

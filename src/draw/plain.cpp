@@ -22,7 +22,7 @@ template <class T, class F>
 void walkOwnSize(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
                  uint32_t mirror) {
     if ((mirror & SPR_MIRROR_X) != 0) return drawSprite<F>(RunWriter<T, F, true>(rows), record, s, x, y, mirror);
-    if constexpr (F::kFourKinds && F::kTwoStreams) {
+    if constexpr (kJoinsRuns && F::kFourKinds && F::kTwoStreams) {
         if (rows.mix != nullptr && hasShortRuns<F>(record)) {
             typename JoiningWriter<T, F>::Joined joined;
             return drawSprite<F>(JoiningWriter<T, F>(rows, joined), record, s, x, y, mirror);

@@ -8,20 +8,13 @@
 
 #include "bank/line_cursor.h"
 #include "core/copy_bytes.h"
+#include "core/inline.h"
 #include "core/kernels.h"
 #include "draw/colour_source.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-
-// RunWriter::put runs once per run and must inline into the walkers, the
-// mirrored ones included, which the compilers' size rules would call it from.
-#if defined(__GNUC__)
-#define SPRBANK_PER_RUN [[gnu::always_inline]] inline
-#else
-#define SPRBANK_PER_RUN inline
-#endif
 
 namespace sprbank {
 
@@ -124,9 +117,10 @@ public:
 
 private:
     // Runs of stored 16-bit colours put left to right are bytes to copy on
-    // little-endian hosts (4-byte runs are longer in bytes and gain nothing).
-    static constexpr bool kCopiesInPlace =
-        kOn16<T> && F::kSource == Source::Colour16 && !kMirrored && std::endian::native == std::endian::little;
+    // little-endian hosts (4-byte runs are longer in bytes and gain nothing);
+    // compact builds leave it to the copy row.
+    static constexpr bool kCopiesInPlace = kOn16<T> && F::kSource == Source::Colour16 && !kMirrored &&
+                                           std::endian::native == std::endian::little && !kCompactCode;
 
     using Row = typename RunRows<T>::Row;
     Row copyRow_, blendRow_;

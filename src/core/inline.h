@@ -1,0 +1,21 @@
+// How the code trades size for speed. Forced inlining for the few functions
+// that run once per run or per control byte and must fold into their
+// callers, whatever the compilers' size rules say of the caller; and
+// kCompactCode for builds where code size counts more than speed (the
+// WebAssembly module defines SPRBANK_COMPACT_CODE), which then leave out the
+// paths that are second copies of others for speed alone.
+#pragma once
+
+#if defined(__GNUC__)
+#define SPRBANK_PER_RUN [[gnu::always_inline]] inline
+#else
+#define SPRBANK_PER_RUN inline
+#endif
+
+namespace sprbank {
+#if defined(SPRBANK_COMPACT_CODE)
+inline constexpr bool kCompactCode = true;
+#else
+inline constexpr bool kCompactCode = false;
+#endif
+}  // namespace sprbank
