@@ -289,6 +289,19 @@ SPRBANK_STEP typename O::V clamp32(typename O::V a) {
     return O::min16(a, O::set32(31));
 }
 
+// Adj(L, a) = min(a, 31) * L / 31 rounded down, for alphas of 0..255 in
+// 16-bit or 32-bit lanes, with l33 = 33 L in every lane: x / 31 is
+// (33 x + 31) >> 10 for every product x up to 31 * 31 (the kernel tests
+// compare this with the table for every level and alpha).
+template <class O>
+SPRBANK_STEP typename O::V adj16(typename O::V a, typename O::V l33) {
+    return O::template srli16<10>(O::add16(O::mullo16(O::min16(a, O::set16(31)), l33), O::set16(31)));
+}
+template <class O>
+SPRBANK_STEP typename O::V adj32(typename O::V a, typename O::V l33) {
+    return O::template srli32<10>(O::add32(O::mullo16(clamp32<O>(a), l33), O::set32(31)));
+}
+
 // Copies `bytes` bytes, at least one vector's worth. Up to four vectors'
 // worth takes four moves at offsets that overlap as much as the size needs,
 // with no branch on the size within that range: run lengths are too random to
@@ -593,6 +606,76 @@ struct Rows {
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
+    // Graded opacity at level L, min(level, 31): Att(31 - L, P) + Att(L, D)
+    // for copies, Att(31 - L, P) + Att(Adj(L, a), D) for blends; the colours
+    // of stored 16-bit colours (kEntryBytes 0) or of palette indices.
+    template <Layout16 L, uint32_t kEntryBytes, bool kReversed>
+    static void gradedCopy16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                uint32_t level, uint32_t n) {
+        const int l = static_cast<int>(level > 31 ? 31 : level);
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            typename O::V p;
+            if constexpr (kEntryBytes == 0) p = storedAt<O, uint16_t, kReversed>(colour, n, k);
+            else p = indexedAt<O, uint16_t, kEntryBytes, kReversed>(palette, colour, n, k);
+            return O::add16(att16<O, L>(p, O::set16(l)), att16<O, L>(d, O::set16(31 - l)));
+        };
+        auto shortRow = [&] { scalar::gradedCopy16<kEntryBytes, kReversed>(dst, alpha, colour, palette, level, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+    template <Layout16 L, uint32_t kEntryBytes, bool kReversed>
+    static void gradedBlend16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                 uint32_t level, uint32_t n) {
+        const int l = static_cast<int>(level > 31 ? 31 : level);
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            typename O::V a, p;
+            if constexpr (kEntryBytes == 0) {
+                a = alphasAt<O, uint16_t, kReversed>(alpha, n, k);
+                p = storedAt<O, uint16_t, kReversed>(colour, n, k);
+            } else {
+                a = pairAlphasAt<O, uint16_t, kReversed>(alpha, n, k);
+                p = pairColoursAt<O, uint16_t, kEntryBytes, kReversed>(palette, alpha, n, k);
+            }
+            const auto f = O::sub16(O::set16(31), adj16<O>(a, O::set16(33 * l)));
+            return O::add16(att16<O, L>(p, O::set16(l)), att16<O, L>(d, f));
+        };
+        auto shortRow = [&] { scalar::gradedBlend16<kEntryBytes, kReversed>(dst, alpha, colour, palette, level, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
+    // blend32 with min(level, 31) for copies and Adj(L, a) for blends;
+    // stored colours (kIndexed false) or palette indices.
+    template <bool kIndexed, bool kReversed>
+    static void gradedCopy32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                uint32_t level, uint32_t n) {
+        const int l = static_cast<int>(level > 31 ? 31 : level);
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            typename O::V p;
+            if constexpr (kIndexed) p = indexedAt<O, uint32_t, 4, kReversed>(palette, colour, n, k);
+            else p = storedAt<O, uint32_t, kReversed>(colour, n, k);
+            return O::blend32(d, p, O::set32(l));
+        };
+        auto shortRow = [&] { scalar::gradedCopy32<kIndexed, kReversed>(dst, alpha, colour, palette, level, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+    template <bool kIndexed, bool kReversed>
+    static void gradedBlend32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                 uint32_t level, uint32_t n) {
+        const int l = static_cast<int>(level > 31 ? 31 : level);
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            typename O::V a, p;
+            if constexpr (kIndexed) {
+                a = pairAlphasAt<O, uint32_t, kReversed>(alpha, n, k);
+                p = pairColoursAt<O, uint32_t, 4, kReversed>(palette, alpha, n, k);
+            } else {
+                a = alphasAt<O, uint32_t, kReversed>(alpha, n, k);
+                p = storedAt<O, uint32_t, kReversed>(colour, n, k);
+            }
+            return O::blend32(d, p, adj32<O>(a, O::set32(33 * l)));
+        };
+        auto shortRow = [&] { scalar::gradedBlend32<kIndexed, kReversed>(dst, alpha, colour, palette, level, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+
     // The copy and blend rows of one direction.
     template <bool kReversed>
     struct Direction {
@@ -617,6 +700,18 @@ struct Rows {
                                                            .direct = halfCopy32Row<false, kReversed>};
         static constexpr LayoutRows<Row32> halfBlend32{.index4 = halfBlend32Row<true, kReversed>,
                                                         .direct = halfBlend32Row<false, kReversed>};
+        template <Layout16 L>
+        static constexpr LayoutRows<GradedRow16> gradedCopy16{.index2 = gradedCopy16Row<L, 2, kReversed>,
+                                                               .index4 = gradedCopy16Row<L, 4, kReversed>,
+                                                               .direct = gradedCopy16Row<L, 0, kReversed>};
+        template <Layout16 L>
+        static constexpr LayoutRows<GradedRow16> gradedBlend16{.index2 = gradedBlend16Row<L, 2, kReversed>,
+                                                                .index4 = gradedBlend16Row<L, 4, kReversed>,
+                                                                .direct = gradedBlend16Row<L, 0, kReversed>};
+        static constexpr LayoutRows<GradedRow32> gradedCopy32{.index4 = gradedCopy32Row<true, kReversed>,
+                                                               .direct = gradedCopy32Row<false, kReversed>};
+        static constexpr LayoutRows<GradedRow32> gradedBlend32{.index4 = gradedBlend32Row<true, kReversed>,
+                                                                .direct = gradedBlend32Row<false, kReversed>};
     };
     using Forwards = Direction<false>;
     using Backwards = Direction<true>;
@@ -636,6 +731,12 @@ struct Rows {
             .halfBlend16 = {.rgb565 = Forwards::template halfBlend16<k565>, .rgb555 = Forwards::template halfBlend16<k555>},
             .halfCopy32 = Forwards::halfCopy32,
             .halfBlend32 = Forwards::halfBlend32,
+            .gradedCopy16 = {.rgb565 = Forwards::template gradedCopy16<k565>,
+                             .rgb555 = Forwards::template gradedCopy16<k555>},
+            .gradedBlend16 = {.rgb565 = Forwards::template gradedBlend16<k565>,
+                              .rgb555 = Forwards::template gradedBlend16<k555>},
+            .gradedCopy32 = Forwards::gradedCopy32,
+            .gradedBlend32 = Forwards::gradedBlend32,
             .copy16Reversed = Backwards::copy16,
             .blend16Reversed = {.rgb565 = Backwards::template blend16<k565>, .rgb555 = Backwards::template blend16<k555>},
             .copy32Reversed = Backwards::copy32,
@@ -645,6 +746,12 @@ struct Rows {
                                     .rgb555 = Backwards::template halfBlend16<k555>},
             .halfCopy32Reversed = Backwards::halfCopy32,
             .halfBlend32Reversed = Backwards::halfBlend32,
+            .gradedCopy16Reversed = {.rgb565 = Backwards::template gradedCopy16<k565>,
+                                     .rgb555 = Backwards::template gradedCopy16<k555>},
+            .gradedBlend16Reversed = {.rgb565 = Backwards::template gradedBlend16<k565>,
+                                      .rgb555 = Backwards::template gradedBlend16<k555>},
+            .gradedCopy32Reversed = Backwards::gradedCopy32,
+            .gradedBlend32Reversed = Backwards::gradedBlend32,
         };
     }
 };
