@@ -302,6 +302,34 @@ SPRBANK_STEP typename O::V adj32(typename O::V a, typename O::V l33) {
     return O::template srli32<10>(O::add32(O::mullo16(clamp32<O>(a), l33), O::set32(31)));
 }
 
+// The graded rows' arithmetic: Att(P) + Att(D) by the factors fp and fd, and
+// blend32. Compact traits call one copy per vector width rather than inline
+// it into every step: the graded rows would otherwise take a third of a
+// module whose size counts.
+template <class O, Layout16 L>
+SPRBANK_STEP typename O::V attMix16Inline(typename O::V p, typename O::V fp, typename O::V d, typename O::V fd) {
+    return O::add16(att16<O, L>(p, fp), att16<O, L>(d, fd));
+}
+template <class O, Layout16 L>
+__attribute__((noinline)) typename O::V attMix16Call(typename O::V p, typename O::V fp, typename O::V d,
+                                                     typename O::V fd) {
+    return attMix16Inline<O, L>(p, fp, d, fd);
+}
+template <class O, Layout16 L>
+SPRBANK_STEP typename O::V attMix16(typename O::V p, typename O::V fp, typename O::V d, typename O::V fd) {
+    if constexpr (compactRows<O>()) return attMix16Call<O, L>(p, fp, d, fd);
+    else return attMix16Inline<O, L>(p, fp, d, fd);
+}
+template <class O>
+__attribute__((noinline)) typename O::V blend32Call(typename O::V d, typename O::V p, typename O::V a) {
+    return O::blend32(d, p, a);
+}
+template <class O>
+SPRBANK_STEP typename O::V blend32Of(typename O::V d, typename O::V p, typename O::V a) {
+    if constexpr (compactRows<O>()) return blend32Call<O>(d, p, a);
+    else return O::blend32(d, p, a);
+}
+
 // Copies `bytes` bytes, at least one vector's worth. Up to four vectors'
 // worth takes four moves at offsets that overlap as much as the size needs,
 // with no branch on the size within that range: run lengths are too random to
@@ -385,6 +413,30 @@ struct Rows {
         const uint8_t *p = pairs + 2 * from<O, Pixel, kReversed>(n, k);
         if constexpr (sizeof(Pixel) == 2) return turned<O, Pixel, kReversed>(O::and_(O::load(p), O::set16(0xFF)));
         else return turned<O, Pixel, kReversed>(O::and_(O::widenPairs32(p), O::set32(0xFF)));
+    }
+
+    // A copy step's colours: stored colours (kEntryBytes 0) or the palette
+    // colours of indices into entries of kEntryBytes.
+    template <class O, class Pixel, uint32_t kEntryBytes, bool kReversed>
+    SPRBANK_STEP static typename O::V copyColoursAt(const uint8_t *colour, const uint8_t *palette, uint32_t n,
+                                                    uint32_t k) {
+        if constexpr (kEntryBytes == 0) return storedAt<O, Pixel, kReversed>(colour, n, k);
+        else return indexedAt<O, Pixel, kEntryBytes, kReversed>(palette, colour, n, k);
+    }
+    // A blend step's alphas and colours: alpha bytes and stored colours
+    // (kEntryBytes 0), or (alpha, index) pairs.
+    template <class O>
+    struct BlendData {
+        typename O::V alpha, colour;
+    };
+    template <class O, class Pixel, uint32_t kEntryBytes, bool kReversed>
+    SPRBANK_STEP static BlendData<O> blendDataAt(const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                                 uint32_t n, uint32_t k) {
+        if constexpr (kEntryBytes == 0)
+            return {alphasAt<O, Pixel, kReversed>(alpha, n, k), storedAt<O, Pixel, kReversed>(colour, n, k)};
+        else
+            return {pairAlphasAt<O, Pixel, kReversed>(alpha, n, k),
+                    pairColoursAt<O, Pixel, kEntryBytes, kReversed>(palette, alpha, n, k)};
     }
 
     // Short runs of colours take the short copy of every table, longer ones
@@ -528,9 +580,7 @@ struct Rows {
                            uint32_t mask, uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto m = O::set16(static_cast<int>(mask));
-            typename O::V p;
-            if constexpr (kEntryBytes == 0) p = storedAt<O, uint16_t, kReversed>(colour, n, k);
-            else p = indexedAt<O, uint16_t, kEntryBytes, kReversed>(palette, colour, n, k);
+            const auto p = copyColoursAt<O, uint16_t, kEntryBytes, kReversed>(colour, palette, n, k);
             return O::add16(halve16<O>(p, m), halve16<O>(d, m));
         };
         auto shortRow = [&] {
@@ -546,14 +596,7 @@ struct Rows {
     static void halfBlend16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                             uint32_t mask, uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            typename O::V a, p;
-            if constexpr (kEntryBytes == 0) {
-                a = alphasAt<O, uint16_t, kReversed>(alpha, n, k);
-                p = storedAt<O, uint16_t, kReversed>(colour, n, k);
-            } else {
-                a = pairAlphasAt<O, uint16_t, kReversed>(alpha, n, k);
-                p = pairColoursAt<O, uint16_t, kEntryBytes, kReversed>(palette, alpha, n, k);
-            }
+            const auto [a, p] = blendDataAt<O, uint16_t, kEntryBytes, kReversed>(alpha, colour, palette, n, k);
             const auto half = O::template srli16<1>(O::min16(a, O::set16(31)));
             return O::add16(halve16<O>(p, O::set16(static_cast<int>(mask))), att16<O, L>(d, O::sub16(O::set16(31), half)));
         };
@@ -572,9 +615,7 @@ struct Rows {
                            uint32_t mask, uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto m = O::set32(static_cast<int>(mask));
-            typename O::V p;
-            if constexpr (kIndexed) p = indexedAt<O, uint32_t, 4, kReversed>(palette, colour, n, k);
-            else p = storedAt<O, uint32_t, kReversed>(colour, n, k);
+            const auto p = copyColoursAt<O, uint32_t, kIndexed ? 4 : 0, kReversed>(colour, palette, n, k);
             return O::add32(halve32<O>(p, m), halve32<O>(d, m));
         };
         auto shortRow = [&] {
@@ -589,14 +630,7 @@ struct Rows {
     static void halfBlend32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                             uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            typename O::V a, p;
-            if constexpr (kIndexed) {
-                a = pairAlphasAt<O, uint32_t, kReversed>(alpha, n, k);
-                p = pairColoursAt<O, uint32_t, 4, kReversed>(palette, alpha, n, k);
-            } else {
-                a = alphasAt<O, uint32_t, kReversed>(alpha, n, k);
-                p = storedAt<O, uint32_t, kReversed>(colour, n, k);
-            }
+            const auto [a, p] = blendDataAt<O, uint32_t, kIndexed ? 4 : 0, kReversed>(alpha, colour, palette, n, k);
             return O::blend32(d, p, O::template srli32<1>(clamp32<O>(a)));
         };
         auto shortRow = [&] {
@@ -614,10 +648,8 @@ struct Rows {
                                 uint32_t level, uint32_t n) {
         const int l = static_cast<int>(level > 31 ? 31 : level);
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            typename O::V p;
-            if constexpr (kEntryBytes == 0) p = storedAt<O, uint16_t, kReversed>(colour, n, k);
-            else p = indexedAt<O, uint16_t, kEntryBytes, kReversed>(palette, colour, n, k);
-            return O::add16(att16<O, L>(p, O::set16(l)), att16<O, L>(d, O::set16(31 - l)));
+            const auto p = copyColoursAt<O, uint16_t, kEntryBytes, kReversed>(colour, palette, n, k);
+            return attMix16<O, L>(p, O::set16(l), d, O::set16(31 - l));
         };
         auto shortRow = [&] { scalar::gradedCopy16<kEntryBytes, kReversed>(dst, alpha, colour, palette, level, n); };
         walkRow<true>(kWidths, dst, n, step, shortRow);
@@ -627,16 +659,8 @@ struct Rows {
                                  uint32_t level, uint32_t n) {
         const int l = static_cast<int>(level > 31 ? 31 : level);
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            typename O::V a, p;
-            if constexpr (kEntryBytes == 0) {
-                a = alphasAt<O, uint16_t, kReversed>(alpha, n, k);
-                p = storedAt<O, uint16_t, kReversed>(colour, n, k);
-            } else {
-                a = pairAlphasAt<O, uint16_t, kReversed>(alpha, n, k);
-                p = pairColoursAt<O, uint16_t, kEntryBytes, kReversed>(palette, alpha, n, k);
-            }
-            const auto f = O::sub16(O::set16(31), adj16<O>(a, O::set16(33 * l)));
-            return O::add16(att16<O, L>(p, O::set16(l)), att16<O, L>(d, f));
+            const auto [a, p] = blendDataAt<O, uint16_t, kEntryBytes, kReversed>(alpha, colour, palette, n, k);
+            return attMix16<O, L>(p, O::set16(l), d, O::sub16(O::set16(31), adj16<O>(a, O::set16(33 * l))));
         };
         auto shortRow = [&] { scalar::gradedBlend16<kEntryBytes, kReversed>(dst, alpha, colour, palette, level, n); };
         walkRow<true>(kWidths, dst, n, step, shortRow);
@@ -649,10 +673,8 @@ struct Rows {
                                 uint32_t level, uint32_t n) {
         const int l = static_cast<int>(level > 31 ? 31 : level);
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            typename O::V p;
-            if constexpr (kIndexed) p = indexedAt<O, uint32_t, 4, kReversed>(palette, colour, n, k);
-            else p = storedAt<O, uint32_t, kReversed>(colour, n, k);
-            return O::blend32(d, p, O::set32(l));
+            const auto p = copyColoursAt<O, uint32_t, kIndexed ? 4 : 0, kReversed>(colour, palette, n, k);
+            return blend32Of<O>(d, p, O::set32(l));
         };
         auto shortRow = [&] { scalar::gradedCopy32<kIndexed, kReversed>(dst, alpha, colour, palette, level, n); };
         walkRow<true>(kWidths, dst, n, step, shortRow);
@@ -662,15 +684,8 @@ struct Rows {
                                  uint32_t level, uint32_t n) {
         const int l = static_cast<int>(level > 31 ? 31 : level);
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            typename O::V a, p;
-            if constexpr (kIndexed) {
-                a = pairAlphasAt<O, uint32_t, kReversed>(alpha, n, k);
-                p = pairColoursAt<O, uint32_t, 4, kReversed>(palette, alpha, n, k);
-            } else {
-                a = alphasAt<O, uint32_t, kReversed>(alpha, n, k);
-                p = storedAt<O, uint32_t, kReversed>(colour, n, k);
-            }
-            return O::blend32(d, p, adj32<O>(a, O::set32(33 * l)));
+            const auto [a, p] = blendDataAt<O, uint32_t, kIndexed ? 4 : 0, kReversed>(alpha, colour, palette, n, k);
+            return blend32Of<O>(d, p, adj32<O>(a, O::set32(33 * l)));
         };
         auto shortRow = [&] { scalar::gradedBlend32<kIndexed, kReversed>(dst, alpha, colour, palette, level, n); };
         walkRow<true>(kWidths, dst, n, step, shortRow);

@@ -207,6 +207,26 @@ void halfBlend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colou
     }
 }
 
+namespace {
+// A blend pixel's colour and alpha (read as at most 31) on a target of
+// kPixelBytes: a stored colour and its alpha byte (kEntryBytes 0), or an
+// (alpha, index) pair and the index's palette entry.
+struct BlendPixel {
+    uint32_t colour, alpha;
+};
+template <uint32_t kPixelBytes, uint32_t kEntryBytes>
+BlendPixel blendPixelAt(const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, size_t pixel) {
+    if constexpr (kEntryBytes == 0) {
+        const uint32_t c = kPixelBytes == 2 ? load16(colour, 2 * pixel) : load32(colour, 4 * pixel);
+        return {c, clampLevel(alpha[pixel])};
+    } else {
+        const uint32_t index = pairIndex(alpha, pixel);
+        const uint32_t c = kPixelBytes == 2 ? entry16(palette, index, kEntryBytes) : entry32(palette, index);
+        return {c, pairAlpha(alpha, pixel)};
+    }
+}
+}  // namespace
+
 // Graded opacity at level L: the sprite's colour scaled by L, the
 // destination's by L or Adj(L, a) as the mode's tables give them.
 template <uint32_t kEntryBytes, bool kReversed>
@@ -221,16 +241,8 @@ void gradedBlend16(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, c
                    uint32_t n) {
     const uint32_t l = clampLevel(level);
     for (uint32_t k = 0; k < n; ++k) {
-        const size_t pixel = pixelOf<kReversed>(k, n);
-        uint32_t p, a;
-        if constexpr (kEntryBytes == 0) {
-            p = load16(colour, 2 * pixel);
-            a = clampLevel(alpha[pixel]);
-        } else {
-            p = entry16(palette, pairIndex(alpha, pixel), kEntryBytes);
-            a = pairAlpha(alpha, pixel);
-        }
-        dst[k] = attMix16((l ^ 31) << 8, p, adj(l, a), dst[k]);
+        const BlendPixel b = blendPixelAt<2, kEntryBytes>(alpha, colour, palette, pixelOf<kReversed>(k, n));
+        dst[k] = attMix16((l ^ 31) << 8, b.colour, adj(l, b.alpha), dst[k]);
     }
 }
 template <bool kIndexed, bool kReversed>
@@ -248,16 +260,8 @@ void gradedBlend32(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, c
                    uint32_t n) {
     const uint32_t l = clampLevel(level);
     for (uint32_t k = 0; k < n; ++k) {
-        const size_t pixel = pixelOf<kReversed>(k, n);
-        uint32_t p, a;
-        if constexpr (kIndexed) {
-            p = entry32(palette, pairIndex(alpha, pixel));
-            a = pairAlpha(alpha, pixel);
-        } else {
-            p = load32(colour, 4 * pixel);
-            a = clampLevel(alpha[pixel]);
-        }
-        dst[k] = blend32(dst[k], p, adj(l, a));
+        const BlendPixel b = blendPixelAt<4, kIndexed ? 4 : 0>(alpha, colour, palette, pixelOf<kReversed>(k, n));
+        dst[k] = blend32(dst[k], b.colour, adj(l, b.alpha));
     }
 }
 
