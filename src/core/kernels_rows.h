@@ -256,21 +256,24 @@ SPRBANK_STEP void walkRow(Widths<O, Rest...>, Pixel *dst, uint32_t n, Step &step
 // Att(v, X) on the 16-bit lanes of x, with f = 31 - v per lane, by the rules the
 // tables are built with: red, blue and the low three green bits rounded down,
 // the green bits of the high byte rounded to nearest; the two green parts add
-// up without a carry. The kernel tests compare this with the tables for every
-// level and pixel.
+// up without a carry. The green parts are scaled where they stand (their
+// products stay below 2^16), so that each is (c * 32 * f) >> 10 rounded as
+// its part is. The kernel tests compare this with the tables for every level
+// and pixel.
 template <class O, Layout16 L>
 SPRBANK_STEP typename O::V att16(typename O::V x, typename O::V f) {
     using V = typename O::V;
     constexpr int kRedShift = L == k565 ? 11 : 10;
     const V c31 = O::set16(31);
-    const V red = O::and_(O::template srli16<kRedShift>(x), c31);
-    const V x5 = O::template srli16<5>(x);
-    const V greenHigh = O::and_(x5, O::set16(L == k565 ? 0x38 : 0x18));
-    const V greenLow = O::and_(x5, O::set16(7));
+    // 5-6-5 red fills the top bits; 5-5-5 leaves bit 15 out.
+    V red = O::template srli16<kRedShift>(x);
+    if constexpr (L == k555) red = O::and_(red, c31);
+    const V greenHigh = O::and_(x, O::set16(L == k565 ? 0x700 : 0x300));
+    const V greenLow = O::and_(x, O::set16(0xE0));
     const V blue = O::and_(x, c31);
     const V r = O::template srli16<5>(O::mullo16(red, f));
-    const V gh = O::template srli16<5>(O::add16(O::mullo16(greenHigh, f), O::set16(16)));
-    const V gl = O::template srli16<5>(O::mullo16(greenLow, f));
+    const V gh = O::template srli16<10>(O::add16(O::mullo16(greenHigh, f), O::set16(512)));
+    const V gl = O::template srli16<10>(O::mullo16(greenLow, f));
     const V b = O::template srli16<5>(O::mullo16(blue, f));
     const V green = O::template slli16<5>(O::add16(gh, gl));
     return O::or_(O::or_(O::template slli16<kRedShift>(r), green), b);
