@@ -311,7 +311,9 @@ struct RunData {
         for (size_t i = 0; i < alpha.size(); ++i)
             alpha[i] = i % shape.alphaBytes == 0 ? randomAlpha(rng) : static_cast<uint8_t>(rng.bits());
         streams.alpha = alpha.data();
-        streams.colour = shape.alphaBytes == 2 ? alpha.data() + 1 : colour.data();
+        // Pairs hold their indices after the alphas (an empty run has neither).
+        if (shape.alphaBytes != 2) streams.colour = colour.data();
+        else if (!alpha.empty()) streams.colour = alpha.data() + 1;
         streams.palette = palette.data();
     }
 };

@@ -256,10 +256,10 @@ SPRBANK_STEP void walkRow(Widths<O, Rest...>, Pixel *dst, uint32_t n, Step &step
 // Att(v, X) on the 16-bit lanes of x, with f = 31 - v per lane, by the rules the
 // tables are built with: red, blue and the low three green bits rounded down,
 // the green bits of the high byte rounded to nearest; the two green parts add
-// up without a carry. The green parts are scaled where they stand (their
-// products stay below 2^16), so that each is (c * 32 * f) >> 10 rounded as
-// its part is. The kernel tests compare this with the tables for every level
-// and pixel.
+// up without a carry. The green parts are multiplied where they stand, five
+// bits up (the products stay below 2^16), and shifted down by ten rather than
+// five. The kernel tests compare this with the tables for every level and
+// pixel.
 template <class O, Layout16 L>
 SPRBANK_STEP typename O::V att16(typename O::V x, typename O::V f) {
     using V = typename O::V;
@@ -307,8 +307,8 @@ SPRBANK_STEP typename O::V adj32(typename O::V a, typename O::V l33) {
 
 // The graded rows' arithmetic: Att(P) + Att(D) by the factors fp and fd, and
 // blend32. Compact traits call one copy per vector width rather than inline
-// it into every step: the graded rows would otherwise take a third of a
-// module whose size counts.
+// it into every step: inlined, the graded rows alone would add some 70 KB to
+// a module whose size counts.
 template <class O, Layout16 L>
 SPRBANK_STEP typename O::V attMix16Inline(typename O::V p, typename O::V fp, typename O::V d, typename O::V fd) {
     return O::add16(att16<O, L>(p, fp), att16<O, L>(d, fd));
