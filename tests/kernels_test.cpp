@@ -60,10 +60,11 @@ std::vector<uint8_t> randomBytes(sprtest::Random &rng, size_t n) {
     return v;
 }
 
-// Alpha and level bytes: mostly 0..31, a quarter anything (read as 31).
+// Alpha and level bytes: mostly 0..32 (32 is a mix row's copy pixel, which
+// the other rows read as 31), a quarter anything.
 uint8_t randomAlpha(sprtest::Random &rng) {
     const auto b = static_cast<uint8_t>(rng.bits());
-    return rng.oneIn(4) ? b : static_cast<uint8_t>(b & 31);
+    return rng.oneIn(4) ? b : static_cast<uint8_t>(b % 33);
 }
 
 // ---- the rows ---------------------------------------------------------------------
@@ -185,6 +186,8 @@ std::vector<RowCase<uint32_t>> rows32() {
         {"copy32 direct", 2, {0, 4, 0}, false, colourRow<P>([](const Kernels &t) { return t.copy32[kDirect]; })},
         {"blend32 index4", 2, kIndex4Pairs, false, colourRow<P>([](const Kernels &t) { return t.blend32[kIndex4]; })},
         {"blend32 direct", 2, {1, 4, 0}, false, colourRow<P>([](const Kernels &t) { return t.blend32[kDirect]; })},
+        {"mix32 index4", 2, kIndex4Pairs, false, colourRow<P>([](const Kernels &t) { return t.mix32[kIndex4]; })},
+        {"mix32 direct", 2, {1, 4, 0}, false, colourRow<P>([](const Kernels &t) { return t.mix32[kDirect]; })},
         {"shade32", 2, {}, true, darkRow<P>([](const Kernels &t) { return t.shade32; })},
         {"half32", 2, {}, false, darkRow<P>([](const Kernels &t) { return t.half32; })},
         {"halfCopy32 index4", 2, kIndex4Copy, false, argRow<P>([](const Kernels &t) { return t.halfCopy32[kIndex4]; })},

@@ -1,6 +1,6 @@
-// Decoding one line of a sprite through the grammar's tables: the control
-// stream and, for banks of colours, the pixel stream beside it. Hands out
-// whole runs.
+// Decoding one line of a sprite by the grammar's codes, by bit tests or
+// through the tables: the control stream and, for banks of colours, the pixel
+// stream beside it. Hands out whole runs.
 #pragma once
 
 #include "bank/line_grammar.h"
@@ -8,6 +8,7 @@
 #include "core/pixel_formulas.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace sprbank {
 
@@ -49,16 +50,16 @@ public:
     // Decodes the next run and moves both cursors past its data. Returns what
     // the control code names: the run's kind as symbolOf numbers it, or
     // kEndOfLine (run then holds nothing of use).
-    uint32_t next(RunView<F> &run) {
-        const ControlByte c = (*codes_)[*control_++];
+    [[gnu::always_inline]] uint32_t next(RunView<F> &run) {
+        const ControlByte c = decode(*control_++);
         run.kind = c.kind();
         run.length = c.count + 1u;
         switch (c.symbol) {
         case symbolOf(RunKind::Skip):
-            codes_ = &kCodes[contextAfter(RunKind::Skip)];
+            context_ = contextOf(contextAfter(RunKind::Skip));
             break;
         case symbolOf(RunKind::Copy):
-            codes_ = &kCodes[contextAfter(RunKind::Copy)];
+            context_ = contextOf(contextAfter(RunKind::Copy));
             if constexpr (F::kTwoStreams) {
                 run.source = pixels_;
                 pixels_ += run.length * F::kPixelBytes;
@@ -68,7 +69,7 @@ public:
             }
             break;
         case symbolOf(RunKind::Blend):
-            codes_ = &kCodes[contextAfter(RunKind::Blend)];
+            context_ = contextOf(contextAfter(RunKind::Blend));
             run.alpha = control_;
             if constexpr (F::kTwoStreams) {
                 control_ += run.length;
@@ -80,7 +81,7 @@ public:
             }
             break;
         case symbolOf(RunKind::Shade):
-            codes_ = &kCodes[contextAfter(RunKind::Shade)];
+            context_ = contextOf(contextAfter(RunKind::Shade));
             if constexpr (F::kLevelBytes) {
                 if constexpr (kReadLevels) run.level = clampLevel(*control_);
                 ++control_;
@@ -103,13 +104,40 @@ public:
     }
 
 private:
-    static constexpr const DecodeTable &kCodes = kDecodeTables<F::kFourKinds>;
+    // Lines of skip and copy runs read their control bytes by bit tests: no
+    // memory is read, so the next byte's place waits only on this one's load
+    // and shift. Lines of four run kinds have more codes than bit tests pay
+    // for and read them from the decoding table's row of the context (a row
+    // address rather than a context number, one step less per run).
+    static constexpr bool kBitTests = !F::kFourKinds;
+    using Context = std::conditional_t<kBitTests, uint32_t, const ContextBytes *>;
+    static constexpr Context contextOf(uint32_t context) {
+        if constexpr (kBitTests) return context;
+        else return &kDecodeTables<F::kFourKinds>[context];
+    }
+
+    // The control byte read in the current context: once this code is
+    // inlined, the context's bit tests follow the branch that set it.
+    [[gnu::always_inline]] ControlByte decode(uint32_t b) const {
+        if constexpr (kBitTests) {
+            static_assert(kContexts == 5, "one case per context");
+            switch (context_) {
+            case kLineStart: return decodeControl<F::kFourKinds, kLineStart>(b);
+            case contextAfter(RunKind::Skip): return decodeControl<F::kFourKinds, contextAfter(RunKind::Skip)>(b);
+            case contextAfter(RunKind::Copy): return decodeControl<F::kFourKinds, contextAfter(RunKind::Copy)>(b);
+            case contextAfter(RunKind::Blend): return decodeControl<F::kFourKinds, contextAfter(RunKind::Blend)>(b);
+            default: return decodeControl<F::kFourKinds, contextAfter(RunKind::Shade)>(b);
+            }
+        } else {
+            return (*context_)[b];
+        }
+    }
 
     const uint8_t *control_ = nullptr;
     const uint8_t *pixels_ = nullptr;
-    // The decoding table of the current context (the kind of the previous
-    // run): a row address rather than a context number, one step less per run.
-    const ContextBytes *codes_ = &kCodes[kLineStart];
+    // The kind of the previous run (or line start), which decides how the
+    // next control byte reads.
+    Context context_ = contextOf(kLineStart);
 };
 
 }  // namespace sprbank

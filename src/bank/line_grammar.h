@@ -34,6 +34,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace sprbank {
 
@@ -150,6 +151,55 @@ inline constexpr DecodeTable kDecodeTables = decodeTableOf(kFourKinds ? kFourKin
 constexpr const DecodeTable &decodeTableOf(LineEncoding e) {
     return hasFourKinds(e) ? kDecodeTables<true> : kDecodeTables<false>;
 }
+
+// The same reading as bit tests, for a context fixed where the code is
+// compiled: the codes of the context, shortest prefix first, then a shift.
+// No memory is read, so the next control byte's place waits only on this
+// one's load and shift.
+template <bool kFourKinds, uint32_t kContext, uint32_t kBits, uint32_t kSymbol>
+[[gnu::always_inline]] constexpr bool decodesAs(uint32_t b, ControlByte &out) {
+    constexpr ControlCode code = (kFourKinds ? kFourKindCodes : kSimpleCodes)[kContext][kSymbol];
+    if constexpr (code.bits != kBits) {
+        return false;
+    } else {
+        if ((b & ((1u << kBits) - 1)) != code.prefix) return false;
+        out = {static_cast<uint8_t>(kSymbol), static_cast<uint8_t>(kSymbol == kEndOfLine ? 0 : b >> kBits)};
+        return true;
+    }
+}
+
+template <bool kFourKinds, uint32_t kContext, uint32_t kBits, uint32_t... kSymbol>
+[[gnu::always_inline]] constexpr bool decodesWithBits(uint32_t b, ControlByte &out,
+                                                      std::integer_sequence<uint32_t, kSymbol...>) {
+    return (decodesAs<kFourKinds, kContext, kBits, kSymbol>(b, out) || ...);
+}
+
+// Prefixes are one to three bits long (the tables below check that this
+// reads every byte as they do).
+template <bool kFourKinds, uint32_t kContext>
+[[gnu::always_inline]] constexpr ControlByte decodeControl(uint32_t b) {
+    ControlByte out;
+    constexpr auto kAll = std::make_integer_sequence<uint32_t, kSymbols>{};
+    static_cast<void>(decodesWithBits<kFourKinds, kContext, 1>(b, out, kAll) ||
+                      decodesWithBits<kFourKinds, kContext, 2>(b, out, kAll) ||
+                      decodesWithBits<kFourKinds, kContext, 3>(b, out, kAll));
+    return out;
+}
+
+// Every byte in every context reads as the tables read it.
+template <bool kFourKinds, uint32_t kContext = 0>
+constexpr bool decodesAsTables() {
+    if constexpr (kContext == kContexts) {
+        return true;
+    } else {
+        for (uint32_t b = 0; b < 256; ++b) {
+            const ControlByte a = decodeControl<kFourKinds, kContext>(b), t = kDecodeTables<kFourKinds>[kContext][b];
+            if (a.symbol != t.symbol || a.count != t.count) return false;
+        }
+        return decodesAsTables<kFourKinds, kContext + 1>();
+    }
+}
+static_assert(decodesAsTables<false>() && decodesAsTables<true>());
 
 // ---- Line layouts -------------------------------------------------------------
 

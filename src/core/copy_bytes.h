@@ -1,10 +1,11 @@
 // Byte copies of stored colours for the direct-copy rows of every kernel
-// table. Copies of a short run are a few overlapping fixed-size moves, each
-// one load and one store on any target, with no loop and no library call.
+// table, and for the short copies the plain writer does in place. Copies of a
+// short run are a few overlapping fixed-size moves, each one load and one
+// store on any target, with no loop and no library call.
 //
 // Internal linkage: each kernel file compiles its own copy with its own
-// instruction-set flags, and no copy reaches other files. Include only from
-// the kernel files.
+// instruction-set flags, and no copy reaches other files; the files of the
+// writers compile theirs with the flags of the rest of the library.
 #pragma once
 
 #include <cstddef>

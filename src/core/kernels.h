@@ -71,6 +71,9 @@ struct Kernels {
     // half32: Half(D) on the whole value.
     LayoutRows<Row32> copy32;
     LayoutRows<Row32> blend32;
+    // mix32: blend32 over alphas of 0..32, where 32 writes P: a copy run and
+    // the blend runs beside it drawn as one run. Alphas above 32 read as 32.
+    LayoutRows<Row32> mix32;
     Shade32 shade32 = nullptr;
     Shade32 half32 = nullptr;
     // Half opacity (no index2 rows on 4-byte targets). halfCopy: Half(P) +
@@ -162,6 +165,8 @@ template <bool kReversed = false>
 void blend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
 template <bool kReversed = false>
 void blend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+void mix32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+void mix32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
 void shade32(uint32_t *dst, uint32_t level, uint32_t n);
 void half32(uint32_t *dst, uint32_t mask, uint32_t n);
 template <bool kReversed = false>

@@ -79,7 +79,7 @@ struct Avx2 {
         const IndexBytes<8, 2, 1> i(pairs);
         return halves<kReversed>(insertColours32<0, kReversed>(palette, i), insertColours32<4, kReversed>(palette, i));
     }
-    // Per byte (D * (32 - a) + P * a) >> 5 for eight pixels, a (0..31) in 32-bit
+    // Per byte (D * (32 - a) + P * a) >> 5 for eight pixels, a (0..32) in 32-bit
     // lanes. Each pixel's bytes are paired with the source's and multiplied by
     // the byte pair (32 - a, a); sums stay below 8161, so nothing saturates.
     SPRBANK_STEP static V blend32(V d, V p, V a) {

@@ -28,7 +28,7 @@
 //   widenPairs32(p)                                 one (alpha, index) pair per
 //                                                   32-bit lane, zero-extended
 //   blend32(d, p, a)                                per byte (D * (32 - a) + P * a)
-//                                                   >> 5, a (0..31) in 32-bit lanes
+//                                                   >> 5, a (0..32) in 32-bit lanes
 //   reverse16(v), reverse32(v)                      the 16-bit or 32-bit lanes in
 //                                                   reverse order (for runs read
 //                                                   backwards)
@@ -239,13 +239,52 @@ SPRBANK_STEP void stepRow(Pixel *dst, uint32_t n, Step &step) {
     if (overlap) O::store(dst + k, last);
 }
 
-// The widest vector that fits the row, or the scalar row.
-template <bool kRmw, class Pixel, class Step, class Short, class O, class... Rest>
+template <class W>
+struct WidestOf;
+template <class O, class... Rest>
+struct WidestOf<Widths<O, Rest...>> {
+    using Type = O;
+};
+
+// Steps of O over [0, n) for rows whose steps cost more than their loads and
+// stores (a palette lookup per pixel): up to two vectors' worth as above;
+// longer rows by whole steps, then what is left by one step that ends at n,
+// of O or of the narrower N, whichever wastes less (a branch that costs less
+// than the steps it saves). The last step is made before the others write,
+// as above.
+template <class O, class N, bool kRmw, class Pixel, class Step>
+SPRBANK_STEP void stepRowSparing(Pixel *dst, uint32_t n, Step &step) {
+    constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel), kNarrow = N::kBytes / sizeof(Pixel);
+    if (compactRows<O>() || n <= 2 * kLanes) return stepRow<O, kRmw>(dst, n, step);
+    auto at = [&]<class X>(uint32_t k) SPRBANK_ALWAYS_INLINE {
+        return step.template operator()<X>(k, kRmw ? X::load(dst + k) : typename X::V{});
+    };
+    const uint32_t rest = n % kLanes, whole = n - rest;
+    if (rest > kNarrow) {
+        const auto last = at.template operator()<O>(n - kLanes);
+        for (uint32_t i = 0; i < whole; i += kLanes) O::store(dst + i, at.template operator()<O>(i));
+        O::store(dst + n - kLanes, last);
+    } else if (rest > 0) {
+        const auto last = at.template operator()<N>(n - kNarrow);
+        for (uint32_t i = 0; i < whole; i += kLanes) O::store(dst + i, at.template operator()<O>(i));
+        N::store(dst + n - kNarrow, last);
+    } else {
+        for (uint32_t i = 0; i < whole; i += kLanes) O::store(dst + i, at.template operator()<O>(i));
+    }
+}
+
+// The widest vector that fits the row, or the scalar row. kSparing rows take
+// stepRowSparing where a narrower vector is there for the last step.
+template <bool kRmw, bool kSparing = false, class Pixel, class Step, class Short, class O, class... Rest>
 SPRBANK_STEP void walkRow(Widths<O, Rest...>, Pixel *dst, uint32_t n, Step &step, Short &shortRow) {
     if (n >= O::kBytes / sizeof(Pixel)) {
-        stepRow<O, kRmw>(dst, n, step);
+        if constexpr (kSparing && sizeof...(Rest) > 0) {
+            stepRowSparing<O, typename WidestOf<Widths<Rest...>>::Type, kRmw>(dst, n, step);
+        } else {
+            stepRow<O, kRmw>(dst, n, step);
+        }
     } else if constexpr (sizeof...(Rest) > 0) {
-        walkRow<kRmw>(Widths<Rest...>{}, dst, n, step, shortRow);
+        walkRow<kRmw, kSparing>(Widths<Rest...>{}, dst, n, step, shortRow);
     } else {
         shortRow();
     }
@@ -285,11 +324,11 @@ SPRBANK_STEP typename O::V factorOf(typename O::V a) {
     return O::sub16(O::set16(31), O::min16(a, O::set16(31)));
 }
 
-// min(a, 31) for values of 0..255 in 32-bit lanes (their upper halves are 0,
-// so a 16-bit minimum does).
-template <class O>
+// min(a, kMax) for values of 0..255 in 32-bit lanes (their upper halves are
+// 0, so a 16-bit minimum does).
+template <class O, int kMax = 31>
 SPRBANK_STEP typename O::V clamp32(typename O::V a) {
-    return O::min16(a, O::set32(31));
+    return O::min16(a, O::set32(kMax));
 }
 
 // Adj(L, a) = min(a, 31) * L / 31 rounded down, for alphas of 0..255 in
@@ -354,13 +393,6 @@ inline void copyBytes(uint8_t *d, const uint8_t *s, size_t bytes) {
     for (; i + kStep <= bytes; i += kStep) O::store(d + i, O::load(s + i));
     if (i < bytes) O::store(d + bytes - kStep, O::load(s + bytes - kStep));
 }
-
-template <class W>
-struct WidestOf;
-template <class O, class... Rest>
-struct WidestOf<Widths<O, Rest...>> {
-    using Type = O;
-};
 
 // Every row of the table for the widths W. The copy and blend rows come in
 // two directions: kReversed reads the run from its last pixel backwards, for
@@ -470,7 +502,7 @@ struct Rows {
             if constexpr (kEntryBytes == 2) scalar::copy16Index2<kReversed>(dst, alpha, colour, palette, n);
             else scalar::copy16Index4<kReversed>(dst, alpha, colour, palette, n);
         };
-        walkRow<false>(kWidths, dst, n, step, shortRow);
+        walkRow<false, true>(kWidths, dst, n, step, shortRow);
     }
 
     template <bool kReversed>
@@ -480,7 +512,7 @@ struct Rows {
             return indexedAt<O, uint32_t, 4, kReversed>(palette, colour, n, k);
         };
         auto shortRow = [&] { scalar::copy32Index4<kReversed>(dst, alpha, colour, palette, n); };
-        walkRow<false>(kWidths, dst, n, step, shortRow);
+        walkRow<false, true>(kWidths, dst, n, step, shortRow);
     }
 
     template <Layout16 L, bool kReversed>
@@ -505,7 +537,7 @@ struct Rows {
             if constexpr (kEntryBytes == 2) scalar::blend16Index2<kReversed>(dst, alpha, colour, palette, n);
             else scalar::blend16Index4<kReversed>(dst, alpha, colour, palette, n);
         };
-        walkRow<true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, true>(kWidths, dst, n, step, shortRow);
     }
 
     template <Layout16 L>
@@ -524,26 +556,34 @@ struct Rows {
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
-    template <bool kReversed>
+    // Blend rows read alphas above 31 as 31; mix rows take 32 as well (and
+    // run forwards only).
+    template <int kMaxAlpha, bool kReversed>
     static void blend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                               uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             return O::blend32(d, storedAt<O, uint32_t, kReversed>(colour, n, k),
-                              clamp32<O>(alphasAt<O, uint32_t, kReversed>(alpha, n, k)));
+                              clamp32<O, kMaxAlpha>(alphasAt<O, uint32_t, kReversed>(alpha, n, k)));
         };
-        auto shortRow = [&] { scalar::blend32Direct<kReversed>(dst, alpha, colour, palette, n); };
+        auto shortRow = [&] {
+            if constexpr (kMaxAlpha == 31) scalar::blend32Direct<kReversed>(dst, alpha, colour, palette, n);
+            else scalar::mix32Direct(dst, alpha, colour, palette, n);
+        };
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
-    template <bool kReversed>
+    template <int kMaxAlpha, bool kReversed>
     static void blend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                               uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            const auto a = clamp32<O>(pairAlphasAt<O, uint32_t, kReversed>(alpha, n, k));
+            const auto a = clamp32<O, kMaxAlpha>(pairAlphasAt<O, uint32_t, kReversed>(alpha, n, k));
             return O::blend32(d, pairColoursAt<O, uint32_t, 4, kReversed>(palette, alpha, n, k), a);
         };
-        auto shortRow = [&] { scalar::blend32Index4<kReversed>(dst, alpha, colour, palette, n); };
-        walkRow<true>(kWidths, dst, n, step, shortRow);
+        auto shortRow = [&] {
+            if constexpr (kMaxAlpha == 31) scalar::blend32Index4<kReversed>(dst, alpha, colour, palette, n);
+            else scalar::mix32Index4(dst, alpha, colour, palette, n);
+        };
+        walkRow<true, true>(kWidths, dst, n, step, shortRow);
     }
 
     // Per byte (D * (31 - l)) >> 5.
@@ -591,7 +631,7 @@ struct Rows {
             else if constexpr (kEntryBytes == 2) scalar::halfCopy16Index2<kReversed>(dst, alpha, colour, palette, mask, n);
             else scalar::halfCopy16Index4<kReversed>(dst, alpha, colour, palette, mask, n);
         };
-        walkRow<true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
     }
 
     // Half(P) + Att(min(a, 31) >> 1, D).
@@ -608,7 +648,7 @@ struct Rows {
             else if constexpr (kEntryBytes == 2) scalar::halfBlend16Index2<kReversed>(dst, alpha, colour, palette, mask, n);
             else scalar::halfBlend16Index4<kReversed>(dst, alpha, colour, palette, mask, n);
         };
-        walkRow<true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
     }
 
     // Half(P) + Half(D) on whole 4-byte values; stored colours (kIndexed
@@ -625,7 +665,7 @@ struct Rows {
             if constexpr (kIndexed) scalar::halfCopy32Index4<kReversed>(dst, alpha, colour, palette, mask, n);
             else scalar::halfCopy32Direct<kReversed>(dst, alpha, colour, palette, mask, n);
         };
-        walkRow<true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, kIndexed>(kWidths, dst, n, step, shortRow);
     }
 
     // blend32 with min(a, 31) >> 1.
@@ -640,7 +680,7 @@ struct Rows {
             if constexpr (kIndexed) scalar::halfBlend32Index4<kReversed>(dst, alpha, colour, palette, n);
             else scalar::halfBlend32Direct<kReversed>(dst, alpha, colour, palette, n);
         };
-        walkRow<true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, kIndexed>(kWidths, dst, n, step, shortRow);
     }
 
     // Graded opacity at level L, min(level, 31): Att(31 - L, P) + Att(L, D)
@@ -706,7 +746,8 @@ struct Rows {
                                                     .direct = blend16Direct<L, kReversed>};
         static constexpr LayoutRows<Row32> copy32{.index4 = copy32Index4<kReversed>,
                                                    .direct = copyDirectRow<uint32_t, kReversed>};
-        static constexpr LayoutRows<Row32> blend32{.index4 = blend32Index4<kReversed>, .direct = blend32Direct<kReversed>};
+        static constexpr LayoutRows<Row32> blend32{.index4 = blend32Index4<31, kReversed>,
+                                                    .direct = blend32Direct<31, kReversed>};
         static constexpr LayoutRows<HalfRow16> halfCopy16{.index2 = halfCopy16Row<2, kReversed>,
                                                            .index4 = halfCopy16Row<4, kReversed>,
                                                            .direct = halfCopy16Row<0, kReversed>};
@@ -743,6 +784,7 @@ struct Rows {
             .half16 = half16,
             .copy32 = Forwards::copy32,
             .blend32 = Forwards::blend32,
+            .mix32 = {.index4 = blend32Index4<32, false>, .direct = blend32Direct<32, false>},
             .shade32 = shade32,
             .half32 = half32,
             .halfCopy16 = Forwards::halfCopy16,

@@ -126,6 +126,18 @@ void blend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, c
     }
 }
 
+// Alphas of 0..32 (above 32 read as 32): the lane formula holds for a = 32 too.
+constexpr uint32_t mixAlpha(uint32_t a) { return a > 32 ? 32 : a; }
+
+void mix32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k, alpha += 2)
+        dst[k] = blend32(dst[k], load32(palette, 4 * static_cast<size_t>(alpha[1])), mixAlpha(alpha[0]));
+}
+void mix32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *, uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k)
+        dst[k] = blend32(dst[k], load32(colour, 4 * static_cast<size_t>(k)), mixAlpha(alpha[k]));
+}
+
 void shade32(uint32_t *dst, uint32_t level, uint32_t n) {
     const uint32_t l = clampLevel(level);
     for (uint32_t k = 0; k < n; ++k) dst[k] = sprbank::shade32(dst[k], l);
@@ -388,6 +400,7 @@ constexpr Kernels kScalarKernels{
     .half16 = scalar::half16,
     .copy32 = Forwards::copy32,
     .blend32 = Forwards::blend32,
+    .mix32 = {.index4 = scalar::mix32Index4, .direct = scalar::mix32Direct},
     .shade32 = scalar::shade32,
     .half32 = scalar::half32,
     .halfCopy16 = Forwards::halfCopy16,

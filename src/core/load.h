@@ -33,6 +33,10 @@ inline uint32_t load32(const uint8_t *p, size_t offset = 0) {
            (static_cast<uint32_t>(p[offset + 2]) << 16) | (static_cast<uint32_t>(p[offset + 3]) << 24);
 }
 
+inline uint64_t load64(const uint8_t *p, size_t offset = 0) {
+    return static_cast<uint64_t>(load32(p, offset)) | (static_cast<uint64_t>(load32(p, offset + 4)) << 32);
+}
+
 inline void store16(uint8_t *p, size_t offset, uint16_t v) {
     p[offset] = static_cast<uint8_t>(v);
     p[offset + 1] = static_cast<uint8_t>(v >> 8);
@@ -43,6 +47,11 @@ inline void store32(uint8_t *p, size_t offset, uint32_t v) {
     p[offset + 1] = static_cast<uint8_t>(v >> 8);
     p[offset + 2] = static_cast<uint8_t>(v >> 16);
     p[offset + 3] = static_cast<uint8_t>(v >> 24);
+}
+
+inline void store64(uint8_t *p, size_t offset, uint64_t v) {
+    store32(p, offset, static_cast<uint32_t>(v));
+    store32(p, offset + 4, static_cast<uint32_t>(v >> 32));
 }
 
 }  // namespace sprbank

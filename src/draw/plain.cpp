@@ -2,6 +2,7 @@
 // size: one per line format and depth, the family's rows handed in.
 #include "bank/bank_view.h"
 #include "draw/draw.h"
+#include "draw/joined_runs.h"
 #include "draw/plain_rows.h"
 #include "draw/walker.h"
 #include "draw/walker_table.h"
@@ -14,12 +15,20 @@ using OwnSizeWalk = void (*)(const RunRows<T> &rows, const uint8_t *record, cons
                              int32_t y, uint32_t mirror);
 
 // Mirrored rows are a writer of their own, so that unmirrored drawing pays
-// nothing for them.
+// nothing for them. Sprites of short runs in lines of four run kinds and
+// stored colours are drawn with the runs beside one another joined, where
+// the rows have a mix row.
 template <class T, class F>
 void walkOwnSize(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
                  uint32_t mirror) {
-    if ((mirror & SPR_MIRROR_X) != 0) drawSprite<F>(RunWriter<T, F, true>(rows), record, s, x, y, mirror);
-    else drawSprite<F>(RunWriter<T, F>(rows), record, s, x, y, mirror);
+    if ((mirror & SPR_MIRROR_X) != 0) return drawSprite<F>(RunWriter<T, F, true>(rows), record, s, x, y, mirror);
+    if constexpr (F::kFourKinds && F::kTwoStreams) {
+        if (rows.mix != nullptr && hasShortRuns<F>(record)) {
+            typename JoiningWriter<T, F>::Joined joined;
+            return drawSprite<F>(JoiningWriter<T, F>(rows, joined), record, s, x, y, mirror);
+        }
+    }
+    drawSprite<F>(RunWriter<T, F>(rows), record, s, x, y, mirror);
 }
 
 template <class T>

@@ -24,8 +24,9 @@ void setPlainShade(RunRows<T> &rows, LineEncoding lines, const Kernels &k = *gSt
     rows.halvingArgument = gState.MaskHalf;
 }
 
-// 16-bit targets: copy P; blend P + Att(a, D). 4-byte targets: copy P; blend
-// per byte lane. Shade runs as above.
+// 16-bit targets: copy P; blend P + Att(a, D), whose alpha 31 draws P. 4-byte
+// targets: copy P; blend per byte lane, and the mix row beside it, whose
+// alpha 32 draws P. Shade runs as above.
 template <class T>
 RunRows<T> plainRows(Source source, LineEncoding lines, const uint8_t *palette, const Kernels &k = *gState.kernels) {
     RunRows<T> rows;
@@ -35,11 +36,16 @@ RunRows<T> plainRows(Source source, LineEncoding lines, const uint8_t *palette, 
         rows.copyReversed = k.copy16Reversed[layout];
         rows.blend = k.blend16[layout16()][layout];
         rows.blendReversed = k.blend16Reversed[layout16()][layout];
+        if (layout == kDirect) {
+            rows.mix = rows.blend;
+            rows.copiesStored = true;
+        }
     } else {
         rows.copy = k.copy32[layout];
         rows.copyReversed = k.copy32Reversed[layout];
         rows.blend = k.blend32[layout];
         rows.blendReversed = k.blend32Reversed[layout];
+        if (layout == kDirect) rows.mix = k.mix32[layout];
     }
     setPlainShade(rows, lines, k);
     rows.context = palette;

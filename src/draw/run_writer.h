@@ -7,9 +7,12 @@
 #pragma once
 
 #include "bank/line_cursor.h"
+#include "core/copy_bytes.h"
 #include "core/kernels.h"
 #include "draw/colour_source.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 
 // RunWriter::put runs once per run and must inline into the walkers, the
@@ -41,6 +44,14 @@ struct RunRows {
     // The same rows reading their run from the last pixel backwards (dst[k]
     // gets the data of pixel n - 1 - k), for runs put right to left.
     Row copyReversed = nullptr, blendReversed = nullptr;
+    // A blend row that also draws copy pixels, given an alpha of 31 on 16-bit
+    // targets and 32 on 4-byte ones: the short copy and blend runs side by
+    // side on a row of stored colours drawn by one call (JoiningWriter).
+    // Null: runs are never joined.
+    Row mix = nullptr;
+    // Whether the copy row copies stored 16-bit colours byte for byte, which
+    // short runs then do in place.
+    bool copiesStored = false;
     ShadeRow shade = nullptr;          // null: shade runs leave the destination alone
     const uint8_t *context = nullptr;  // the palette for kernel rows; an effect's state for its own rows
     // The shade row's argument: shadeLevels[l] for a run of level l in lines
@@ -73,13 +84,21 @@ public:
     explicit RunWriter(const RunRows<T> &rows)
         : copyRow_(kMirrored ? rows.copyReversed : rows.copy), blendRow_(kMirrored ? rows.blendReversed : rows.blend),
           shadeRow_(rows.shade), context_(rows.context), shadeLevels_(rows.shadeLevels),
-          halvingArgument_(rows.halvingArgument), readsColours_(rows.readsColours) {}
+          halvingArgument_(rows.halvingArgument), copiesStored_(rows.copiesStored), readsColours_(rows.readsColours) {}
 
     bool readsColours() const { return readsColours_; }
 
     // n pixels of each kind from d on, left to right; the data in run order
     // (in reverse order when kMirrored).
-    void copy(Pixel *d, const uint8_t *colour, uint32_t n) const { copyRow_(d, nullptr, colour, context_, n); }
+    void copy(Pixel *d, const uint8_t *colour, uint32_t n) const {
+        // A few overlapping moves cost less than the call for short runs.
+        if constexpr (kCopiesInPlace) {
+            const size_t bytes = sizeof(Pixel) * static_cast<size_t>(n);
+            if (copiesStored_ && bytes <= kShortCopyBytes)
+                return copyShort(reinterpret_cast<uint8_t *>(d), colour, bytes);
+        }
+        copyRow_(d, nullptr, colour, context_, n);
+    }
     void blend(Pixel *d, const uint8_t *alpha, const uint8_t *colour, uint32_t n) const {
         blendRow_(d, alpha, colour, context_, n);
     }
@@ -104,12 +123,18 @@ public:
     }
 
 private:
+    // Runs of stored 16-bit colours put left to right are bytes to copy on
+    // little-endian hosts (4-byte runs are longer in bytes and gain nothing).
+    static constexpr bool kCopiesInPlace =
+        kOn16<T> && F::kSource == Source::Colour16 && !kMirrored && std::endian::native == std::endian::little;
+
     using Row = typename RunRows<T>::Row;
     Row copyRow_, blendRow_;
     typename RunRows<T>::ShadeRow shadeRow_;
     const uint8_t *context_;
     const uint32_t *shadeLevels_;
     uint32_t halvingArgument_;
+    bool copiesStored_;
     bool readsColours_;
 };
 

@@ -137,6 +137,8 @@ inline void drawRows(const W writer, const ClipBox &box, typename W::Pixel *dst,
         if constexpr (kRight) line = box.dataBase + load32(box.record, 8 + 4 * (static_cast<size_t>(first) + i));
         LineCursor<F> cursor(line);
         drawRow<F, kLeft, kRight>(writer, cursor, dst, box.columns.hidden, box.columns.visible);
+        // Writers that hold runs back until the row is known draw them now.
+        if constexpr (requires { writer.endRow(); }) writer.endRow();
         if constexpr (!kRight) line = cursor.lineEnd();
         dst += rowStep;
     }
