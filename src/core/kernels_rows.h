@@ -695,7 +695,7 @@ struct Rows {
             return attMix16<O, L>(p, O::set16(l), d, O::set16(31 - l));
         };
         auto shortRow = [&] { scalar::gradedCopy16<kEntryBytes, kReversed>(dst, alpha, colour, palette, level, n); };
-        walkRow<true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
     }
     template <Layout16 L, uint32_t kEntryBytes, bool kReversed>
     static void gradedBlend16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
@@ -706,7 +706,7 @@ struct Rows {
             return attMix16<O, L>(p, O::set16(l), d, O::sub16(O::set16(31), adj16<O>(a, O::set16(33 * l))));
         };
         auto shortRow = [&] { scalar::gradedBlend16<kEntryBytes, kReversed>(dst, alpha, colour, palette, level, n); };
-        walkRow<true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
     }
 
     // blend32 with min(level, 31) for copies and Adj(L, a) for blends;
@@ -720,7 +720,7 @@ struct Rows {
             return blend32Of<O>(d, p, O::set32(l));
         };
         auto shortRow = [&] { scalar::gradedCopy32<kIndexed, kReversed>(dst, alpha, colour, palette, level, n); };
-        walkRow<true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, kIndexed>(kWidths, dst, n, step, shortRow);
     }
     template <bool kIndexed, bool kReversed>
     static void gradedBlend32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
@@ -731,7 +731,7 @@ struct Rows {
             return blend32Of<O>(d, p, adj32<O>(a, O::set32(33 * l)));
         };
         auto shortRow = [&] { scalar::gradedBlend32<kIndexed, kReversed>(dst, alpha, colour, palette, level, n); };
-        walkRow<true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, kIndexed>(kWidths, dst, n, step, shortRow);
     }
 
     // The copy and blend rows of one direction.
