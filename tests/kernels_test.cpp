@@ -80,8 +80,8 @@ struct Streams {
     const uint8_t *alpha = nullptr, *colour = nullptr, *palette = nullptr;
 };
 
-// One row of a table as the tests call it. `arg` is the level of a shade row
-// and the halving mask of the rows that take one; `mode` is the display mode
+// One row of a table as the tests call it. `arg` is the level of a shade or
+// graded row and the halving mask of the rows that take one; `mode` is the display mode
 // whose tables and mask the row runs with.
 template <class Pixel>
 struct RowCase {
@@ -98,10 +98,11 @@ auto colourRow(Pick pick) {
         pick(t)(d, s.alpha, s.colour, s.palette, n);
     };
 }
+// Rows with one argument before the length: the halving mask or the level.
 template <class Pixel, class Pick>
-auto halfRow(Pick pick) {
-    return [pick](const Kernels &t, Pixel *d, const Streams &s, uint32_t mask, uint32_t n) {
-        pick(t)(d, s.alpha, s.colour, s.palette, mask, n);
+auto argRow(Pick pick) {
+    return [pick](const Kernels &t, Pixel *d, const Streams &s, uint32_t arg, uint32_t n) {
+        pick(t)(d, s.alpha, s.colour, s.palette, arg, n);
     };
 }
 template <class Pixel, class Pick>
@@ -134,35 +135,44 @@ std::vector<RowCase<uint16_t>> rows16() {
             {"shade16" + m, mode, {}, true, darkRow<P>([l](const Kernels &t) { return t.shade16[l]; })},
             {"half16", mode, {}, false, darkRow<P>([](const Kernels &t) { return t.half16; })},
             {"halfCopy16 index2", mode, kIndex2Copy, false,
-             halfRow<P>([](const Kernels &t) { return t.halfCopy16[kIndex2]; })},
+             argRow<P>([](const Kernels &t) { return t.halfCopy16[kIndex2]; })},
             {"halfCopy16 index4", mode, kIndex4Copy, false,
-             halfRow<P>([](const Kernels &t) { return t.halfCopy16[kIndex4]; })},
+             argRow<P>([](const Kernels &t) { return t.halfCopy16[kIndex4]; })},
             {"halfBlend16 index2" + m, mode, kIndex2Pairs, false,
-             halfRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kIndex2]; })},
+             argRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kIndex2]; })},
             {"halfBlend16 index4" + m, mode, kIndex4Pairs, false,
-             halfRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kIndex4]; })},
+             argRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kIndex4]; })},
             {"halfCopy16 direct", mode, {0, 2, 0}, false,
-             halfRow<P>([](const Kernels &t) { return t.halfCopy16[kDirect]; })},
+             argRow<P>([](const Kernels &t) { return t.halfCopy16[kDirect]; })},
             {"halfBlend16 direct" + m, mode, {1, 2, 0}, false,
-             halfRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kDirect]; })},
+             argRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kDirect]; })},
         };
         rows.insert(rows.end(), add.begin(), add.end());
-        // The rows reading their runs backwards, named as their forward twins.
+        // The rows reading their runs backwards, named as their forward twins,
+        // and the graded rows of both directions.
         for (ColourLayout c : {kIndex2, kIndex4, kDirect}) {
             const char *name = c == kIndex2 ? " index2" : c == kIndex4 ? " index4" : " direct";
             const Shape copyShape = c == kIndex2 ? kIndex2Copy : c == kIndex4 ? kIndex4Copy : Shape{0, 2, 0};
             const Shape blendShape = c == kIndex2 ? kIndex2Pairs : c == kIndex4 ? kIndex4Pairs : Shape{1, 2, 0};
-            const std::vector<RowCase<P>> backwards = {
+            const std::vector<RowCase<P>> perLayout = {
                 {std::string("copy16") + name + kReversedName, mode, copyShape, false,
                  colourRow<P>([c](const Kernels &t) { return t.copy16Reversed[c]; })},
                 {std::string("blend16") + name + m + kReversedName, mode, blendShape, false,
                  colourRow<P>([l, c](const Kernels &t) { return t.blend16Reversed[l][c]; })},
                 {std::string("halfCopy16") + name + kReversedName, mode, copyShape, false,
-                 halfRow<P>([c](const Kernels &t) { return t.halfCopy16Reversed[c]; })},
+                 argRow<P>([c](const Kernels &t) { return t.halfCopy16Reversed[c]; })},
                 {std::string("halfBlend16") + name + m + kReversedName, mode, blendShape, false,
-                 halfRow<P>([l, c](const Kernels &t) { return t.halfBlend16Reversed[l][c]; })},
+                 argRow<P>([l, c](const Kernels &t) { return t.halfBlend16Reversed[l][c]; })},
+                {std::string("gradedCopy16") + name + m, mode, copyShape, true,
+                 argRow<P>([l, c](const Kernels &t) { return t.gradedCopy16[l][c]; })},
+                {std::string("gradedBlend16") + name + m, mode, blendShape, true,
+                 argRow<P>([l, c](const Kernels &t) { return t.gradedBlend16[l][c]; })},
+                {std::string("gradedCopy16") + name + m + kReversedName, mode, copyShape, true,
+                 argRow<P>([l, c](const Kernels &t) { return t.gradedCopy16Reversed[l][c]; })},
+                {std::string("gradedBlend16") + name + m + kReversedName, mode, blendShape, true,
+                 argRow<P>([l, c](const Kernels &t) { return t.gradedBlend16Reversed[l][c]; })},
             };
-            rows.insert(rows.end(), backwards.begin(), backwards.end());
+            rows.insert(rows.end(), perLayout.begin(), perLayout.end());
         }
     }
     return rows;
@@ -180,10 +190,10 @@ std::vector<RowCase<uint32_t>> rows32() {
         {"mix32 direct", 2, {1, 4, 0}, false, colourRow<P>([](const Kernels &t) { return t.mix32[kDirect]; })},
         {"shade32", 2, {}, true, darkRow<P>([](const Kernels &t) { return t.shade32; })},
         {"half32", 2, {}, false, darkRow<P>([](const Kernels &t) { return t.half32; })},
-        {"halfCopy32 index4", 2, kIndex4Copy, false, halfRow<P>([](const Kernels &t) { return t.halfCopy32[kIndex4]; })},
+        {"halfCopy32 index4", 2, kIndex4Copy, false, argRow<P>([](const Kernels &t) { return t.halfCopy32[kIndex4]; })},
         {"halfBlend32 index4", 2, kIndex4Pairs, false,
          colourRow<P>([](const Kernels &t) { return t.halfBlend32[kIndex4]; })},
-        {"halfCopy32 direct", 2, {0, 4, 0}, false, halfRow<P>([](const Kernels &t) { return t.halfCopy32[kDirect]; })},
+        {"halfCopy32 direct", 2, {0, 4, 0}, false, argRow<P>([](const Kernels &t) { return t.halfCopy32[kDirect]; })},
         {"halfBlend32 direct", 2, {1, 4, 0}, false,
          colourRow<P>([](const Kernels &t) { return t.halfBlend32[kDirect]; })},
         {std::string("copy32 index4") + kReversedName, 2, kIndex4Copy, false,
@@ -195,13 +205,27 @@ std::vector<RowCase<uint32_t>> rows32() {
         {std::string("blend32 direct") + kReversedName, 2, {1, 4, 0}, false,
          colourRow<P>([](const Kernels &t) { return t.blend32Reversed[kDirect]; })},
         {std::string("halfCopy32 index4") + kReversedName, 2, kIndex4Copy, false,
-         halfRow<P>([](const Kernels &t) { return t.halfCopy32Reversed[kIndex4]; })},
+         argRow<P>([](const Kernels &t) { return t.halfCopy32Reversed[kIndex4]; })},
         {std::string("halfCopy32 direct") + kReversedName, 2, {0, 4, 0}, false,
-         halfRow<P>([](const Kernels &t) { return t.halfCopy32Reversed[kDirect]; })},
+         argRow<P>([](const Kernels &t) { return t.halfCopy32Reversed[kDirect]; })},
         {std::string("halfBlend32 index4") + kReversedName, 2, kIndex4Pairs, false,
          colourRow<P>([](const Kernels &t) { return t.halfBlend32Reversed[kIndex4]; })},
         {std::string("halfBlend32 direct") + kReversedName, 2, {1, 4, 0}, false,
          colourRow<P>([](const Kernels &t) { return t.halfBlend32Reversed[kDirect]; })},
+        {"gradedCopy32 index4", 2, kIndex4Copy, true, argRow<P>([](const Kernels &t) { return t.gradedCopy32[kIndex4]; })},
+        {"gradedCopy32 direct", 2, {0, 4, 0}, true, argRow<P>([](const Kernels &t) { return t.gradedCopy32[kDirect]; })},
+        {"gradedBlend32 index4", 2, kIndex4Pairs, true,
+         argRow<P>([](const Kernels &t) { return t.gradedBlend32[kIndex4]; })},
+        {"gradedBlend32 direct", 2, {1, 4, 0}, true,
+         argRow<P>([](const Kernels &t) { return t.gradedBlend32[kDirect]; })},
+        {std::string("gradedCopy32 index4") + kReversedName, 2, kIndex4Copy, true,
+         argRow<P>([](const Kernels &t) { return t.gradedCopy32Reversed[kIndex4]; })},
+        {std::string("gradedCopy32 direct") + kReversedName, 2, {0, 4, 0}, true,
+         argRow<P>([](const Kernels &t) { return t.gradedCopy32Reversed[kDirect]; })},
+        {std::string("gradedBlend32 index4") + kReversedName, 2, kIndex4Pairs, true,
+         argRow<P>([](const Kernels &t) { return t.gradedBlend32Reversed[kIndex4]; })},
+        {std::string("gradedBlend32 direct") + kReversedName, 2, {1, 4, 0}, true,
+         argRow<P>([](const Kernels &t) { return t.gradedBlend32Reversed[kDirect]; })},
     };
 }
 
@@ -290,7 +314,9 @@ struct RunData {
         for (size_t i = 0; i < alpha.size(); ++i)
             alpha[i] = i % shape.alphaBytes == 0 ? randomAlpha(rng) : static_cast<uint8_t>(rng.bits());
         streams.alpha = alpha.data();
-        streams.colour = shape.alphaBytes == 2 ? alpha.data() + 1 : colour.data();
+        // Pairs hold their indices after the alphas (an empty run has neither).
+        if (shape.alphaBytes != 2) streams.colour = colour.data();
+        else if (!alpha.empty()) streams.colour = alpha.data() + 1;
         streams.palette = palette.data();
     }
 };
@@ -299,11 +325,9 @@ struct RunData {
 // n pixels from `offset` inside guard pixels; compares every pixel, guards
 // included.
 template <class Pixel>
-void expectSameOnRandomRun(const Kernels &k, const RowCase<Pixel> &row, sprtest::Random &rng,
-                           const std::vector<uint8_t> &palette, uint32_t n, uint32_t offset) {
+void expectSameOnRun(const Kernels &k, const RowCase<Pixel> &row, sprtest::Random &rng, const RunData &data,
+                     uint32_t arg, uint32_t n, uint32_t offset) {
     constexpr uint32_t kGuard = 40;
-    const RunData data(rng, row.shape, palette, n);
-    const uint32_t arg = argOf(row, rng);
     std::vector<Pixel> want(n + 2 * kGuard + offset);
     for (auto &p : want) p = static_cast<Pixel>(rng.bits());
     std::vector<Pixel> got = want;
@@ -311,10 +335,16 @@ void expectSameOnRandomRun(const Kernels &k, const RowCase<Pixel> &row, sprtest:
     row.run(k, got.data() + kGuard + offset, data.streams, arg, n);
     for (size_t i = 0; i < want.size(); ++i)
         if (want[i] != got[i]) {
-            ADD_FAILURE() << row.name << ": n " << n << " offset " << offset << " pixel "
+            ADD_FAILURE() << row.name << ": n " << n << " offset " << offset << " argument " << arg << " pixel "
                           << int64_t(i) - kGuard - offset << " want " << want[i] << " got " << got[i];
             return;
         }
+}
+template <class Pixel>
+void expectSameOnRandomRun(const Kernels &k, const RowCase<Pixel> &row, sprtest::Random &rng,
+                           const std::vector<uint8_t> &palette, uint32_t n, uint32_t offset) {
+    const RunData data(rng, row.shape, palette, n);
+    expectSameOnRun(k, row, rng, data, argOf(row, rng), n, offset);
 }
 
 // Every row on random data, for every run length from 1 to 300 and a few
@@ -325,6 +355,57 @@ TEST_P(SimdKernels, RowsMatchScalarOnRandomRuns) {
     const auto palette = randomBytes(rng, 1024);  // 4-byte entries, or 2-byte ones and more
     auto check = [&](const auto &row) {
         for (uint32_t n = 1; n <= 300; ++n) expectSameOnRandomRun(k, row, rng, palette, n, n % 4);
+    };
+    forEveryRow(check, check);
+}
+
+bool isGraded(const std::string &name) { return name.rfind("graded", 0) == 0; }
+bool isBlend(const std::string &name) { return name.find("Blend") != std::string::npos; }
+
+// The graded rows at every level (and a few above 31, read as 31) on random
+// runs of every length from 0 to 70, forwards and backwards.
+TEST_P(SimdKernels, GradedRowsMatchScalarAtEveryLevel) {
+    const Kernels &k = *GetParam();
+    sprtest::SeededRandom rng(6);
+    const auto palette = randomBytes(rng, 1024);
+    auto check = [&](const auto &row) {
+        if (!isGraded(row.name)) return;
+        for (uint32_t level = 0; level <= 34; ++level)
+            for (uint32_t n = 0; n <= 70; ++n) {
+                const RunData data(rng, row.shape, palette, n);
+                expectSameOnRun(k, row, rng, data, level, n, (n + level) % 4);
+            }
+    };
+    forEveryRow(check, check);
+}
+
+// The blend rows' Adj(L, a), computed in lanes, against the table the
+// reference reads: every level with every alpha byte, over random colours
+// and destinations (white among them, where each factor gives its own
+// channel values).
+TEST_P(SimdKernels, GradedBlendsMatchTheAdjustTableForEveryLevelAndAlpha) {
+    const Kernels &k = *GetParam();
+    sprtest::SeededRandom rng(7);
+    const auto palette = randomBytes(rng, 1024);
+    constexpr uint32_t kRepeats = 8, kN = 256 * kRepeats;
+    auto check = [&]<class Pixel>(const RowCase<Pixel> &row) {
+        if (!isGraded(row.name) || !isBlend(row.name)) return;
+        RunData data(rng, row.shape, palette, kN);
+        for (uint32_t i = 0; i < kN; ++i) data.alpha[size_t{i} * row.shape.alphaBytes] = static_cast<uint8_t>(i);
+        for (uint32_t level = 0; level <= 31; ++level) {
+            std::vector<Pixel> want(kN);
+            for (uint32_t i = 0; i < kN; ++i)
+                want[i] = i / 256 % 2 == 0 ? static_cast<Pixel>(~Pixel{0}) : static_cast<Pixel>(rng.bits());
+            std::vector<Pixel> got = want;
+            row.run(scalarKernels(), want.data(), data.streams, level, kN);
+            row.run(k, got.data(), data.streams, level, kN);
+            for (uint32_t i = 0; i < kN; ++i)
+                if (want[i] != got[i]) {
+                    ADD_FAILURE() << row.name << ": level " << level << " alpha " << i % 256 << " pixel " << i
+                                  << " want " << want[i] << " got " << got[i];
+                    return;
+                }
+        }
     };
     forEveryRow(check, check);
 }

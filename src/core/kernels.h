@@ -32,6 +32,11 @@ using HalfRow16 = void (*)(uint16_t *dst, const uint8_t *alpha, const uint8_t *c
                            uint32_t mask, uint32_t n);
 using HalfRow32 = void (*)(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                            uint32_t mask, uint32_t n);
+// Graded-opacity rows: as Row16 / Row32, with the level (above 31 read as 31).
+using GradedRow16 = void (*)(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                             uint32_t level, uint32_t n);
+using GradedRow32 = void (*)(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                             uint32_t level, uint32_t n);
 
 // 16-bit layouts whose attenuation may be computed rather than read from the
 // tables: rows for the other layout would differ.
@@ -78,6 +83,15 @@ struct Kernels {
     Layout16Rows<LayoutRows<HalfRow16>> halfBlend16;
     LayoutRows<HalfRow32> halfCopy32;
     LayoutRows<Row32> halfBlend32;
+    // Graded opacity at level L (no index2 rows on 4-byte targets), with
+    // Adj(L, a) = min(a, 31) * L / 31 rounded down. gradedCopy16:
+    // Att(31 - L, P) + Att(L, D); gradedBlend16: Att(31 - L, P) +
+    // Att(Adj(L, a), D). gradedCopy32 and gradedBlend32: blend32 with L and
+    // with Adj(L, a).
+    Layout16Rows<LayoutRows<GradedRow16>> gradedCopy16;
+    Layout16Rows<LayoutRows<GradedRow16>> gradedBlend16;
+    LayoutRows<GradedRow32> gradedCopy32;
+    LayoutRows<GradedRow32> gradedBlend32;
     // Mirrored runs: the copy and blend rows again, reading the run from its
     // last pixel backwards (dst[k] gets the colour, alpha and index of pixel
     // n - 1 - k). The shade rows need no such twins.
@@ -89,6 +103,10 @@ struct Kernels {
     Layout16Rows<LayoutRows<HalfRow16>> halfBlend16Reversed;
     LayoutRows<HalfRow32> halfCopy32Reversed;
     LayoutRows<Row32> halfBlend32Reversed;
+    Layout16Rows<LayoutRows<GradedRow16>> gradedCopy16Reversed;
+    Layout16Rows<LayoutRows<GradedRow16>> gradedBlend16Reversed;
+    LayoutRows<GradedRow32> gradedCopy32Reversed;
+    LayoutRows<GradedRow32> gradedBlend32Reversed;
 };
 
 // The scalar reference, built on every platform.
@@ -179,6 +197,21 @@ template <bool kReversed = false>
 void halfBlend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
 template <bool kReversed = false>
 void halfBlend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+// The graded rows of stored colours (kEntryBytes 0) or of indices into
+// entries of kEntryBytes; on 4-byte rows of stored colours or of indices
+// (kIndexed).
+template <uint32_t kEntryBytes, bool kReversed>
+void gradedCopy16(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t level,
+                  uint32_t n);
+template <uint32_t kEntryBytes, bool kReversed>
+void gradedBlend16(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t level,
+                   uint32_t n);
+template <bool kIndexed, bool kReversed>
+void gradedCopy32(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t level,
+                  uint32_t n);
+template <bool kIndexed, bool kReversed>
+void gradedBlend32(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t level,
+                   uint32_t n);
 }  // namespace scalar
 
 }  // namespace sprbank

@@ -295,21 +295,24 @@ SPRBANK_STEP void walkRow(Widths<O, Rest...>, Pixel *dst, uint32_t n, Step &step
 // Att(v, X) on the 16-bit lanes of x, with f = 31 - v per lane, by the rules the
 // tables are built with: red, blue and the low three green bits rounded down,
 // the green bits of the high byte rounded to nearest; the two green parts add
-// up without a carry. The kernel tests compare this with the tables for every
-// level and pixel.
+// up without a carry. The green parts are multiplied where they stand, five
+// bits up (the products stay below 2^16), and shifted down by ten rather than
+// five. The kernel tests compare this with the tables for every level and
+// pixel.
 template <class O, Layout16 L>
 SPRBANK_STEP typename O::V att16(typename O::V x, typename O::V f) {
     using V = typename O::V;
     constexpr int kRedShift = L == k565 ? 11 : 10;
     const V c31 = O::set16(31);
-    const V red = O::and_(O::template srli16<kRedShift>(x), c31);
-    const V x5 = O::template srli16<5>(x);
-    const V greenHigh = O::and_(x5, O::set16(L == k565 ? 0x38 : 0x18));
-    const V greenLow = O::and_(x5, O::set16(7));
+    // 5-6-5 red fills the top bits; 5-5-5 leaves bit 15 out.
+    V red = O::template srli16<kRedShift>(x);
+    if constexpr (L == k555) red = O::and_(red, c31);
+    const V greenHigh = O::and_(x, O::set16(L == k565 ? 0x700 : 0x300));
+    const V greenLow = O::and_(x, O::set16(0xE0));
     const V blue = O::and_(x, c31);
     const V r = O::template srli16<5>(O::mullo16(red, f));
-    const V gh = O::template srli16<5>(O::add16(O::mullo16(greenHigh, f), O::set16(16)));
-    const V gl = O::template srli16<5>(O::mullo16(greenLow, f));
+    const V gh = O::template srli16<10>(O::add16(O::mullo16(greenHigh, f), O::set16(512)));
+    const V gl = O::template srli16<10>(O::mullo16(greenLow, f));
     const V b = O::template srli16<5>(O::mullo16(blue, f));
     const V green = O::template slli16<5>(O::add16(gh, gl));
     return O::or_(O::or_(O::template slli16<kRedShift>(r), green), b);
@@ -326,6 +329,47 @@ SPRBANK_STEP typename O::V factorOf(typename O::V a) {
 template <class O, int kMax = 31>
 SPRBANK_STEP typename O::V clamp32(typename O::V a) {
     return O::min16(a, O::set32(kMax));
+}
+
+// Adj(L, a) = min(a, 31) * L / 31 rounded down, for alphas of 0..255 in
+// 16-bit or 32-bit lanes, with l33 = 33 L in every lane: x / 31 is
+// (33 x + 31) >> 10 for every product x up to 31 * 31 (the kernel tests
+// compare this with the table for every level and alpha).
+template <class O>
+SPRBANK_STEP typename O::V adj16(typename O::V a, typename O::V l33) {
+    return O::template srli16<10>(O::add16(O::mullo16(O::min16(a, O::set16(31)), l33), O::set16(31)));
+}
+template <class O>
+SPRBANK_STEP typename O::V adj32(typename O::V a, typename O::V l33) {
+    return O::template srli32<10>(O::add32(O::mullo16(clamp32<O>(a), l33), O::set32(31)));
+}
+
+// The graded rows' arithmetic: Att(P) + Att(D) by the factors fp and fd, and
+// blend32. Compact traits call one copy per vector width rather than inline
+// it into every step: inlined, the graded rows alone would add some 70 KB to
+// a module whose size counts.
+template <class O, Layout16 L>
+SPRBANK_STEP typename O::V attMix16Inline(typename O::V p, typename O::V fp, typename O::V d, typename O::V fd) {
+    return O::add16(att16<O, L>(p, fp), att16<O, L>(d, fd));
+}
+template <class O, Layout16 L>
+__attribute__((noinline)) typename O::V attMix16Call(typename O::V p, typename O::V fp, typename O::V d,
+                                                     typename O::V fd) {
+    return attMix16Inline<O, L>(p, fp, d, fd);
+}
+template <class O, Layout16 L>
+SPRBANK_STEP typename O::V attMix16(typename O::V p, typename O::V fp, typename O::V d, typename O::V fd) {
+    if constexpr (compactRows<O>()) return attMix16Call<O, L>(p, fp, d, fd);
+    else return attMix16Inline<O, L>(p, fp, d, fd);
+}
+template <class O>
+__attribute__((noinline)) typename O::V blend32Call(typename O::V d, typename O::V p, typename O::V a) {
+    return O::blend32(d, p, a);
+}
+template <class O>
+SPRBANK_STEP typename O::V blend32Of(typename O::V d, typename O::V p, typename O::V a) {
+    if constexpr (compactRows<O>()) return blend32Call<O>(d, p, a);
+    else return O::blend32(d, p, a);
 }
 
 // Copies `bytes` bytes, at least one vector's worth. Up to four vectors'
@@ -404,6 +448,30 @@ struct Rows {
         const uint8_t *p = pairs + 2 * from<O, Pixel, kReversed>(n, k);
         if constexpr (sizeof(Pixel) == 2) return turned<O, Pixel, kReversed>(O::and_(O::load(p), O::set16(0xFF)));
         else return turned<O, Pixel, kReversed>(O::and_(O::widenPairs32(p), O::set32(0xFF)));
+    }
+
+    // A copy step's colours: stored colours (kEntryBytes 0) or the palette
+    // colours of indices into entries of kEntryBytes.
+    template <class O, class Pixel, uint32_t kEntryBytes, bool kReversed>
+    SPRBANK_STEP static typename O::V copyColoursAt(const uint8_t *colour, const uint8_t *palette, uint32_t n,
+                                                    uint32_t k) {
+        if constexpr (kEntryBytes == 0) return storedAt<O, Pixel, kReversed>(colour, n, k);
+        else return indexedAt<O, Pixel, kEntryBytes, kReversed>(palette, colour, n, k);
+    }
+    // A blend step's alphas and colours: alpha bytes and stored colours
+    // (kEntryBytes 0), or (alpha, index) pairs.
+    template <class O>
+    struct BlendData {
+        typename O::V alpha, colour;
+    };
+    template <class O, class Pixel, uint32_t kEntryBytes, bool kReversed>
+    SPRBANK_STEP static BlendData<O> blendDataAt(const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                                 uint32_t n, uint32_t k) {
+        if constexpr (kEntryBytes == 0)
+            return {alphasAt<O, Pixel, kReversed>(alpha, n, k), storedAt<O, Pixel, kReversed>(colour, n, k)};
+        else
+            return {pairAlphasAt<O, Pixel, kReversed>(alpha, n, k),
+                    pairColoursAt<O, Pixel, kEntryBytes, kReversed>(palette, alpha, n, k)};
     }
 
     // Short runs of colours take the short copy of every table, longer ones
@@ -555,9 +623,7 @@ struct Rows {
                            uint32_t mask, uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto m = O::set16(static_cast<int>(mask));
-            typename O::V p;
-            if constexpr (kEntryBytes == 0) p = storedAt<O, uint16_t, kReversed>(colour, n, k);
-            else p = indexedAt<O, uint16_t, kEntryBytes, kReversed>(palette, colour, n, k);
+            const auto p = copyColoursAt<O, uint16_t, kEntryBytes, kReversed>(colour, palette, n, k);
             return O::add16(halve16<O>(p, m), halve16<O>(d, m));
         };
         auto shortRow = [&] {
@@ -573,14 +639,7 @@ struct Rows {
     static void halfBlend16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                             uint32_t mask, uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            typename O::V a, p;
-            if constexpr (kEntryBytes == 0) {
-                a = alphasAt<O, uint16_t, kReversed>(alpha, n, k);
-                p = storedAt<O, uint16_t, kReversed>(colour, n, k);
-            } else {
-                a = pairAlphasAt<O, uint16_t, kReversed>(alpha, n, k);
-                p = pairColoursAt<O, uint16_t, kEntryBytes, kReversed>(palette, alpha, n, k);
-            }
+            const auto [a, p] = blendDataAt<O, uint16_t, kEntryBytes, kReversed>(alpha, colour, palette, n, k);
             const auto half = O::template srli16<1>(O::min16(a, O::set16(31)));
             return O::add16(halve16<O>(p, O::set16(static_cast<int>(mask))), att16<O, L>(d, O::sub16(O::set16(31), half)));
         };
@@ -599,9 +658,7 @@ struct Rows {
                            uint32_t mask, uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto m = O::set32(static_cast<int>(mask));
-            typename O::V p;
-            if constexpr (kIndexed) p = indexedAt<O, uint32_t, 4, kReversed>(palette, colour, n, k);
-            else p = storedAt<O, uint32_t, kReversed>(colour, n, k);
+            const auto p = copyColoursAt<O, uint32_t, kIndexed ? 4 : 0, kReversed>(colour, palette, n, k);
             return O::add32(halve32<O>(p, m), halve32<O>(d, m));
         };
         auto shortRow = [&] {
@@ -616,20 +673,64 @@ struct Rows {
     static void halfBlend32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                             uint32_t n) {
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            typename O::V a, p;
-            if constexpr (kIndexed) {
-                a = pairAlphasAt<O, uint32_t, kReversed>(alpha, n, k);
-                p = pairColoursAt<O, uint32_t, 4, kReversed>(palette, alpha, n, k);
-            } else {
-                a = alphasAt<O, uint32_t, kReversed>(alpha, n, k);
-                p = storedAt<O, uint32_t, kReversed>(colour, n, k);
-            }
+            const auto [a, p] = blendDataAt<O, uint32_t, kIndexed ? 4 : 0, kReversed>(alpha, colour, palette, n, k);
             return O::blend32(d, p, O::template srli32<1>(clamp32<O>(a)));
         };
         auto shortRow = [&] {
             if constexpr (kIndexed) scalar::halfBlend32Index4<kReversed>(dst, alpha, colour, palette, n);
             else scalar::halfBlend32Direct<kReversed>(dst, alpha, colour, palette, n);
         };
+        walkRow<true, kIndexed>(kWidths, dst, n, step, shortRow);
+    }
+
+    // Graded opacity at level L, min(level, 31): Att(31 - L, P) + Att(L, D)
+    // for copies, Att(31 - L, P) + Att(Adj(L, a), D) for blends; the colours
+    // of stored 16-bit colours (kEntryBytes 0) or of palette indices.
+    template <Layout16 L, uint32_t kEntryBytes, bool kReversed>
+    static void gradedCopy16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                uint32_t level, uint32_t n) {
+        const int l = static_cast<int>(level > 31 ? 31 : level);
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto p = copyColoursAt<O, uint16_t, kEntryBytes, kReversed>(colour, palette, n, k);
+            return attMix16<O, L>(p, O::set16(l), d, O::set16(31 - l));
+        };
+        auto shortRow = [&] { scalar::gradedCopy16<kEntryBytes, kReversed>(dst, alpha, colour, palette, level, n); };
+        walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
+    }
+    template <Layout16 L, uint32_t kEntryBytes, bool kReversed>
+    static void gradedBlend16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                 uint32_t level, uint32_t n) {
+        const int l = static_cast<int>(level > 31 ? 31 : level);
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto [a, p] = blendDataAt<O, uint16_t, kEntryBytes, kReversed>(alpha, colour, palette, n, k);
+            return attMix16<O, L>(p, O::set16(l), d, O::sub16(O::set16(31), adj16<O>(a, O::set16(33 * l))));
+        };
+        auto shortRow = [&] { scalar::gradedBlend16<kEntryBytes, kReversed>(dst, alpha, colour, palette, level, n); };
+        walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
+    }
+
+    // blend32 with min(level, 31) for copies and Adj(L, a) for blends;
+    // stored colours (kIndexed false) or palette indices.
+    template <bool kIndexed, bool kReversed>
+    static void gradedCopy32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                uint32_t level, uint32_t n) {
+        const int l = static_cast<int>(level > 31 ? 31 : level);
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto p = copyColoursAt<O, uint32_t, kIndexed ? 4 : 0, kReversed>(colour, palette, n, k);
+            return blend32Of<O>(d, p, O::set32(l));
+        };
+        auto shortRow = [&] { scalar::gradedCopy32<kIndexed, kReversed>(dst, alpha, colour, palette, level, n); };
+        walkRow<true, kIndexed>(kWidths, dst, n, step, shortRow);
+    }
+    template <bool kIndexed, bool kReversed>
+    static void gradedBlend32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
+                                 uint32_t level, uint32_t n) {
+        const int l = static_cast<int>(level > 31 ? 31 : level);
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto [a, p] = blendDataAt<O, uint32_t, kIndexed ? 4 : 0, kReversed>(alpha, colour, palette, n, k);
+            return blend32Of<O>(d, p, adj32<O>(a, O::set32(33 * l)));
+        };
+        auto shortRow = [&] { scalar::gradedBlend32<kIndexed, kReversed>(dst, alpha, colour, palette, level, n); };
         walkRow<true, kIndexed>(kWidths, dst, n, step, shortRow);
     }
 
@@ -658,6 +759,18 @@ struct Rows {
                                                            .direct = halfCopy32Row<false, kReversed>};
         static constexpr LayoutRows<Row32> halfBlend32{.index4 = halfBlend32Row<true, kReversed>,
                                                         .direct = halfBlend32Row<false, kReversed>};
+        template <Layout16 L>
+        static constexpr LayoutRows<GradedRow16> gradedCopy16{.index2 = gradedCopy16Row<L, 2, kReversed>,
+                                                               .index4 = gradedCopy16Row<L, 4, kReversed>,
+                                                               .direct = gradedCopy16Row<L, 0, kReversed>};
+        template <Layout16 L>
+        static constexpr LayoutRows<GradedRow16> gradedBlend16{.index2 = gradedBlend16Row<L, 2, kReversed>,
+                                                                .index4 = gradedBlend16Row<L, 4, kReversed>,
+                                                                .direct = gradedBlend16Row<L, 0, kReversed>};
+        static constexpr LayoutRows<GradedRow32> gradedCopy32{.index4 = gradedCopy32Row<true, kReversed>,
+                                                               .direct = gradedCopy32Row<false, kReversed>};
+        static constexpr LayoutRows<GradedRow32> gradedBlend32{.index4 = gradedBlend32Row<true, kReversed>,
+                                                                .direct = gradedBlend32Row<false, kReversed>};
     };
     using Forwards = Direction<false>;
     using Backwards = Direction<true>;
@@ -678,6 +791,12 @@ struct Rows {
             .halfBlend16 = {.rgb565 = Forwards::template halfBlend16<k565>, .rgb555 = Forwards::template halfBlend16<k555>},
             .halfCopy32 = Forwards::halfCopy32,
             .halfBlend32 = Forwards::halfBlend32,
+            .gradedCopy16 = {.rgb565 = Forwards::template gradedCopy16<k565>,
+                             .rgb555 = Forwards::template gradedCopy16<k555>},
+            .gradedBlend16 = {.rgb565 = Forwards::template gradedBlend16<k565>,
+                              .rgb555 = Forwards::template gradedBlend16<k555>},
+            .gradedCopy32 = Forwards::gradedCopy32,
+            .gradedBlend32 = Forwards::gradedBlend32,
             .copy16Reversed = Backwards::copy16,
             .blend16Reversed = {.rgb565 = Backwards::template blend16<k565>, .rgb555 = Backwards::template blend16<k555>},
             .copy32Reversed = Backwards::copy32,
@@ -687,6 +806,12 @@ struct Rows {
                                     .rgb555 = Backwards::template halfBlend16<k555>},
             .halfCopy32Reversed = Backwards::halfCopy32,
             .halfBlend32Reversed = Backwards::halfBlend32,
+            .gradedCopy16Reversed = {.rgb565 = Backwards::template gradedCopy16<k565>,
+                                     .rgb555 = Backwards::template gradedCopy16<k555>},
+            .gradedBlend16Reversed = {.rgb565 = Backwards::template gradedBlend16<k565>,
+                                      .rgb555 = Backwards::template gradedBlend16<k555>},
+            .gradedCopy32Reversed = Backwards::gradedCopy32,
+            .gradedBlend32Reversed = Backwards::gradedBlend32,
         };
     }
 };

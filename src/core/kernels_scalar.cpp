@@ -219,6 +219,64 @@ void halfBlend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colou
     }
 }
 
+namespace {
+// A blend pixel's colour and alpha (read as at most 31) on a target of
+// kPixelBytes: a stored colour and its alpha byte (kEntryBytes 0), or an
+// (alpha, index) pair and the index's palette entry.
+struct BlendPixel {
+    uint32_t colour, alpha;
+};
+template <uint32_t kPixelBytes, uint32_t kEntryBytes>
+BlendPixel blendPixelAt(const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, size_t pixel) {
+    if constexpr (kEntryBytes == 0) {
+        const uint32_t c = kPixelBytes == 2 ? load16(colour, 2 * pixel) : load32(colour, 4 * pixel);
+        return {c, clampLevel(alpha[pixel])};
+    } else {
+        const uint32_t index = pairIndex(alpha, pixel);
+        const uint32_t c = kPixelBytes == 2 ? entry16(palette, index, kEntryBytes) : entry32(palette, index);
+        return {c, pairAlpha(alpha, pixel)};
+    }
+}
+}  // namespace
+
+// Graded opacity at level L: the sprite's colour scaled by L, the
+// destination's by L or Adj(L, a) as the mode's tables give them.
+template <uint32_t kEntryBytes, bool kReversed>
+void gradedCopy16(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t level,
+                  uint32_t n) {
+    const uint32_t l = clampLevel(level);
+    for (uint32_t k = 0; k < n; ++k)
+        dst[k] = attMix16((l ^ 31) << 8, colour16At<kEntryBytes, kReversed>(colour, palette, k, n), l << 8, dst[k]);
+}
+template <uint32_t kEntryBytes, bool kReversed>
+void gradedBlend16(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t level,
+                   uint32_t n) {
+    const uint32_t l = clampLevel(level);
+    for (uint32_t k = 0; k < n; ++k) {
+        const BlendPixel b = blendPixelAt<2, kEntryBytes>(alpha, colour, palette, pixelOf<kReversed>(k, n));
+        dst[k] = attMix16((l ^ 31) << 8, b.colour, adj(l, b.alpha), dst[k]);
+    }
+}
+template <bool kIndexed, bool kReversed>
+void gradedCopy32(uint32_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t level,
+                  uint32_t n) {
+    const uint32_t l = clampLevel(level);
+    for (uint32_t k = 0; k < n; ++k) {
+        const size_t pixel = pixelOf<kReversed>(k, n);
+        const uint32_t p = kIndexed ? entry32(palette, colour[pixel]) : load32(colour, 4 * pixel);
+        dst[k] = blend32(dst[k], p, l);
+    }
+}
+template <bool kIndexed, bool kReversed>
+void gradedBlend32(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t level,
+                   uint32_t n) {
+    const uint32_t l = clampLevel(level);
+    for (uint32_t k = 0; k < n; ++k) {
+        const BlendPixel b = blendPixelAt<4, kIndexed ? 4 : 0>(alpha, colour, palette, pixelOf<kReversed>(k, n));
+        dst[k] = blend32(dst[k], b.colour, adj(l, b.alpha));
+    }
+}
+
 // Both directions of every row, for the tables and for the SIMD rows' last
 // few pixels.
 using RowFn16 = std::remove_pointer_t<Row16>;
@@ -265,6 +323,28 @@ template HalfRowFn32 halfCopy32Index4<false>;
 template HalfRowFn32 halfCopy32Index4<true>;
 template HalfRowFn32 halfCopy32Direct<false>;
 template HalfRowFn32 halfCopy32Direct<true>;
+using GradedRowFn16 = std::remove_pointer_t<GradedRow16>;
+using GradedRowFn32 = std::remove_pointer_t<GradedRow32>;
+template GradedRowFn16 gradedCopy16<0, false>;
+template GradedRowFn16 gradedCopy16<0, true>;
+template GradedRowFn16 gradedCopy16<2, false>;
+template GradedRowFn16 gradedCopy16<2, true>;
+template GradedRowFn16 gradedCopy16<4, false>;
+template GradedRowFn16 gradedCopy16<4, true>;
+template GradedRowFn16 gradedBlend16<0, false>;
+template GradedRowFn16 gradedBlend16<0, true>;
+template GradedRowFn16 gradedBlend16<2, false>;
+template GradedRowFn16 gradedBlend16<2, true>;
+template GradedRowFn16 gradedBlend16<4, false>;
+template GradedRowFn16 gradedBlend16<4, true>;
+template GradedRowFn32 gradedCopy32<false, false>;
+template GradedRowFn32 gradedCopy32<false, true>;
+template GradedRowFn32 gradedCopy32<true, false>;
+template GradedRowFn32 gradedCopy32<true, true>;
+template GradedRowFn32 gradedBlend32<false, false>;
+template GradedRowFn32 gradedBlend32<false, true>;
+template GradedRowFn32 gradedBlend32<true, false>;
+template GradedRowFn32 gradedBlend32<true, true>;
 
 }  // namespace scalar
 
@@ -294,6 +374,16 @@ struct Direction {
                                                        .direct = scalar::halfCopy32Direct<kReversed>};
     static constexpr LayoutRows<Row32> halfBlend32{.index4 = scalar::halfBlend32Index4<kReversed>,
                                                     .direct = scalar::halfBlend32Direct<kReversed>};
+    static constexpr LayoutRows<GradedRow16> gradedCopy16{.index2 = scalar::gradedCopy16<2, kReversed>,
+                                                           .index4 = scalar::gradedCopy16<4, kReversed>,
+                                                           .direct = scalar::gradedCopy16<0, kReversed>};
+    static constexpr LayoutRows<GradedRow16> gradedBlend16{.index2 = scalar::gradedBlend16<2, kReversed>,
+                                                            .index4 = scalar::gradedBlend16<4, kReversed>,
+                                                            .direct = scalar::gradedBlend16<0, kReversed>};
+    static constexpr LayoutRows<GradedRow32> gradedCopy32{.index4 = scalar::gradedCopy32<true, kReversed>,
+                                                           .direct = scalar::gradedCopy32<false, kReversed>};
+    static constexpr LayoutRows<GradedRow32> gradedBlend32{.index4 = scalar::gradedBlend32<true, kReversed>,
+                                                            .direct = scalar::gradedBlend32<false, kReversed>};
 };
 
 using Forwards = Direction<false>;
@@ -317,6 +407,10 @@ constexpr Kernels kScalarKernels{
     .halfBlend16 = {.rgb565 = Forwards::halfBlend16, .rgb555 = Forwards::halfBlend16},
     .halfCopy32 = Forwards::halfCopy32,
     .halfBlend32 = Forwards::halfBlend32,
+    .gradedCopy16 = {.rgb565 = Forwards::gradedCopy16, .rgb555 = Forwards::gradedCopy16},
+    .gradedBlend16 = {.rgb565 = Forwards::gradedBlend16, .rgb555 = Forwards::gradedBlend16},
+    .gradedCopy32 = Forwards::gradedCopy32,
+    .gradedBlend32 = Forwards::gradedBlend32,
     .copy16Reversed = Backwards::copy16,
     .blend16Reversed = {.rgb565 = Backwards::blend16, .rgb555 = Backwards::blend16},
     .copy32Reversed = Backwards::copy32,
@@ -325,6 +419,10 @@ constexpr Kernels kScalarKernels{
     .halfBlend16Reversed = {.rgb565 = Backwards::halfBlend16, .rgb555 = Backwards::halfBlend16},
     .halfCopy32Reversed = Backwards::halfCopy32,
     .halfBlend32Reversed = Backwards::halfBlend32,
+    .gradedCopy16Reversed = {.rgb565 = Backwards::gradedCopy16, .rgb555 = Backwards::gradedCopy16},
+    .gradedBlend16Reversed = {.rgb565 = Backwards::gradedBlend16, .rgb555 = Backwards::gradedBlend16},
+    .gradedCopy32Reversed = Backwards::gradedCopy32,
+    .gradedBlend32Reversed = Backwards::gradedBlend32,
 };
 
 }  // namespace sprbank

@@ -1,60 +1,65 @@
 // AFF_SPRTRS50 and AFF_SPRTRS, and the rows of half and graded transparency:
 // the sprite's colours mixed with the destination at half or at a chosen
 // opacity.
-#include "core/effect_pixel.h"
 #include "core/kernels.h"
 #include "draw/plain_rows.h"
 #include "effects/effect_call.h"
-#include "effects/mix_rows.h"
-#include "effects/mixes.h"
 #include "effects/served.h"
 
 namespace sprbank {
 namespace {
 
-// Half transparency: copy Half(P) + Half(D); blend as plain drawing at half
-// the pixel's alpha (16-bit targets: Half(P) + Att(a >> 1, D)); shade runs as
-// in plain drawing. Every run goes to a run kernel.
-// Each reads its kernel-table row (forward or reversed) for the colour layout.
-template <auto kRow, ColourLayout kLayout, class Pixel>
-void halfCopy(Pixel *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
-    const EffectState &st = stateOf<EffectState>(context);
-    (st.kernels->*kRow)[kLayout](d, alpha, colour, st.palette, st.maskHalf, n);
+// The rows of an operation for the mode's 16-bit layout, where it has one
+// per layout.
+template <class R>
+const R &forLayout(const R &rows, Layout16) {
+    return rows;
 }
-template <auto kRow, ColourLayout kLayout>
-void halfBlend16(uint16_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
-    const EffectState &st = stateOf<EffectState>(context);
-    (st.kernels->*kRow)[st.layout][kLayout](d, alpha, colour, st.palette, st.maskHalf, n);
+template <class R>
+const R &forLayout(const Layout16Rows<R> &rows, Layout16 layout) {
+    return rows[layout];
 }
-template <auto kRow, ColourLayout kLayout>
-void halfBlend32(uint32_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
+// The kernel-table row kRow for runs of kLayout, given the effect state's
+// members kArgs before the length.
+template <class Pixel, auto kRow, ColourLayout kLayout, auto... kArgs>
+void tableRow(Pixel *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
     const EffectState &st = stateOf<EffectState>(context);
-    (st.kernels->*kRow)[kLayout](d, alpha, colour, st.palette, n);
+    forLayout(st.kernels->*kRow, st.layout)[kLayout](d, alpha, colour, st.palette, st.*kArgs..., n);
 }
 
-template <class T>
-RunRows<T> halfRowsOf(BankFormat format, const EffectState &st) {
-    RunRows<T> rows;
-    const auto set = [&]<ColourLayout kLayout>() {
-        if constexpr (kOn16<T>) {
-            rows.copy = &halfCopy<&Kernels::halfCopy16, kLayout, uint16_t>;
-            rows.copyReversed = &halfCopy<&Kernels::halfCopy16Reversed, kLayout, uint16_t>;
-            rows.blend = &halfBlend16<&Kernels::halfBlend16, kLayout>;
-            rows.blendReversed = &halfBlend16<&Kernels::halfBlend16Reversed, kLayout>;
-        } else {
-            rows.copy = &halfCopy<&Kernels::halfCopy32, kLayout, uint32_t>;
-            rows.copyReversed = &halfCopy<&Kernels::halfCopy32Reversed, kLayout, uint32_t>;
-            rows.blend = &halfBlend32<&Kernels::halfBlend32, kLayout>;
-            rows.blendReversed = &halfBlend32<&Kernels::halfBlend32Reversed, kLayout>;
-        }
-    };
+// The copy and blend rows of both directions for the colour layout of
+// `format`: set.template operator()<kLayout>() for it (4-byte targets draw
+// no 2-byte palettes).
+template <class T, class Set>
+void forColourLayout(BankFormat format, Set set) {
     switch (layoutOf(format.source)) {
     case kIndex2:
-        if constexpr (kOn16<T>) set.template operator()<kIndex2>();  // 4-byte targets draw no 2-byte palettes
+        if constexpr (kOn16<T>) set.template operator()<kIndex2>();
         break;
     case kIndex4: set.template operator()<kIndex4>(); break;
     case kDirect: set.template operator()<kDirect>(); break;
     }
+}
+
+// Half transparency: copy Half(P) + Half(D); blend as plain drawing at half
+// the pixel's alpha (16-bit targets: Half(P) + Att(a >> 1, D)); shade runs as
+// in plain drawing. Every run goes to a run kernel.
+template <class T>
+RunRows<T> halfRowsOf(BankFormat format, const EffectState &st) {
+    RunRows<T> rows;
+    forColourLayout<T>(format, [&]<ColourLayout kLayout>() {
+        if constexpr (kOn16<T>) {
+            rows.copy = &tableRow<uint16_t, &Kernels::halfCopy16, kLayout, &EffectState::maskHalf>;
+            rows.copyReversed = &tableRow<uint16_t, &Kernels::halfCopy16Reversed, kLayout, &EffectState::maskHalf>;
+            rows.blend = &tableRow<uint16_t, &Kernels::halfBlend16, kLayout, &EffectState::maskHalf>;
+            rows.blendReversed = &tableRow<uint16_t, &Kernels::halfBlend16Reversed, kLayout, &EffectState::maskHalf>;
+        } else {
+            rows.copy = &tableRow<uint32_t, &Kernels::halfCopy32, kLayout, &EffectState::maskHalf>;
+            rows.copyReversed = &tableRow<uint32_t, &Kernels::halfCopy32Reversed, kLayout, &EffectState::maskHalf>;
+            rows.blend = &tableRow<uint32_t, &Kernels::halfBlend32, kLayout>;
+            rows.blendReversed = &tableRow<uint32_t, &Kernels::halfBlend32Reversed, kLayout>;
+        }
+    });
     setPlainShade(rows, format.lines, *st.kernels);
     readState(rows, st);
     return rows;
@@ -62,33 +67,23 @@ RunRows<T> halfRowsOf(BankFormat format, const EffectState &st) {
 
 // Graded transparency at level L: copy pixels mix P and D by L, blend pixels
 // by Adj(L, a), shade runs darken by Adj(L, l) (halving lines by Adj(L, 15)).
-template <class T>
-struct GradedMix {
-    using Pixel = typename T::Pixel;
-    static constexpr bool kReadsColours = true;
-
-    template <Source S>
-    static Pixel copy(const EffectState &st, Pixel d, const uint8_t *src) {
-        return mix(st, d, T::template colour<S>(src, st.palette), st.levelRow);
-    }
-    template <Source S>
-    static Pixel blend(const EffectState &st, Pixel d, const uint8_t *src, uint32_t a) {
-        return mix(st, d, T::template colour<S>(src, st.palette), adj(st.level, a));
-    }
-
-private:
-    // P scaled by L and D by f (a rowOf level): Att(31 - L, P) + Att(f, D), or
-    // per byte (D (32 - f) + P f) >> 5.
-    static Pixel mix(const EffectState &st, Pixel d, Pixel p, uint32_t f) {
-        if constexpr (kOn16<T>) return attMix16(st.paletteRow, p, f, d);
-        else return T::blend(d, p, f);
-    }
-};
-
+// Copy and blend runs go to the graded run kernels.
 template <class T>
 RunRows<T> gradedRowsOf(BankFormat format, const EffectState &st) {
     RunRows<T> rows;
-    setMixRows<T, GradedMix<T>>(rows, format.source);
+    forColourLayout<T>(format, [&]<ColourLayout kLayout>() {
+        if constexpr (kOn16<T>) {
+            rows.copy = &tableRow<uint16_t, &Kernels::gradedCopy16, kLayout, &EffectState::level>;
+            rows.copyReversed = &tableRow<uint16_t, &Kernels::gradedCopy16Reversed, kLayout, &EffectState::level>;
+            rows.blend = &tableRow<uint16_t, &Kernels::gradedBlend16, kLayout, &EffectState::level>;
+            rows.blendReversed = &tableRow<uint16_t, &Kernels::gradedBlend16Reversed, kLayout, &EffectState::level>;
+        } else {
+            rows.copy = &tableRow<uint32_t, &Kernels::gradedCopy32, kLayout, &EffectState::level>;
+            rows.copyReversed = &tableRow<uint32_t, &Kernels::gradedCopy32Reversed, kLayout, &EffectState::level>;
+            rows.blend = &tableRow<uint32_t, &Kernels::gradedBlend32, kLayout, &EffectState::level>;
+            rows.blendReversed = &tableRow<uint32_t, &Kernels::gradedBlend32Reversed, kLayout, &EffectState::level>;
+        }
+    });
     if constexpr (kOn16<T>) rows.shade = st.kernels->shade16[st.layout];
     else rows.shade = st.kernels->shade32;
     rows.shadeLevels = st.shadeLevels;
