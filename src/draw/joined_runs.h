@@ -15,10 +15,6 @@
 
 namespace sprbank {
 
-// Compact builds draw without joining: every joining walker is a second
-// copy of a walker.
-inline constexpr bool kJoinsRuns = !kCompactCode;
-
 // How the copy pixels of joined runs read: the alpha they carry, and whether
 // the blend pixels' alphas are read as 31 above 31 on the way (for rows that
 // take 32 as opaque).

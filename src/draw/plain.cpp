@@ -1,6 +1,7 @@
 // AFF_SPR and AFF_SPW, and the walkers of every drawing at a sprite's own
 // size: one per line format and depth, the family's rows handed in.
 #include "bank/bank_view.h"
+#include "core/inline.h"
 #include "draw/draw.h"
 #include "draw/joined_runs.h"
 #include "draw/plain_rows.h"
@@ -17,12 +18,13 @@ using OwnSizeWalk = void (*)(const RunRows<T> &rows, const uint8_t *record, cons
 // Mirrored rows are a writer of their own, so that unmirrored drawing pays
 // nothing for them. Sprites of short runs in lines of four run kinds and
 // stored colours are drawn with the runs beside one another joined, where
-// the rows have a mix row.
+// the rows have a mix row (but in compact builds, where every joining walker
+// would be a second copy of a walker).
 template <class T, class F>
 void walkOwnSize(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
                  uint32_t mirror) {
     if ((mirror & SPR_MIRROR_X) != 0) return drawSprite<F>(RunWriter<T, F, true>(rows), record, s, x, y, mirror);
-    if constexpr (kJoinsRuns && F::kFourKinds && F::kTwoStreams) {
+    if constexpr (!kCompactCode && F::kFourKinds && F::kTwoStreams) {
         if (rows.mix != nullptr && hasShortRuns<F>(record)) {
             typename JoiningWriter<T, F>::Joined joined;
             return drawSprite<F>(JoiningWriter<T, F>(rows, joined), record, s, x, y, mirror);
