@@ -248,6 +248,20 @@ template <bool kLighten>
 void lightCopy32(uint32_t *dst, const uint8_t *alpha, const uint32_t *table, uint32_t amounts, uint32_t n);
 template <bool kLighten, uint32_t kStride, bool kReversed>
 void lightBlend32(uint32_t *dst, const uint8_t *alpha, const uint32_t *table, uint32_t amounts, uint32_t n);
+// The reference rows of lightening or shadow on each depth; the 16-bit ones
+// read whatever table they are given, so one set serves both layouts.
+template <bool kLighten>
+inline constexpr LightRows<LightRow16> kLight16{.copy = lightCopy16<kLighten>,
+                                                .blendPairs = lightBlend16<kLighten, 2, false>,
+                                                .blendDirect = lightBlend16<kLighten, 1, false>,
+                                                .blendPairsReversed = lightBlend16<kLighten, 2, true>,
+                                                .blendDirectReversed = lightBlend16<kLighten, 1, true>};
+template <bool kLighten>
+inline constexpr LightRows<LightRow32> kLight32{.copy = lightCopy32<kLighten>,
+                                                .blendPairs = lightBlend32<kLighten, 2, false>,
+                                                .blendDirect = lightBlend32<kLighten, 1, false>,
+                                                .blendPairsReversed = lightBlend32<kLighten, 2, true>,
+                                                .blendDirectReversed = lightBlend32<kLighten, 1, true>};
 }  // namespace scalar
 
 }  // namespace sprbank

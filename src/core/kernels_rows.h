@@ -855,6 +855,18 @@ struct Rows {
                                                     .blendDirect = lightBlend32Row<kLighten, 1, false>,
                                                     .blendPairsReversed = lightBlend32Row<kLighten, 2, true>,
                                                     .blendDirectReversed = lightBlend32Row<kLighten, 1, true>};
+    // Compact tables draw lightening and shadow with the reference rows: their
+    // own would add some 50 KB to a module whose size counts.
+    template <Layout16 L, bool kLighten>
+    static constexpr LightRows<LightRow16> light16() {
+        if constexpr (compactRows<Widest>()) return scalar::kLight16<kLighten>;
+        else return kLight16<L, kLighten>;
+    }
+    template <bool kLighten>
+    static constexpr LightRows<LightRow32> light32() {
+        if constexpr (compactRows<Widest>()) return scalar::kLight32<kLighten>;
+        else return kLight32<kLighten>;
+    }
 
     // The copy and blend rows of one direction.
     template <bool kReversed>
@@ -919,10 +931,10 @@ struct Rows {
                               .rgb555 = Forwards::template gradedBlend16<k555>},
             .gradedCopy32 = Forwards::gradedCopy32,
             .gradedBlend32 = Forwards::gradedBlend32,
-            .lighten16 = {.rgb565 = kLight16<k565, true>, .rgb555 = kLight16<k555, true>},
-            .shadow16 = {.rgb565 = kLight16<k565, false>, .rgb555 = kLight16<k555, false>},
-            .lighten32 = kLight32<true>,
-            .shadow32 = kLight32<false>,
+            .lighten16 = {.rgb565 = light16<k565, true>(), .rgb555 = light16<k555, true>()},
+            .shadow16 = {.rgb565 = light16<k565, false>(), .rgb555 = light16<k555, false>()},
+            .lighten32 = light32<true>(),
+            .shadow32 = light32<false>(),
             .copy16Reversed = Backwards::copy16,
             .blend16Reversed = {.rgb565 = Backwards::template blend16<k565>, .rgb555 = Backwards::template blend16<k555>},
             .copy32Reversed = Backwards::copy32,

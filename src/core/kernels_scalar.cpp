@@ -453,21 +453,6 @@ struct Direction {
 using Forwards = Direction<false>;
 using Backwards = Direction<true>;
 
-// Lightening or shadow on one depth: the 16-bit rows read whatever table they
-// are given, so one set serves both layouts.
-template <bool kLighten>
-constexpr LightRows<LightRow16> kLight16{.copy = scalar::lightCopy16<kLighten>,
-                                         .blendPairs = scalar::lightBlend16<kLighten, 2, false>,
-                                         .blendDirect = scalar::lightBlend16<kLighten, 1, false>,
-                                         .blendPairsReversed = scalar::lightBlend16<kLighten, 2, true>,
-                                         .blendDirectReversed = scalar::lightBlend16<kLighten, 1, true>};
-template <bool kLighten>
-constexpr LightRows<LightRow32> kLight32{.copy = scalar::lightCopy32<kLighten>,
-                                         .blendPairs = scalar::lightBlend32<kLighten, 2, false>,
-                                         .blendDirect = scalar::lightBlend32<kLighten, 1, false>,
-                                         .blendPairsReversed = scalar::lightBlend32<kLighten, 2, true>,
-                                         .blendDirectReversed = scalar::lightBlend32<kLighten, 1, true>};
-
 }  // namespace
 
 // Declared extern in the header, so this constant has external linkage.
@@ -490,10 +475,10 @@ constexpr Kernels kScalarKernels{
     .gradedBlend16 = {.rgb565 = Forwards::gradedBlend16, .rgb555 = Forwards::gradedBlend16},
     .gradedCopy32 = Forwards::gradedCopy32,
     .gradedBlend32 = Forwards::gradedBlend32,
-    .lighten16 = {.rgb565 = kLight16<true>, .rgb555 = kLight16<true>},
-    .shadow16 = {.rgb565 = kLight16<false>, .rgb555 = kLight16<false>},
-    .lighten32 = kLight32<true>,
-    .shadow32 = kLight32<false>,
+    .lighten16 = {.rgb565 = scalar::kLight16<true>, .rgb555 = scalar::kLight16<true>},
+    .shadow16 = {.rgb565 = scalar::kLight16<false>, .rgb555 = scalar::kLight16<false>},
+    .lighten32 = scalar::kLight32<true>,
+    .shadow32 = scalar::kLight32<false>,
     .copy16Reversed = Backwards::copy16,
     .blend16Reversed = {.rgb565 = Backwards::blend16, .rgb555 = Backwards::blend16},
     .copy32Reversed = Backwards::copy32,
