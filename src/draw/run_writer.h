@@ -117,10 +117,9 @@ public:
 
 private:
     // Runs of stored 16-bit colours put left to right are bytes to copy on
-    // little-endian hosts (4-byte runs are longer in bytes and gain nothing);
-    // compact builds leave it to the copy row.
+    // little-endian hosts (4-byte runs are longer in bytes and gain nothing).
     static constexpr bool kCopiesInPlace = kOn16<T> && F::kSource == Source::Colour16 && !kMirrored &&
-                                           std::endian::native == std::endian::little && !kCompactCode;
+                                           std::endian::native == std::endian::little;
 
     using Row = typename RunRows<T>::Row;
     Row copyRow_, blendRow_;
