@@ -79,6 +79,11 @@ public:
           shadeRow_(rows.shade), context_(rows.context), shadeLevels_(rows.shadeLevels),
           halvingArgument_(rows.halvingArgument), copiesStored_(rows.copiesStored), readsColours_(rows.readsColours) {}
 
+    // Rows of stored 16-bit colours put left to right on 16-bit targets are
+    // moves (in place, when short), whose cost is per run: compact builds
+    // decode fast there alone.
+    static constexpr bool kFastDecoding = kOn16<T> && F::kSource == Source::Colour16 && !kMirrored;
+
     bool readsColours() const { return readsColours_; }
 
     // n pixels of each kind from d on, left to right; the data in run order
