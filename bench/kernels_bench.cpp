@@ -1,5 +1,6 @@
 // Run kernels alone, per table (scalar, SSE2, AVX2): runs of a fixed length and
 // runs of random lengths like a sprite's soft edges, in pixels per second.
+#include "core/effect_tables.h"
 #include "core/kernels.h"
 #include "core/state.h"
 
@@ -39,8 +40,8 @@ Runs makeRuns(uint32_t length) {
     return r;
 }
 
-enum class Op { Copy16Index2, Copy16Direct, Blend16Index2, Blend16Direct, Shade16, Copy32Index4, Blend32Index4,
-                Blend32Direct, Shade32 };
+enum class Op { Copy16Index2, Copy16Index2Reversed, Copy16Direct, Blend16Index2, Blend16Direct, Shade16, Light16,
+                Copy32Index4, Blend32Index4, Blend32Direct, Shade32, Light32 };
 
 template <class Pixel>
 void runRows(benchmark::State &state, const Kernels &k, Op op, const Runs &runs) {
@@ -49,6 +50,9 @@ void runRows(benchmark::State &state, const Kernels &k, Op op, const Runs &runs)
     std::vector<uint8_t> data(4 * kPixels + 64), palette(1024);
     for (auto &b : data) b = static_cast<uint8_t>(rng() & 31);
     for (auto &b : palette) b = static_cast<uint8_t>(rng());
+    std::vector<uint32_t> table(kEffectTableBytes / sizeof(uint32_t));  // the 5-6-5 lightening table
+    Init_Tabecl(table.data());
+    const uint32_t *lightTable = table.data();
     for (auto _ : state) {
         for (size_t i = 0; i < runs.start.size(); ++i) {
             const uint32_t s = runs.start[i], n = runs.length[i];
@@ -56,6 +60,8 @@ void runRows(benchmark::State &state, const Kernels &k, Op op, const Runs &runs)
             if constexpr (sizeof(Pixel) == 2) {
                 switch (op) {
                 case Op::Copy16Index2: k.copy16[kIndex2](d, nullptr, data.data() + s, palette.data(), n); break;
+                case Op::Copy16Index2Reversed: k.copy16Reversed[kIndex2](d, nullptr, data.data() + s, palette.data(), n); break;
+                case Op::Light16: k.lighten16[k565].copy(d, nullptr, lightTable, 12 | 20 << 8 | 28 << 16, n); break;
                 case Op::Copy16Direct: k.copy16[kDirect](d, nullptr, data.data() + 2 * s, nullptr, n); break;
                 case Op::Blend16Index2: k.blend16[k565][kIndex2](d, data.data() + 2 * s, data.data() + 2 * s + 1, palette.data(), n); break;
                 case Op::Blend16Direct: k.blend16[k565][kDirect](d, data.data() + s, data.data() + 2 * s, nullptr, n); break;
@@ -66,6 +72,7 @@ void runRows(benchmark::State &state, const Kernels &k, Op op, const Runs &runs)
                 case Op::Copy32Index4: k.copy32[kIndex4](d, nullptr, data.data() + s, palette.data(), n); break;
                 case Op::Blend32Index4: k.blend32[kIndex4](d, data.data() + 2 * s, data.data() + 2 * s + 1, palette.data(), n); break;
                 case Op::Blend32Direct: k.blend32[kDirect](d, data.data() + s, data.data() + 4 * s, nullptr, n); break;
+                case Op::Light32: k.lighten32.copy(d, nullptr, nullptr, 12 | 20 << 8 | 28 << 16, n); break;
                 default: k.shade32(d, 12, n); break;
                 }
             }
@@ -84,11 +91,12 @@ const bool kRegistered = [] {
         bool wide;
     };
     const Named ops[] = {
-        {"copy16Index2", Op::Copy16Index2, false}, {"copy16Direct", Op::Copy16Direct, false},
+        {"copy16Index2", Op::Copy16Index2, false}, {"copy16Index2Reversed", Op::Copy16Index2Reversed, false},
+        {"copy16Direct", Op::Copy16Direct, false}, {"light565", Op::Light16, false},
         {"blend565Index2", Op::Blend16Index2, false}, {"blend565Direct", Op::Blend16Direct, false},
         {"shade565", Op::Shade16, false}, {"copy32Index4", Op::Copy32Index4, true},
         {"blend32Index4", Op::Blend32Index4, true}, {"blend32Direct", Op::Blend32Direct, true},
-        {"shade32", Op::Shade32, true},
+        {"shade32", Op::Shade32, true}, {"light32", Op::Light32, true},
     };
     for (const Kernels *k : supportedKernels()) {
         for (const Named &o : ops)

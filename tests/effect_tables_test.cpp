@@ -252,4 +252,46 @@ TEST_F(EffectTableLifecycle, LaterInitKeepsTheBuiltTable) {
     EXPECT_EQ(HostBlocks::calls, 1);
 }
 
+// Drawing computes Eff without reading the table only where the table holds
+// the 565 layout of mode 0 or the 555 layout of mode 1; a table built from any
+// other configuration (channels elsewhere, or one layout's channels in the
+// other mode) is read as built. A 256 x 256 sprite of copy runs over every
+// 16-bit pixel, against the tables' definition.
+TEST_F(EffectTableLifecycle, EveryConfigurationLightensAsItsTableIsBuilt) {
+    const SprDisplayConfig configs[] = {
+        {0, 11, 3, 5, 2, 0, 3},  // 5-6-5
+        {1, 10, 3, 5, 3, 0, 3},  // 5-5-5
+        {0, 0, 3, 5, 2, 11, 3},  // 5-6-5 with red and blue swapped
+        {1, 11, 3, 5, 2, 0, 3},  // 5-6-5 channels in mode 1
+        {0, 10, 3, 5, 3, 0, 3},  // 5-5-5 channels in mode 0
+    };
+    const std::vector<uint8_t> bank = buildBank(sprtest::bankOf(PixelFormat::Index8, PaletteKind::FourByte,
+                                                                LineEncoding::Alpha, {sprtest::solidSprite(256, 256, 0)}));
+    const sprtest::SurfaceShape shape = sprtest::wholeShape(256, 256, 2);
+    struct Amounts {
+        uint32_t r, g, b;
+    };
+    for (const SprDisplayConfig &c : configs) {
+        SprDll_Free();
+        ASSERT_EQ(SprDll_Init("PentiumII", &c, nullptr), SPR_INIT_OK);
+        const ref::Config cfg{c.mode, c.redShift, c.redLoss, c.greenShift, c.greenLoss, c.blueShift, c.blueLoss};
+        for (bool lighten : {true, false})
+            for (const Amounts &a : {Amounts{31, 31, 31}, Amounts{12, 20, 28}, Amounts{1, 0, 17}}) {
+                sprtest::TestSurface surface = sprtest::TestSurface::filledWith(shape, 0);
+                for (uint32_t x = 0; x < 65536; ++x) surface.setPixel(x / 256, x % 256, x);
+                SprSurface view = surface.view();
+                ASSERT_EQ(lighten ? AFF_SPRECL(bank.data(), &view, 0, 0, 0, a.r, a.g, a.b)
+                                  : AFF_SPROMB(bank.data(), &view, 0, 0, 0, a.r, a.g, a.b),
+                          SPR_RESULT_DONE);
+                for (uint32_t x = 0; x < 65536; ++x) {
+                    const auto px = static_cast<uint16_t>(x);
+                    const uint16_t want = lighten ? ref::ecl16(cfg, a.r, a.g, a.b, px) : ref::omb16(cfg, a.r, a.g, a.b, px);
+                    ASSERT_EQ(surface.pixel(x / 256, x % 256), want)
+                        << (lighten ? "lightening" : "shadow") << " mode " << int(c.mode) << " red shift "
+                        << int(c.redShift) << " pixel " << x;
+                }
+            }
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // 300, every row of every table between inaccessible pages at every alignment,
 // whole drawings of random banks with each table, and which table the library
 // picks and names.
+#include "core/effect_tables.h"
 #include "core/kernels.h"
 #include "core/state.h"
 #include "support/draw_compare.h"
@@ -90,6 +91,7 @@ struct RowCase {
     Shape shape;
     bool takesLevel;
     std::function<void(const Kernels &, Pixel *, const Streams &, uint32_t arg, uint32_t n)> run;
+    bool takesAmounts = false;  // lightening and shadow: three amounts packed as the rows take them
 };
 
 template <class Pixel, class Pick>
@@ -114,6 +116,54 @@ constexpr Shape kIndex2Copy{0, 1, 2}, kIndex4Copy{0, 1, 4}, kIndex2Pairs{2, 0, 2
 
 // The name of a row reading its run backwards: its forward twin's and this.
 constexpr const char *kReversedName = " reversed";
+
+// The lightening (kLighten) or shadow table of the current 16-bit mode,
+// built once per mode from its configuration; none in the 4-byte modes.
+const uint32_t *lightTable(bool lighten) {
+    if (gState.mode > 1) return nullptr;
+    static std::vector<uint32_t> tables[2][2];
+    std::vector<uint32_t> &t = tables[lighten][gState.mode];
+    if (t.empty()) {
+        t.resize(kEffectTableBytes / sizeof(uint32_t));
+        if (lighten) Init_Tabecl(t.data());
+        else Init_Tabomb(t.data());
+    }
+    return t.data();
+}
+template <class Pixel, class Pick>
+auto lightRow(Pick pick, bool lighten) {
+    return [pick, lighten](const Kernels &t, Pixel *d, const Streams &s, uint32_t amounts, uint32_t n) {
+        pick(t)(d, s.alpha, lightTable(lighten), amounts, n);
+    };
+}
+
+// Amounts l, l + 11 and l + 23 (each modulo 32) packed: over l = 0..31 every
+// channel sees every amount, and no two channels the same.
+uint32_t spreadAmounts(uint32_t l) { return l % 32 | ((l + 11) % 32) << 8 | ((l + 23) % 32) << 16; }
+
+// The lightening and shadow rows of one depth: copies, and blends of each
+// alpha layout in both directions.
+template <class Pixel, class Pick>
+std::vector<RowCase<Pixel>> lightRows(const std::string &depth, const std::string &m, int mode, Pick pick) {
+    std::vector<RowCase<Pixel>> rows;
+    for (bool lighten : {true, false}) {
+        const std::string effect = lighten ? "light" : "shadow";
+        const std::string copy = effect + "Copy" + depth + m, blend = effect + "Blend" + depth;
+        auto of = [pick, lighten](auto member) {
+            return lightRow<Pixel>([=](const Kernels &t) { return pick(t, lighten).*member; }, lighten);
+        };
+        using Rows = std::remove_cvref_t<decltype(pick(scalarKernels(), true))>;
+        const std::vector<RowCase<Pixel>> add = {
+            {copy, mode, {}, false, of(&Rows::copy), true},
+            {blend + " pairs" + m, mode, {2, 0, 0}, false, of(&Rows::blendPairs), true},
+            {blend + " direct" + m, mode, {1, 0, 0}, false, of(&Rows::blendDirect), true},
+            {blend + " pairs" + m + kReversedName, mode, {2, 0, 0}, false, of(&Rows::blendPairsReversed), true},
+            {blend + " direct" + m + kReversedName, mode, {1, 0, 0}, false, of(&Rows::blendDirectReversed), true},
+        };
+        rows.insert(rows.end(), add.begin(), add.end());
+    }
+    return rows;
+}
 
 // Every row of the 16-bit targets, in modes 0 (5-6-5) and 1 (5-5-5).
 std::vector<RowCase<uint16_t>> rows16() {
@@ -174,6 +224,10 @@ std::vector<RowCase<uint16_t>> rows16() {
             };
             rows.insert(rows.end(), perLayout.begin(), perLayout.end());
         }
+        const auto light = lightRows<P>("16", m, mode, [l](const Kernels &t, bool lighten) -> const LightRows<LightRow16> & {
+            return (lighten ? t.lighten16 : t.shadow16)[l];
+        });
+        rows.insert(rows.end(), light.begin(), light.end());
     }
     return rows;
 }
@@ -181,7 +235,10 @@ std::vector<RowCase<uint16_t>> rows16() {
 // Every row of the 4-byte targets (mode 2).
 std::vector<RowCase<uint32_t>> rows32() {
     using P = uint32_t;
-    return {
+    std::vector<RowCase<P>> rows = lightRows<P>("32", "", 2, [](const Kernels &t, bool lighten) -> const LightRows<LightRow32> & {
+        return lighten ? t.lighten32 : t.shadow32;
+    });
+    const std::vector<RowCase<P>> others = {
         {"copy32 index4", 2, kIndex4Copy, false, colourRow<P>([](const Kernels &t) { return t.copy32[kIndex4]; })},
         {"copy32 direct", 2, {0, 4, 0}, false, colourRow<P>([](const Kernels &t) { return t.copy32[kDirect]; })},
         {"blend32 index4", 2, kIndex4Pairs, false, colourRow<P>([](const Kernels &t) { return t.blend32[kIndex4]; })},
@@ -227,6 +284,8 @@ std::vector<RowCase<uint32_t>> rows32() {
         {std::string("gradedBlend32 direct") + kReversedName, 2, {1, 4, 0}, true,
          argRow<P>([](const Kernels &t) { return t.gradedBlend32Reversed[kDirect]; })},
     };
+    rows.insert(rows.end(), others.begin(), others.end());
+    return rows;
 }
 
 // Runs `each(row)` for every row of every depth, with the library initialised
@@ -253,6 +312,7 @@ void forEveryRow(Each16 each16, Each32 each32) {
 // The level or the mode's halving mask, whichever the row takes.
 template <class Pixel>
 uint32_t argOf(const RowCase<Pixel> &row, sprtest::Random &rng) {
+    if (row.takesAmounts) return rng.between(0u, 31u) | rng.between(0u, 31u) << 8 | rng.between(0u, 31u) << 16;
     return row.takesLevel ? rng.between(0u, 39u) : gState.MaskHalf;  // levels above 31 read as 31
 }
 
@@ -383,13 +443,13 @@ TEST_P(SimdKernels, GradedRowsMatchScalarAtEveryLevel) {
 // reference reads: every level with every alpha byte, over random colours
 // and destinations (white among them, where each factor gives its own
 // channel values).
-TEST_P(SimdKernels, GradedBlendsMatchTheAdjustTableForEveryLevelAndAlpha) {
+TEST_P(SimdKernels, GradedAndLightBlendsMatchTheAdjustTableForEveryLevelAndAlpha) {
     const Kernels &k = *GetParam();
     sprtest::SeededRandom rng(7);
     const auto palette = randomBytes(rng, 1024);
     constexpr uint32_t kRepeats = 8, kN = 256 * kRepeats;
     auto check = [&]<class Pixel>(const RowCase<Pixel> &row) {
-        if (!isGraded(row.name) || !isBlend(row.name)) return;
+        if (!(isGraded(row.name) || row.takesAmounts) || !isBlend(row.name)) return;
         RunData data(rng, row.shape, palette, kN);
         for (uint32_t i = 0; i < kN; ++i) data.alpha[size_t{i} * row.shape.alphaBytes] = static_cast<uint8_t>(i);
         for (uint32_t level = 0; level <= 31; ++level) {
@@ -397,12 +457,39 @@ TEST_P(SimdKernels, GradedBlendsMatchTheAdjustTableForEveryLevelAndAlpha) {
             for (uint32_t i = 0; i < kN; ++i)
                 want[i] = i / 256 % 2 == 0 ? static_cast<Pixel>(~Pixel{0}) : static_cast<Pixel>(rng.bits());
             std::vector<Pixel> got = want;
-            row.run(scalarKernels(), want.data(), data.streams, level, kN);
-            row.run(k, got.data(), data.streams, level, kN);
+            const uint32_t arg = row.takesAmounts ? spreadAmounts(level) : level;
+            row.run(scalarKernels(), want.data(), data.streams, arg, kN);
+            row.run(k, got.data(), data.streams, arg, kN);
             for (uint32_t i = 0; i < kN; ++i)
                 if (want[i] != got[i]) {
                     ADD_FAILURE() << row.name << ": level " << level << " alpha " << i % 256 << " pixel " << i
                                   << " want " << want[i] << " got " << got[i];
+                    return;
+                }
+        }
+    };
+    forEveryRow(check, check);
+}
+
+// The lightening and shadow copy rows, which compute Eff in lanes on 16-bit
+// targets, against the tables the reference reads: every amount on every
+// channel over every 16-bit pixel; on 4-byte targets over pixels whose
+// blue, green and red bytes each take every value.
+TEST_P(SimdKernels, LightCopiesMatchScalarForEveryAmountAndPixel) {
+    const Kernels &k = *GetParam();
+    auto check = [&]<class Pixel>(const RowCase<Pixel> &row) {
+        if (!row.takesAmounts || isBlend(row.name)) return;
+        std::vector<Pixel> all(65536);
+        for (uint32_t x = 0; x < 65536; ++x)
+            all[x] = static_cast<Pixel>(sizeof(Pixel) == 2 ? x : x | ((x * 0x9E37u) & 0xFFFFu) << 16);
+        for (uint32_t l = 0; l <= 31; ++l) {
+            std::vector<Pixel> want = all, got = all;
+            row.run(scalarKernels(), want.data(), {}, spreadAmounts(l), 65536);
+            row.run(k, got.data(), {}, spreadAmounts(l), 65536);
+            for (uint32_t x = 0; x < 65536; ++x)
+                if (want[x] != got[x]) {
+                    ADD_FAILURE() << row.name << ": amounts " << std::hex << spreadAmounts(l) << " pixel " << all[x]
+                                  << " want " << want[x] << " got " << got[x];
                     return;
                 }
         }

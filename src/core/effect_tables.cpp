@@ -43,6 +43,17 @@ void buildPlanes(uint32_t *block, Element element) {
     }
 }
 
+// The layout the current configuration describes, when it is one of the two
+// the SIMD rows compute.
+bool configuredLayout(Layout16 &layout) {
+    const LibraryState &st = gState;
+    const bool channels = st.greenShift == 5 && st.blueShift == 0 && st.redLoss == 3 && st.blueLoss == 3;
+    if (channels && st.mode == 0 && st.redShift == 11 && st.greenLoss == 2) layout = k565;
+    else if (channels && st.mode == 1 && st.redShift == 10 && st.greenLoss == 3) layout = k555;
+    else return false;
+    return true;
+}
+
 }  // namespace
 
 void Init_Tabecl(uint32_t *block) {
@@ -70,8 +81,18 @@ const uint32_t *effectTable(EffectKind kind) {
     if (kind == EffectKind::Lighten) Init_Tabecl(table);
     else Init_Tabomb(table);
     slot.heapBlock = st.alloc != nullptr ? nullptr : block;
+    slot.computable = configuredLayout(slot.layout);
     slot.ready.store(table, std::memory_order_release);
     return table;
+}
+
+bool computableLayout(const uint32_t *table, Layout16 &layout) {
+    for (const EffectTable *slot : {&gState.TabEcl, &gState.TabOmb}) {
+        if (table == nullptr || slot->ready.load(std::memory_order_acquire) != table) continue;
+        layout = slot->layout;
+        return slot->computable;
+    }
+    return false;
 }
 
 }  // namespace sprbank

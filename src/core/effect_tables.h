@@ -21,4 +21,9 @@ void Init_Tabomb(uint32_t *block);  // each channel scaled by (32 - L) / 32 on i
 // several threads at once: exactly one of them allocates and builds.
 const uint32_t *effectTable(EffectKind kind);
 
+// Whether `table`, as effectTable gave it, was built for a 16-bit layout
+// whose Eff the SIMD rows compute, and which: the configuration then
+// described 565 in mode 0 or 555 in mode 1. False for any other table.
+bool computableLayout(const uint32_t *table, Layout16 &layout);
+
 }  // namespace sprbank

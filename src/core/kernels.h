@@ -42,6 +42,28 @@ using GradedRow32 = void (*)(uint32_t *dst, const uint8_t *alpha, const uint8_t 
 // tables: rows for the other layout would differ.
 enum Layout16 : uint8_t { k565, k555 };
 
+// Lightening and shadow rows: the destination's red, green and blue moved by
+// three amounts 0..31, packed as red | green << 8 | blue << 16; blend rows
+// move them by Adj(amount, a) for each pixel's alpha a (above 31 read as 31),
+// reading alphas one byte apart (direct) or the first byte of each
+// (alpha, index) pair. 16-bit rows compute Eff through `table`, a lightening
+// or shadow table; the SIMD rows of a layout compute it as the table of that
+// layout holds it and leave `table` unread. 4-byte rows raise or lower blue,
+// green and red by eight times the amounts with byte saturation, keeping the
+// fourth byte, and read no table.
+using LightRow16 = void (*)(uint16_t *dst, const uint8_t *alpha, const uint32_t *table, uint32_t amounts, uint32_t n);
+using LightRow32 = void (*)(uint32_t *dst, const uint8_t *alpha, const uint32_t *table, uint32_t amounts, uint32_t n);
+
+// The rows of lightening or of shadow on one depth: copy runs, which read
+// neither alphas nor colours, and blend runs of each alpha layout in both
+// directions.
+template <class Row>
+struct LightRows {
+    Row copy = nullptr;
+    Row blendPairs = nullptr, blendDirect = nullptr;
+    Row blendPairsReversed = nullptr, blendDirectReversed = nullptr;
+};
+
 // The rows of one operation, one per colour layout; a layout the operation
 // does not serve stays null. Named members, so that a table's initialiser
 // names every row it sets.
@@ -92,6 +114,10 @@ struct Kernels {
     Layout16Rows<LayoutRows<GradedRow16>> gradedBlend16;
     LayoutRows<GradedRow32> gradedCopy32;
     LayoutRows<GradedRow32> gradedBlend32;
+    // Lightening and shadow. The 16-bit rows of each layout serve tables
+    // built for that layout (the scalar rows read any table).
+    Layout16Rows<LightRows<LightRow16>> lighten16, shadow16;
+    LightRows<LightRow32> lighten32, shadow32;
     // Mirrored runs: the copy and blend rows again, reading the run from its
     // last pixel backwards (dst[k] gets the colour, alpha and index of pixel
     // n - 1 - k). The shade rows need no such twins.
@@ -212,6 +238,30 @@ void gradedCopy32(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, co
 template <bool kIndexed, bool kReversed>
 void gradedBlend32(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t level,
                    uint32_t n);
+// Lightening (kLighten) and shadow rows; blend rows read alphas kStride
+// bytes apart.
+template <bool kLighten>
+void lightCopy16(uint16_t *dst, const uint8_t *alpha, const uint32_t *table, uint32_t amounts, uint32_t n);
+template <bool kLighten, uint32_t kStride, bool kReversed>
+void lightBlend16(uint16_t *dst, const uint8_t *alpha, const uint32_t *table, uint32_t amounts, uint32_t n);
+template <bool kLighten>
+void lightCopy32(uint32_t *dst, const uint8_t *alpha, const uint32_t *table, uint32_t amounts, uint32_t n);
+template <bool kLighten, uint32_t kStride, bool kReversed>
+void lightBlend32(uint32_t *dst, const uint8_t *alpha, const uint32_t *table, uint32_t amounts, uint32_t n);
+// The reference rows of lightening or shadow on each depth; the 16-bit ones
+// read whatever table they are given, so one set serves both layouts.
+template <bool kLighten>
+inline constexpr LightRows<LightRow16> kLight16{.copy = lightCopy16<kLighten>,
+                                                .blendPairs = lightBlend16<kLighten, 2, false>,
+                                                .blendDirect = lightBlend16<kLighten, 1, false>,
+                                                .blendPairsReversed = lightBlend16<kLighten, 2, true>,
+                                                .blendDirectReversed = lightBlend16<kLighten, 1, true>};
+template <bool kLighten>
+inline constexpr LightRows<LightRow32> kLight32{.copy = lightCopy32<kLighten>,
+                                                .blendPairs = lightBlend32<kLighten, 2, false>,
+                                                .blendDirect = lightBlend32<kLighten, 1, false>,
+                                                .blendPairsReversed = lightBlend32<kLighten, 2, true>,
+                                                .blendDirectReversed = lightBlend32<kLighten, 1, true>};
 }  // namespace scalar
 
 }  // namespace sprbank

@@ -46,6 +46,8 @@ struct Avx2 {
     static V slli16(V a) { return _mm256_slli_epi16(a, k); }
     template <int k>
     static V srli32(V a) { return _mm256_srli_epi32(a, k); }
+    template <int k>
+    static V slli32(V a) { return _mm256_slli_epi32(a, k); }
     // Unpacks and packs work within each 128-bit half; used in pairs they
     // give the bytes back in order.
     static V unpacklo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }

@@ -36,6 +36,8 @@ struct Neon {
     static V slli16(V a) { return vshlq_n_u16(a, k); }
     template <int k>
     static V srli32(V a) { return of(vshrq_n_u32(words(a), k)); }
+    template <int k>
+    static V slli32(V a) { return of(vshlq_n_u32(words(a), k)); }
     static V unpacklo8(V a, V b) { return of(vzip1q_u8(bytes(a), bytes(b))); }
     static V unpackhi8(V a, V b) { return of(vzip2q_u8(bytes(a), bytes(b))); }
     static V packus16(V a, V b) {

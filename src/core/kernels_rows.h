@@ -17,6 +17,7 @@
 //   min16(a, b)                                     signed 16-bit minimum
 //   mullo16(a, b)                                   low 16 bits of the product
 //   srli16<k>, slli16<k>, srli32<k>                 logical shifts, 0 < k < 16
+//   slli32<k>                                       logical shift, 0 < k < 32
 //   unpacklo8(a, b), unpackhi8(a, b)                bytes of a and b paired into
 //                                                   16-bit lanes (a low); the two
 //                                                   halves cover every byte once
@@ -734,6 +735,139 @@ struct Rows {
         walkRow<true, kIndexed>(kWidths, dst, n, step, shortRow);
     }
 
+    // Lightening and shadow. The alphas of a blend step, one per lane, from
+    // alpha bytes (kStride 1) or from (alpha, index) pairs (kStride 2).
+    template <class O, class Pixel, uint32_t kStride, bool kReversed>
+    SPRBANK_STEP static typename O::V lightAlphasAt(const uint8_t *alpha, uint32_t n, uint32_t k) {
+        if constexpr (kStride == 1) return alphasAt<O, Pixel, kReversed>(alpha, n, k);
+        else return pairAlphasAt<O, Pixel, kReversed>(alpha, n, k);
+    }
+
+    // Eff on the 16-bit lanes of x, computed as the lightening (kLighten) or
+    // shadow table of layout L holds it, with the amounts r, g, b (0..31) in
+    // 16-bit lanes: each channel raised by its amount on its own scale and
+    // stopped at its maximum, or scaled by (32 - amount) / 32 rounded down.
+    // The 6-bit green of 565 is raised by twice the amount, and scaled by
+    // (64 - 2 amount) / 64, which is the same; 555 drops bit 15. The kernel
+    // tests compare this with the built tables for every level and pixel.
+    template <class O, Layout16 L, bool kLighten>
+    SPRBANK_STEP static typename O::V light16(typename O::V x, typename O::V r, typename O::V g, typename O::V b) {
+        using V = typename O::V;
+        constexpr int kRedShift = L == k565 ? 11 : 10;
+        const V c31 = O::set16(31), greenMax = O::set16(L == k565 ? 63 : 31);
+        V red = O::template srli16<kRedShift>(x);
+        if constexpr (L == k555) red = O::and_(red, c31);
+        const V green = O::and_(O::template srli16<5>(x), greenMax);
+        const V blue = O::and_(x, c31);
+        V r2, g2, b2;
+        if constexpr (kLighten) {
+            r2 = O::min16(O::add16(red, r), c31);
+            g2 = O::min16(O::add16(green, L == k565 ? O::add16(g, g) : g), greenMax);
+            b2 = O::min16(O::add16(blue, b), c31);
+        } else {
+            const V c32 = O::set16(32);
+            r2 = O::template srli16<5>(O::mullo16(red, O::sub16(c32, r)));
+            g2 = O::template srli16<5>(O::mullo16(green, O::sub16(c32, g)));
+            b2 = O::template srli16<5>(O::mullo16(blue, O::sub16(c32, b)));
+        }
+        return O::or_(O::or_(O::template slli16<kRedShift>(r2), O::template slli16<5>(g2)), b2);
+    }
+
+    // Blue, green and red of the 4-byte lanes of d raised (kLighten) or
+    // lowered by the bytes of `amounts` with byte saturation; the amounts'
+    // fourth bytes are 0, which keeps d's.
+    template <class O, bool kLighten>
+    SPRBANK_STEP static typename O::V light32(typename O::V d, typename O::V amounts) {
+        using V = typename O::V;
+        auto move = [](V x, V a) SPRBANK_ALWAYS_INLINE {
+            if constexpr (kLighten) return O::min16(O::add16(x, a), O::set16(255));
+            else return O::sub16(x, O::min16(x, a));
+        };
+        return O::packus16(move(O::unpacklo8(d, O::zero()), O::unpacklo8(amounts, O::zero())),
+                           move(O::unpackhi8(d, O::zero()), O::unpackhi8(amounts, O::zero())));
+    }
+
+    // The three amounts of a packed argument.
+    struct Amounts {
+        int red, green, blue;
+        explicit Amounts(uint32_t packed)
+            : red(static_cast<int>(packed & 0xFF)), green(static_cast<int>((packed >> 8) & 0xFF)),
+              blue(static_cast<int>((packed >> 16) & 0xFF)) {}
+    };
+
+    template <Layout16 L, bool kLighten>
+    static void lightCopy16Row(uint16_t *dst, const uint8_t *alpha, const uint32_t *table, uint32_t amounts,
+                               uint32_t n) {
+        const Amounts m(amounts);
+        auto step = [&]<class O>(uint32_t, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            return light16<O, L, kLighten>(d, O::set16(m.red), O::set16(m.green), O::set16(m.blue));
+        };
+        auto shortRow = [&] { scalar::lightCopy16<kLighten>(dst, alpha, table, amounts, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+    template <Layout16 L, bool kLighten, uint32_t kStride, bool kReversed>
+    static void lightBlend16Row(uint16_t *dst, const uint8_t *alpha, const uint32_t *table, uint32_t amounts,
+                                uint32_t n) {
+        const Amounts m(amounts);
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto a = lightAlphasAt<O, uint16_t, kStride, kReversed>(alpha, n, k);
+            return light16<O, L, kLighten>(d, adj16<O>(a, O::set16(33 * m.red)), adj16<O>(a, O::set16(33 * m.green)),
+                                           adj16<O>(a, O::set16(33 * m.blue)));
+        };
+        auto shortRow = [&] { scalar::lightBlend16<kLighten, kStride, kReversed>(dst, alpha, table, amounts, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+    // The amounts packed as ((red << 16) | (green << 8) | blue) << 3.
+    template <bool kLighten>
+    static void lightCopy32Row(uint32_t *dst, const uint8_t *alpha, const uint32_t *table, uint32_t amounts,
+                               uint32_t n) {
+        const Amounts m(amounts);
+        const int packed = ((m.red << 16) | (m.green << 8) | m.blue) << 3;
+        auto step = [&]<class O>(uint32_t, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            return light32<O, kLighten>(d, O::set32(packed));
+        };
+        auto shortRow = [&] { scalar::lightCopy32<kLighten>(dst, alpha, table, amounts, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+    template <bool kLighten, uint32_t kStride, bool kReversed>
+    static void lightBlend32Row(uint32_t *dst, const uint8_t *alpha, const uint32_t *table, uint32_t amounts,
+                                uint32_t n) {
+        const Amounts m(amounts);
+        auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto a = lightAlphasAt<O, uint32_t, kStride, kReversed>(alpha, n, k);
+            const auto red = O::template slli32<19>(adj32<O>(a, O::set32(33 * m.red)));
+            const auto green = O::template slli16<11>(adj32<O>(a, O::set32(33 * m.green)));
+            const auto blue = O::template slli16<3>(adj32<O>(a, O::set32(33 * m.blue)));
+            return light32<O, kLighten>(d, O::or_(red, O::or_(green, blue)));
+        };
+        auto shortRow = [&] { scalar::lightBlend32<kLighten, kStride, kReversed>(dst, alpha, table, amounts, n); };
+        walkRow<true>(kWidths, dst, n, step, shortRow);
+    }
+    template <Layout16 L, bool kLighten>
+    static constexpr LightRows<LightRow16> kLight16{.copy = lightCopy16Row<L, kLighten>,
+                                                    .blendPairs = lightBlend16Row<L, kLighten, 2, false>,
+                                                    .blendDirect = lightBlend16Row<L, kLighten, 1, false>,
+                                                    .blendPairsReversed = lightBlend16Row<L, kLighten, 2, true>,
+                                                    .blendDirectReversed = lightBlend16Row<L, kLighten, 1, true>};
+    template <bool kLighten>
+    static constexpr LightRows<LightRow32> kLight32{.copy = lightCopy32Row<kLighten>,
+                                                    .blendPairs = lightBlend32Row<kLighten, 2, false>,
+                                                    .blendDirect = lightBlend32Row<kLighten, 1, false>,
+                                                    .blendPairsReversed = lightBlend32Row<kLighten, 2, true>,
+                                                    .blendDirectReversed = lightBlend32Row<kLighten, 1, true>};
+    // Compact tables draw lightening and shadow with the reference rows: their
+    // own would add some 50 KB to a module whose size counts.
+    template <Layout16 L, bool kLighten>
+    static constexpr LightRows<LightRow16> light16() {
+        if constexpr (compactRows<Widest>()) return scalar::kLight16<kLighten>;
+        else return kLight16<L, kLighten>;
+    }
+    template <bool kLighten>
+    static constexpr LightRows<LightRow32> light32() {
+        if constexpr (compactRows<Widest>()) return scalar::kLight32<kLighten>;
+        else return kLight32<kLighten>;
+    }
+
     // The copy and blend rows of one direction.
     template <bool kReversed>
     struct Direction {
@@ -797,6 +931,10 @@ struct Rows {
                               .rgb555 = Forwards::template gradedBlend16<k555>},
             .gradedCopy32 = Forwards::gradedCopy32,
             .gradedBlend32 = Forwards::gradedBlend32,
+            .lighten16 = {.rgb565 = light16<k565, true>(), .rgb555 = light16<k555, true>()},
+            .shadow16 = {.rgb565 = light16<k565, false>(), .rgb555 = light16<k555, false>()},
+            .lighten32 = light32<true>(),
+            .shadow32 = light32<false>(),
             .copy16Reversed = Backwards::copy16,
             .blend16Reversed = {.rgb565 = Backwards::template blend16<k565>, .rgb555 = Backwards::template blend16<k555>},
             .copy32Reversed = Backwards::copy32,

@@ -277,6 +277,47 @@ void gradedBlend32(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, c
     }
 }
 
+// Lightening and shadow: Eff through the table on 16-bit targets, saturating
+// byte additions or subtractions on 4-byte ones; Adj as the mode's table
+// gives it (a table row on 16-bit targets).
+namespace {
+struct Amounts {
+    uint32_t red, green, blue;
+    explicit Amounts(uint32_t packed) : red(packed & 0xFF), green((packed >> 8) & 0xFF), blue((packed >> 16) & 0xFF) {}
+};
+template <bool kLighten>
+uint32_t light32(uint32_t d, uint32_t r, uint32_t g, uint32_t b) {
+    return kLighten ? addSat32(d, packAmounts(r, g, b)) : subSat32(d, packAmounts(r, g, b));
+}
+}  // namespace
+
+template <bool kLighten>
+void lightCopy16(uint16_t *dst, const uint8_t *, const uint32_t *table, uint32_t amounts, uint32_t n) {
+    const Amounts m(amounts);
+    for (uint32_t k = 0; k < n; ++k) dst[k] = eff(table, m.red << 8, m.green << 8, m.blue << 8, dst[k]);
+}
+template <bool kLighten, uint32_t kStride, bool kReversed>
+void lightBlend16(uint16_t *dst, const uint8_t *alpha, const uint32_t *table, uint32_t amounts, uint32_t n) {
+    const Amounts m(amounts);
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint32_t a = clampLevel(alpha[kStride * pixelOf<kReversed>(k, n)]);
+        dst[k] = eff(table, adj(m.red, a), adj(m.green, a), adj(m.blue, a), dst[k]);
+    }
+}
+template <bool kLighten>
+void lightCopy32(uint32_t *dst, const uint8_t *, const uint32_t *, uint32_t amounts, uint32_t n) {
+    const Amounts m(amounts);
+    for (uint32_t k = 0; k < n; ++k) dst[k] = light32<kLighten>(dst[k], m.red, m.green, m.blue);
+}
+template <bool kLighten, uint32_t kStride, bool kReversed>
+void lightBlend32(uint32_t *dst, const uint8_t *alpha, const uint32_t *, uint32_t amounts, uint32_t n) {
+    const Amounts m(amounts);
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint32_t a = clampLevel(alpha[kStride * pixelOf<kReversed>(k, n)]);
+        dst[k] = light32<kLighten>(dst[k], adj(m.red, a), adj(m.green, a), adj(m.blue, a));
+    }
+}
+
 // Both directions of every row, for the tables and for the SIMD rows' last
 // few pixels.
 using RowFn16 = std::remove_pointer_t<Row16>;
@@ -346,6 +387,29 @@ template GradedRowFn32 gradedBlend32<false, true>;
 template GradedRowFn32 gradedBlend32<true, false>;
 template GradedRowFn32 gradedBlend32<true, true>;
 
+using LightRowFn16 = std::remove_pointer_t<LightRow16>;
+using LightRowFn32 = std::remove_pointer_t<LightRow32>;
+template LightRowFn16 lightCopy16<true>;
+template LightRowFn16 lightCopy16<false>;
+template LightRowFn32 lightCopy32<true>;
+template LightRowFn32 lightCopy32<false>;
+template LightRowFn16 lightBlend16<true, 1, false>;
+template LightRowFn16 lightBlend16<true, 1, true>;
+template LightRowFn16 lightBlend16<true, 2, false>;
+template LightRowFn16 lightBlend16<true, 2, true>;
+template LightRowFn32 lightBlend32<true, 1, false>;
+template LightRowFn32 lightBlend32<true, 1, true>;
+template LightRowFn32 lightBlend32<true, 2, false>;
+template LightRowFn32 lightBlend32<true, 2, true>;
+template LightRowFn16 lightBlend16<false, 1, false>;
+template LightRowFn16 lightBlend16<false, 1, true>;
+template LightRowFn16 lightBlend16<false, 2, false>;
+template LightRowFn16 lightBlend16<false, 2, true>;
+template LightRowFn32 lightBlend32<false, 1, false>;
+template LightRowFn32 lightBlend32<false, 1, true>;
+template LightRowFn32 lightBlend32<false, 2, false>;
+template LightRowFn32 lightBlend32<false, 2, true>;
+
 }  // namespace scalar
 
 namespace {
@@ -411,6 +475,10 @@ constexpr Kernels kScalarKernels{
     .gradedBlend16 = {.rgb565 = Forwards::gradedBlend16, .rgb555 = Forwards::gradedBlend16},
     .gradedCopy32 = Forwards::gradedCopy32,
     .gradedBlend32 = Forwards::gradedBlend32,
+    .lighten16 = {.rgb565 = scalar::kLight16<true>, .rgb555 = scalar::kLight16<true>},
+    .shadow16 = {.rgb565 = scalar::kLight16<false>, .rgb555 = scalar::kLight16<false>},
+    .lighten32 = scalar::kLight32<true>,
+    .shadow32 = scalar::kLight32<false>,
     .copy16Reversed = Backwards::copy16,
     .blend16Reversed = {.rgb565 = Backwards::blend16, .rgb555 = Backwards::blend16},
     .copy32Reversed = Backwards::copy32,

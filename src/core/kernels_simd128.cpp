@@ -88,6 +88,8 @@ struct Simd128 : LaneLookups<16> {
     static V slli16(V a) { return wasm_i16x8_shl(a, k); }
     template <int k>
     static V srli32(V a) { return wasm_u32x4_shr(a, k); }
+    template <int k>
+    static V slli32(V a) { return wasm_i32x4_shl(a, k); }
     static V unpacklo8(V a, V b) { return wasm_i8x16_shuffle(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23); }
     static V unpackhi8(V a, V b) {
         return wasm_i8x16_shuffle(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);

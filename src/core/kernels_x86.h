@@ -34,6 +34,8 @@ struct Sse2 {
     static V slli16(V a) { return _mm_slli_epi16(a, k); }
     template <int k>
     static V srli32(V a) { return _mm_srli_epi32(a, k); }
+    template <int k>
+    static V slli32(V a) { return _mm_slli_epi32(a, k); }
     static V unpacklo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
     static V unpackhi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
     static V packus16(V a, V b) { return _mm_packus_epi16(a, b); }

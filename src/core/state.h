@@ -23,6 +23,11 @@ inline constexpr uint32_t kEffectTableBytes = 3 * kTableSize * sizeof(uint32_t);
 struct EffectTable {
     std::atomic<const uint32_t *> ready{nullptr};
     void *heapBlock = nullptr;  // the block when it came from the C heap; host blocks are never released
+    // Whether the table was built for the 16-bit layout `layout` (565 in
+    // mode 0, 555 in mode 1), so that its Eff may be computed; set before
+    // `ready`.
+    bool computable = false;
+    Layout16 layout = k565;
 };
 
 // Serialises building the effect tables. A spin lock rather than std::mutex:

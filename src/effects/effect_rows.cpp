@@ -3,6 +3,7 @@
 #include "effects/effect_rows.h"
 
 #include "core/effect_pixel.h"
+#include "core/effect_tables.h"
 #include "core/state.h"
 #include "draw/plain_rows.h"
 #include "effects/mixes.h"
@@ -24,13 +25,17 @@ EffectState effectState(Effect effect, const EffectArguments &args, const uint8_
         for (uint32_t v = 0; v < 32; ++v) st.shadeLevels[v] = levelOfRow<T>(adj(l, v));
         st.halvingLevel = levelOfRow<T>(adj(l, 15));
     } else if (effect == Effect::Lighten || effect == Effect::Shadow) {
-        st.red = levelArgument(args.red);
-        st.green = levelArgument(args.green);
-        st.blue = levelArgument(args.blue);
-        st.redRow = rowOf<T>(st.red);
-        st.greenRow = rowOf<T>(st.green);
-        st.blueRow = rowOf<T>(st.blue);
+        const bool lighten = effect == Effect::Lighten;
+        st.amounts = levelArgument(args.red) | (levelArgument(args.green) << 8) | (levelArgument(args.blue) << 16);
         st.table = table;
+        if constexpr (kOn16<T>) {
+            Layout16 layout;
+            if (computableLayout(table, layout))
+                st.light16 = &(lighten ? st.kernels->lighten16 : st.kernels->shadow16)[layout];
+            else st.light16 = &scalarKernels().lighten16[k565];  // reads the table, whichever it is
+        } else {
+            st.light32 = lighten ? &st.kernels->lighten32 : &st.kernels->shadow32;
+        }
     }
     return st;
 }
@@ -42,8 +47,8 @@ RunRows<T> effectRows(Effect effect, BankFormat format, const EffectState &state
     case Effect::Half: return halfRows(T{}, format, state);
     case Effect::Graded: return gradedRows(T{}, format, state);
     case Effect::Alpha: return alphaRows(T{}, format, state);
-    case Effect::Lighten: return lightRows(T{}, format, state, true);
-    case Effect::Shadow: return lightRows(T{}, format, state, false);
+    case Effect::Lighten:
+    case Effect::Shadow: return lightRows(T{}, format, state);
     }
     return plainRows<T>(format.source, format.lines, state.palette);
 }

@@ -34,11 +34,14 @@ struct EffectState {
     uint32_t level = 0, levelRow = 0, paletteRow = 0;
     uint32_t shadeLevels[32] = {};
     uint32_t halvingLevel = 0;
-    // Lightening and shadow: the amounts 0..31 and as Adj gives them on the
-    // depth; on 16-bit targets the lightening or shadow table.
-    uint32_t red = 0, green = 0, blue = 0;
-    uint32_t redRow = 0, greenRow = 0, blueRow = 0;
+    // Lightening and shadow: the amounts 0..31 packed as the light rows take
+    // them, on 16-bit targets the lightening or shadow table, and the rows
+    // for the depth: the SIMD rows where they compute the table's Eff, else
+    // the scalar rows that read it.
+    uint32_t amounts = 0;
     const uint32_t *table = nullptr;
+    const LightRows<LightRow16> *light16 = nullptr;
+    const LightRows<LightRow32> *light32 = nullptr;
 };
 
 // Points the rows at the state they read.
@@ -60,8 +63,9 @@ RunRows<Target16> gradedRows(Target16, BankFormat format, const EffectState &sta
 RunRows<Target32> gradedRows(Target32, BankFormat format, const EffectState &state);
 RunRows<Target16> alphaRows(Target16, BankFormat format, const EffectState &state);
 RunRows<Target32> alphaRows(Target32, BankFormat format, const EffectState &state);
-RunRows<Target16> lightRows(Target16, BankFormat format, const EffectState &state, bool lighten);
-RunRows<Target32> lightRows(Target32, BankFormat format, const EffectState &state, bool lighten);
+// Lightening and shadow alike: the state holds the rows of the one it is for.
+RunRows<Target16> lightRows(Target16, BankFormat format, const EffectState &state);
+RunRows<Target32> lightRows(Target32, BankFormat format, const EffectState &state);
 
 // The rows of any effect, plain drawing included.
 template <class T>

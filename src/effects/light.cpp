@@ -1,11 +1,8 @@
 // AFF_SPRECL and AFF_SPROMB, and the rows of lightening and shadow: the
 // destination under the sprite lightened or shadowed by three amounts, the
 // sprite's shape used as a mask.
-#include "core/effect_pixel.h"
 #include "core/effect_tables.h"
 #include "effects/effect_call.h"
-#include "effects/mix_rows.h"
-#include "effects/mixes.h"
 #include "effects/served.h"
 
 namespace sprbank {
@@ -14,36 +11,35 @@ namespace {
 // Copy pixels move the channels by the call's amounts, blend pixels by the
 // amounts scaled by their alpha; shade runs are left alone. 16-bit targets
 // read Eff through the lightening or the shadow table, which the call hands
-// over (so lightening and shadow are one mix there); 4-byte targets raise
-// (kLighten) or lower blue, green and red by eight times the amounts with
-// byte saturation, keeping the fourth byte.
-template <class T, bool kLighten>
-struct LightMix {
-    using Pixel = typename T::Pixel;
-    static constexpr bool kReadsColours = false;
+// over; 4-byte targets raise or lower blue, green and red by eight times the
+// amounts with byte saturation, keeping the fourth byte. Every run goes to the
+// light rows the state chose.
+template <class Pixel>
+const auto &lightRowsOf(const EffectState &st) {
+    if constexpr (sizeof(Pixel) == 2) return *st.light16;
+    else return *st.light32;
+}
+template <class Pixel, auto kRow>
+void lightRow(Pixel *d, const uint8_t *alpha, const uint8_t *, const uint8_t *context, uint32_t n) {
+    const EffectState &st = stateOf<EffectState>(context);
+    (lightRowsOf<Pixel>(st).*kRow)(d, alpha, st.table, st.amounts, n);
+}
 
-    template <Source>
-    static Pixel copy(const EffectState &st, Pixel d, const uint8_t *) {
-        return move(st, d, st.redRow, st.greenRow, st.blueRow);
-    }
-    template <Source>
-    static Pixel blend(const EffectState &st, Pixel d, const uint8_t *, uint32_t a) {
-        return move(st, d, adj(st.red, a), adj(st.green, a), adj(st.blue, a));
-    }
-
-private:
-    // r, g, b in rowOf form.
-    static Pixel move(const EffectState &st, Pixel d, uint32_t r, uint32_t g, uint32_t b) {
-        if constexpr (kOn16<T>) return eff(st.table, r, g, b, d);
-        else if constexpr (kLighten) return addSat32(d, packAmounts(r, g, b));
-        else return subSat32(d, packAmounts(r, g, b));
-    }
-};
-
-template <class T, bool kLighten>
+template <class T>
 RunRows<T> lightRowsOf(BankFormat format, const EffectState &st) {
+    using Pixel = typename T::Pixel;
+    using Rows = LightRows<void (*)(Pixel *, const uint8_t *, const uint32_t *, uint32_t, uint32_t)>;
     RunRows<T> rows;
-    setMixRows<T, LightMix<T, kLighten>>(rows, format.source);
+    // The copy rows read no colours: forwards and backwards are one.
+    rows.copy = rows.copyReversed = &lightRow<Pixel, &Rows::copy>;
+    if (layoutOf(format.source) == kDirect) {
+        rows.blend = &lightRow<Pixel, &Rows::blendDirect>;
+        rows.blendReversed = &lightRow<Pixel, &Rows::blendDirectReversed>;
+    } else {
+        rows.blend = &lightRow<Pixel, &Rows::blendPairs>;
+        rows.blendReversed = &lightRow<Pixel, &Rows::blendPairsReversed>;
+    }
+    rows.readsColours = false;
     rows.shade = nullptr;
     readState(rows, st);
     return rows;
@@ -66,12 +62,11 @@ int32_t lightOrShadow(const void *bank, const SprSurface &s, int32_t x, int32_t 
 
 }  // namespace
 
-// 16-bit lightening and shadow differ only by their table.
-RunRows<Target16> lightRows(Target16, BankFormat format, const EffectState &state, bool) {
-    return lightRowsOf<Target16, true>(format, state);
+RunRows<Target16> lightRows(Target16, BankFormat format, const EffectState &state) {
+    return lightRowsOf<Target16>(format, state);
 }
-RunRows<Target32> lightRows(Target32, BankFormat format, const EffectState &state, bool lighten) {
-    return lighten ? lightRowsOf<Target32, true>(format, state) : lightRowsOf<Target32, false>(format, state);
+RunRows<Target32> lightRows(Target32, BankFormat format, const EffectState &state) {
+    return lightRowsOf<Target32>(format, state);
 }
 
 }  // namespace sprbank
