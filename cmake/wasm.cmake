@@ -44,16 +44,28 @@ cmake_language(DEFER CALL sprbank_wasm_test_programs)
 # Binaryen's -Oz at the link takes a tenth off sprbank.wasm and, measured
 # under Node, no speed from the drawing code that -O2 built. The drawing code
 # also leaves out the paths that are second copies of others for speed alone
-# (joined runs, in-place short copies, bit-test decoding: src/core/inline.h);
-# with them the module was 56 KB larger.
+# (src/core/inline.h): joined runs, some 30 KB for no speed measured under
+# Node, and bit-test decoding, some 25 KB for a quarter more speed on lines
+# of skip and copy runs, but for the rows that pay most for each run: stored
+# 16-bit colours on 16-bit targets, which also keep their in-place short
+# copies (5 KB each).
 add_compile_definitions(SPRBANK_COMPACT_CODE)
 set(SPRBANK_WASM_DRAW_OPT "-O2" CACHE STRING "Optimisation of the drawing code in WebAssembly builds")
 set(SPRBANK_WASM_REST_OPT "-Os" CACHE STRING "Optimisation of the rest in WebAssembly builds")
 set(SPRBANK_WASM_LINK_OPT "-Oz" CACHE STRING "Optimisation of the link (binaryen) in WebAssembly builds")
 add_link_options(${SPRBANK_WASM_LINK_OPT})
+# A module with the SIMD128 rows runs only where SIMD128 does, so the rest of
+# the drawing code may use it as well: the writers' short copies become
+# 16-byte moves. The loops stay as written (no vectorizing of the scalar
+# rows and of the walkers' loops), which would add some 10 KB for nothing
+# measured.
+set(draw_options ${SPRBANK_WASM_DRAW_OPT})
+if(NOT SPRBANK_SCALAR)
+  list(APPEND draw_options -msimd128 -fno-vectorize -fno-slp-vectorize)
+endif()
 foreach(src ${SPRBANK_SOURCES})
   if(src MATCHES "/src/(core|draw|effects|zoom|collision)/")
-    set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS ${SPRBANK_WASM_DRAW_OPT})
+    set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS ${draw_options})
   else()
     set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS ${SPRBANK_WASM_REST_OPT})
   endif()

@@ -13,8 +13,10 @@
 #endif
 
 namespace sprbank {
-// Whether the code outside the kernels moves 16 bytes in one instruction.
-#if defined(__SSE2__) || defined(__x86_64__) || defined(__aarch64__) || defined(__ARM_NEON) || defined(_M_X64)
+// Whether the code outside the kernels moves 16 bytes in one instruction
+// (WebAssembly builds compile all their drawing code with SIMD128).
+#if defined(__SSE2__) || defined(__x86_64__) || defined(__aarch64__) || defined(__ARM_NEON) || defined(_M_X64) || \
+    defined(__wasm_simd128__)
 inline constexpr bool kWideMoves = true;
 #else
 inline constexpr bool kWideMoves = false;

@@ -36,7 +36,7 @@
 // palette, index), lookupPairs16<kEntryBytes, kReversed>(palette, pairs),
 // lookup32<kReversed>(palette, index), lookupPairs32<kReversed>(palette,
 // pairs), one colour per lane, lane 0 from the last index when kReversed; a
-// trait that has them is derived from by no other) or, for 16-byte and
+// trait derived from one that has them declares its own) or, for 16-byte and
 // 8-byte vectors, from these, with which the lookups below fill the lanes one
 // by one:
 //   first16(x)                                      16-bit lane 0 = x

@@ -9,7 +9,62 @@
 namespace sprbank {
 namespace {
 
-struct Simd128 {
+// Exactly kBytes bytes from p in the low bytes of a vector.
+template <size_t kBytes>
+SPRBANK_STEP v128_t loadLow(const uint8_t *p) {
+    if constexpr (kBytes == 16) return wasm_v128_load(p);
+    else if constexpr (kBytes == 8) return wasm_v128_load64_zero(p);
+    else if constexpr (kBytes == 4) return wasm_v128_load32_zero(p);
+    else {
+        static_assert(kBytes == 2);
+        return wasm_v128_load16_lane(p, wasm_i32x4_splat(0), 0);
+    }
+}
+
+// Palette lookups of vectors of kVectorBytes: the index bytes (kStride apart
+// from p + kFirst) read as one vector, each index taken from its lane and
+// its entry loaded straight into the colour's lane, with no scalar shifts
+// between them. Lane 0 takes the last index when kReversed.
+template <uint32_t kVectorBytes>
+struct LaneLookups {
+    // Colour lane k from the entry of index byte kByte of `index`.
+    template <uint32_t kLaneBytes, uint32_t kEntryBytes, int k, int kByte>
+    SPRBANK_STEP static v128_t entryInto(v128_t v, const uint8_t *palette, v128_t index) {
+        const uint8_t *entry = palette + kEntryBytes * wasm_u8x16_extract_lane(index, kByte);
+        if constexpr (kLaneBytes == 2) return wasm_v128_load16_lane(entry, v, k);
+        else return wasm_v128_load32_lane(entry, v, k);
+    }
+    template <uint32_t kLaneBytes, uint32_t kEntryBytes, int kStride, int kFirst, bool kReversed>
+    SPRBANK_STEP static v128_t lanes(const uint8_t *palette, const uint8_t *p) {
+        constexpr int kLanes = kVectorBytes / kLaneBytes;
+        const v128_t index = loadLow<size_t{kLanes} * kStride>(p);
+        v128_t v = wasm_i32x4_splat(0);
+        [&]<int... k>(std::integer_sequence<int, k...>) SPRBANK_ALWAYS_INLINE {
+            ((v = entryInto<kLaneBytes, kEntryBytes, k, kStride * (kReversed ? kLanes - 1 - k : k) + kFirst>(v, palette,
+                                                                                                             index)),
+             ...);
+        }(std::make_integer_sequence<int, kLanes>{});
+        return v;
+    }
+    template <uint32_t kEntryBytes, bool kReversed>
+    SPRBANK_STEP static v128_t lookup16(const uint8_t *palette, const uint8_t *index) {
+        return lanes<2, kEntryBytes, 1, 0, kReversed>(palette, index);
+    }
+    template <uint32_t kEntryBytes, bool kReversed>
+    SPRBANK_STEP static v128_t lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
+        return lanes<2, kEntryBytes, 2, 1, kReversed>(palette, pairs);
+    }
+    template <bool kReversed>
+    SPRBANK_STEP static v128_t lookup32(const uint8_t *palette, const uint8_t *index) {
+        return lanes<4, 4, 1, 0, kReversed>(palette, index);
+    }
+    template <bool kReversed>
+    SPRBANK_STEP static v128_t lookupPairs32(const uint8_t *palette, const uint8_t *pairs) {
+        return lanes<4, 4, 2, 1, kReversed>(palette, pairs);
+    }
+};
+
+struct Simd128 : LaneLookups<16> {
     using V = v128_t;
     static constexpr uint32_t kBytes = 16;
     // The module is downloaded: one copy of each step per row, which V8's
@@ -62,8 +117,12 @@ struct Simd128 {
 
 // 8 bytes in the low half: 4 pixels of 16 bits, 2 of 32. The upper half holds
 // whatever the arithmetic leaves there and is never stored.
-struct Simd128Half : Simd128 {
+struct Simd128Half : Simd128, LaneLookups<8> {
     static constexpr uint32_t kBytes = 8;
+    using LaneLookups<8>::lookup16;
+    using LaneLookups<8>::lookupPairs16;
+    using LaneLookups<8>::lookup32;
+    using LaneLookups<8>::lookupPairs32;
     static V load(const void *p) { return wasm_v128_load64_zero(p); }
     static void store(void *p, V v) { wasm_v128_store64_lane(p, v, 0); }
     static V widen8to16(const uint8_t *p) { return wasm_u16x8_extend_low_u8x16(wasm_v128_load32_zero(p)); }

@@ -79,6 +79,11 @@ public:
           shadeRow_(rows.shade), context_(rows.context), shadeLevels_(rows.shadeLevels),
           halvingArgument_(rows.halvingArgument), copiesStored_(rows.copiesStored), readsColours_(rows.readsColours) {}
 
+    // Rows of stored 16-bit colours put left to right on 16-bit targets are
+    // moves (in place, when short), whose cost is per run: compact builds
+    // decode fast there alone.
+    static constexpr bool kFastDecoding = kOn16<T> && F::kSource == Source::Colour16 && !kMirrored;
+
     bool readsColours() const { return readsColours_; }
 
     // n pixels of each kind from d on, left to right; the data in run order
@@ -118,12 +123,11 @@ public:
 private:
     // Runs of stored 16-bit colours put left to right are bytes to copy on
     // little-endian hosts (4-byte runs are longer in bytes and gain nothing);
-    // compact builds leave it to the copy row, and so do builds whose base
-    // instruction set has no 16-byte moves (the 32-bit Windows DLL outside
-    // its kernels), where the row's vector moves beat word moves.
+    // builds whose base instruction set has no 16-byte moves (the 32-bit
+    // Windows DLL outside its kernels) leave it to the copy row, whose vector
+    // moves beat word moves there.
     static constexpr bool kCopiesInPlace = kOn16<T> && F::kSource == Source::Colour16 && !kMirrored &&
-                                           std::endian::native == std::endian::little && !kCompactCode &&
-                                           kWideMoves;
+                                           std::endian::native == std::endian::little && kWideMoves;
 
     using Row = typename RunRows<T>::Row;
     Row copyRow_, blendRow_;

@@ -5,6 +5,7 @@
 // left.
 #pragma once
 
+#include "core/inline.h"
 #include "core/load.h"
 #include "bank/line_cursor.h"
 
@@ -91,9 +92,8 @@ inline bool clipSprite(const uint8_t *record, const SprSurface &s, int32_t x, in
 // the line is left unread. The writer's put(dst, run, n) writes the first n
 // pixels of a run from dst on in its own direction and returns where the
 // next run starts.
-template <class F, bool kLeft, bool kRight, class W>
-inline void drawRow(const W &writer, LineCursor<F> &cursor, typename W::Pixel *dst, uint32_t hidden,
-                    uint32_t visible) {
+template <class F, bool kLeft, bool kRight, class W, class Cursor>
+inline void drawRow(const W &writer, Cursor &cursor, typename W::Pixel *dst, uint32_t hidden, uint32_t visible) {
     RunView<F> run;
     uint32_t budget = visible;
     // Writes the run (or what the budget allows); false ends the row.
@@ -126,6 +126,15 @@ inline void drawRow(const W &writer, LineCursor<F> &cursor, typename W::Pixel *d
         if (!put(run)) return;
 }
 
+// Whether the cursor decodes the writer's lines fast: always, but in compact
+// builds only where the writer asks for it.
+template <class W>
+constexpr bool decodesFast() {
+    if constexpr (!kCompactCode) return true;
+    else if constexpr (requires { W::kFastDecoding; }) return W::kFastDecoding;
+    else return false;
+}
+
 // The visible rows, source lines in order, the destination moving by
 // rowStep (up the surface when the rows are mirrored).
 template <class F, bool kLeft, bool kRight, class W>
@@ -135,7 +144,7 @@ inline void drawRows(const W writer, const ClipBox &box, typename W::Pixel *dst,
     for (uint32_t i = 0; i < box.rows.visible; ++i) {
         // A row cut on the right leaves its line unread: find the line through the table.
         if constexpr (kRight) line = box.dataBase + load32(box.record, 8 + 4 * (static_cast<size_t>(first) + i));
-        LineCursor<F> cursor(line);
+        LineCursor<F, true, decodesFast<W>()> cursor(line);
         drawRow<F, kLeft, kRight>(writer, cursor, dst, box.columns.hidden, box.columns.visible);
         // Writers that hold runs back until the row is known draw them now.
         if constexpr (requires { writer.endRow(); }) writer.endRow();
