@@ -25,6 +25,23 @@ SPRBANK_STEP __m128i insertColours32(const uint8_t *palette, const Index &index)
     return v;
 }
 
+// The SSE widths of the AVX2 table: SSE2's, with the blend of the AVX2 width
+// below (SSSE3's byte-pair multiply is part of AVX2): two multiplies for what
+// takes SSE2 four.
+SPRBANK_STEP __m128i pairedBlend32(__m128i d, __m128i p, __m128i a) {
+    const __m128i w = _mm_or_si128(_mm_slli_epi32(a, 8), _mm_sub_epi32(_mm_set1_epi32(32), a));
+    const __m128i w2 = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+    const __m128i lo = _mm_maddubs_epi16(_mm_unpacklo_epi8(d, p), _mm_unpacklo_epi32(w2, w2));
+    const __m128i hi = _mm_maddubs_epi16(_mm_unpackhi_epi8(d, p), _mm_unpackhi_epi32(w2, w2));
+    return _mm_packus_epi16(_mm_srli_epi16(lo, 5), _mm_srli_epi16(hi, 5));
+}
+struct Sse2Paired : Sse2 {
+    SPRBANK_STEP static V blend32(V d, V p, V a) { return pairedBlend32(d, p, a); }
+};
+struct Sse2HalfPaired : Sse2Half {
+    SPRBANK_STEP static V blend32(V d, V p, V a) { return pairedBlend32(d, p, a); }
+};
+
 struct Avx2 {
     using V = __m256i;
     static constexpr uint32_t kBytes = 32;
@@ -103,6 +120,6 @@ struct Avx2 {
 }  // namespace
 
 // Declared extern in core/kernels.h, so this constant has external linkage.
-constexpr Kernels kAvx2Kernels = Rows<Widths<Avx2, Sse2, Sse2Half>>::table("avx2");
+constexpr Kernels kAvx2Kernels = Rows<Widths<Avx2, Sse2Paired, Sse2HalfPaired>>::table("avx2");
 
 }  // namespace sprbank
