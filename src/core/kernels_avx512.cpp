@@ -16,6 +16,8 @@ namespace sprbank {
 namespace {
 
 struct Avx512 : Avx2 {
+    template <uint32_t kEntryBytes>
+    static constexpr bool kCheapLookups16 = kEntryBytes == 2;
     // The colours of 16 indices (0..255, one per 16-bit lane) into the 256
     // 2-byte entries of a palette: a permute of two 64-byte registers picks
     // from 64 entries by the index's low six bits, and its bits 6 and 7 pick
