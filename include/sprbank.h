@@ -123,7 +123,7 @@ SPRBANK_API int32_t SPRBANK_CALL SprDll_Init(const char *processor, const SprDis
  * a 16-bit mode allocates and builds its table again. */
 SPRBANK_API void SPRBANK_CALL SprDll_Free(void) SPRBANK_NOEXCEPT;
 
-/* The run kernels that draw: "avx2", "sse2", "neon", "simd128" or "scalar",
+/* The run kernels that draw: "avx512", "avx2", "sse2", "neon", "simd128" or "scalar",
  * the rows SprDll_Init chooses for this processor (the same before the first
  * call as after it). A static string. */
 SPRBANK_API const char *SPRBANK_CALL SprDll_Kernels(void) SPRBANK_NOEXCEPT;

@@ -718,6 +718,8 @@ TEST(Kernels, TablesAreTurnedOffByName) {
         {nullptr, {}},
         {"", {}},
         {"avx2", {"avx2"}},
+        {"avx512", {"avx512"}},
+        {"avx512,avx2", {"avx512", "avx2"}},
         {"sse2", {"sse2"}},
         {"avx2,sse2", {"avx2", "sse2"}},
         {"sse2,avx2", {"avx2", "sse2"}},
@@ -729,7 +731,7 @@ TEST(Kernels, TablesAreTurnedOffByName) {
         {"AVX2", {}},
         {"neon", {"neon"}},
         {"simd128", {"simd128"}},
-        {"neon,simd128,avx2,sse2", {"neon", "simd128", "avx2", "sse2"}},
+        {"neon,simd128,avx512,avx2,sse2", {"neon", "simd128", "avx512", "avx2", "sse2"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(&pickKernels(c.disabled), bestNotIn(c.off)) << (c.disabled ? c.disabled : "(null)");
@@ -749,7 +751,7 @@ TEST(Kernels, InitialisationPicksTheBestTableLeftOn) {
 }
 
 // The table CI expects on its machine for each target (SPRBANK_EXPECT_KERNELS:
-// avx2, sse2, neon, simd128 or scalar) is the one that draws, and one of the
+// avx512, avx2, sse2, neon, simd128 or scalar) is the one that draws, and one of the
 // tables the tests above compared with the reference: a build or a processor
 // check that fell back to the scalar rows fails here.
 TEST(Kernels, TheExpectedTableDraws) {

@@ -27,8 +27,8 @@ def mode() -> Optional[str]:
     """The mode of the last init(), or None."""
 
 def kernels() -> str:
-    """The run kernels that draw (SprDll_Kernels): "avx2", "sse2", "neon",
-    "simd128" or "scalar"."""
+    """The run kernels that draw (SprDll_Kernels): "avx512", "avx2", "sse2",
+    "neon", "simd128" or "scalar"."""
 
 def to_rgba(frame: Frame, mode: str) -> npt.NDArray[np.uint8]:
     """A frame of `mode` pixels as uint8 (H, W, 4) RGBA: channels widened to

@@ -41,6 +41,12 @@ KernelList supportedKernels() {
     // static initialisers too.
     __builtin_cpu_init();
 #endif
+#if defined(SPRBANK_HAVE_AVX512)
+    // The processor's answer covers the system too: these features count as
+    // there only where the system saves the mask and 64-byte registers.
+    add(kAvx512Kernels, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vl"));
+#endif
 #if defined(SPRBANK_HAVE_AVX2)
     add(kAvx2Kernels, __builtin_cpu_supports("avx2"));
 #endif

@@ -142,7 +142,7 @@ inline const Kernels &scalarKernels() { return kScalarKernels; }
 // that file (SPRBANK_HAVE_<ISA>). Their files hold nothing else with external
 // linkage: no code built for an instruction set runs before supportedKernels
 // has found that the processor has it.
-extern const Kernels kSse2Kernels, kAvx2Kernels, kNeonKernels, kSimd128Kernels;
+extern const Kernels kSse2Kernels, kAvx2Kernels, kAvx512Kernels, kNeonKernels, kSimd128Kernels;
 
 // The tables this build has and this processor runs, best first, the scalar
 // reference last.
@@ -156,7 +156,7 @@ struct KernelList {
 KernelList supportedKernels();
 
 // The first supported table whose name is not in `disabled`, a
-// comma-separated list of names such as "avx2,sse2" (null for none). The
+// comma-separated list of names such as "avx512,avx2" (null for none). The
 // scalar reference is never disabled.
 const Kernels &pickKernels(const char *disabled);
 

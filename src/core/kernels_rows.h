@@ -405,6 +405,16 @@ template <class W>
 struct Rows {
     static constexpr W kWidths{};
     using Widest = typename WidestOf<W>::Type;
+    // Whether rows of 16-bit lookups in entries of kEntryBytes spare steps
+    // (stepRowSparing): not where the widest trait looks such colours up in
+    // about the time of a load (kCheapLookups16, by permutes over the
+    // palette), so that overlapping steps cost less than the branches.
+    template <uint32_t kEntryBytes>
+    static constexpr bool sparesLookups16() {
+        if constexpr (requires { Widest::template kCheapLookups16<kEntryBytes>; })
+            return !Widest::template kCheapLookups16<kEntryBytes>;
+        else return true;
+    }
 
     // Where a step over destination pixel k on reads its run data, in pixels.
     template <class O, class Pixel, bool kReversed>
@@ -503,7 +513,7 @@ struct Rows {
             if constexpr (kEntryBytes == 2) scalar::copy16Index2<kReversed>(dst, alpha, colour, palette, n);
             else scalar::copy16Index4<kReversed>(dst, alpha, colour, palette, n);
         };
-        walkRow<false, true>(kWidths, dst, n, step, shortRow);
+        walkRow<false, sparesLookups16<kEntryBytes>()>(kWidths, dst, n, step, shortRow);
     }
 
     template <bool kReversed>
@@ -538,7 +548,7 @@ struct Rows {
             if constexpr (kEntryBytes == 2) scalar::blend16Index2<kReversed>(dst, alpha, colour, palette, n);
             else scalar::blend16Index4<kReversed>(dst, alpha, colour, palette, n);
         };
-        walkRow<true, true>(kWidths, dst, n, step, shortRow);
+        walkRow<true, sparesLookups16<kEntryBytes>()>(kWidths, dst, n, step, shortRow);
     }
 
     template <Layout16 L>

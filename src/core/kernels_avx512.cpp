@@ -1,0 +1,65 @@
+// The AVX-512 table: the AVX2 table's 32-byte rows, with the lookups of
+// 2-byte palettes done by word permutes over the whole palette instead of one
+// load and insert per pixel. Compiled with -mavx2 -mavx512f -mavx512bw
+// -mavx512vl and reached only through the table, once the processor (and the
+// system, which must save the mask and 64-byte registers) has been checked.
+// GCC 12 takes the undefined upper lanes its own headers use in the casts
+// between 32-byte and 64-byte registers for uninitialised values.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include "core/kernels.h"
+#include "core/kernels_avx2.h"
+
+namespace sprbank {
+namespace {
+
+struct Avx512 : Avx2 {
+    template <uint32_t kEntryBytes>
+    static constexpr bool kCheapLookups16 = kEntryBytes == 2;
+    // The colours of 16 indices (0..255, one per 16-bit lane) into the 256
+    // 2-byte entries of a palette: a permute of two 64-byte registers picks
+    // from 64 entries by the index's low six bits, and its bits 6 and 7 pick
+    // among the four permutes.
+    SPRBANK_STEP static V permuteColours16(const uint8_t *palette, V index) {
+        const __m512i i = _mm512_castsi256_si512(index);
+        auto quarter = [&](int q) SPRBANK_ALWAYS_INLINE {
+            const __m512i low = _mm512_loadu_si512(palette + 128 * q), high = _mm512_loadu_si512(palette + 128 * q + 64);
+            return _mm512_castsi512_si256(_mm512_permutex2var_epi16(low, i, high));
+        };
+        const __mmask16 bit6 = _mm256_test_epi16_mask(index, _mm256_set1_epi16(64));
+        const __mmask16 bit7 = _mm256_test_epi16_mask(index, _mm256_set1_epi16(128));
+        const V first = _mm256_mask_mov_epi16(quarter(0), bit6, quarter(1));
+        const V second = _mm256_mask_mov_epi16(quarter(2), bit6, quarter(3));
+        return _mm256_mask_mov_epi16(first, bit7, second);
+    }
+    template <bool kReversed>
+    SPRBANK_STEP static V inOrder16(V v) {
+        return kReversed ? reverse16(v) : v;
+    }
+    template <uint32_t kEntryBytes, bool kReversed>
+    SPRBANK_STEP static V lookup16(const uint8_t *palette, const uint8_t *index) {
+        // 4-byte entries would take twice the permutes over twice the bytes,
+        // which the loads and inserts beat.
+        if constexpr (kEntryBytes == 2)
+            return inOrder16<kReversed>(permuteColours16(palette, _mm256_cvtepu8_epi16(Sse2::load(index))));
+        else
+            return Avx2::lookup16<kEntryBytes, kReversed>(palette, index);
+    }
+    template <uint32_t kEntryBytes, bool kReversed>
+    SPRBANK_STEP static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
+        // (alpha, index) pairs: the index is each 16-bit lane's high byte.
+        if constexpr (kEntryBytes == 2)
+            return inOrder16<kReversed>(permuteColours16(palette, _mm256_srli_epi16(load(pairs), 8)));
+        else
+            return Avx2::lookupPairs16<kEntryBytes, kReversed>(palette, pairs);
+    }
+};
+
+}  // namespace
+
+// Declared extern in core/kernels.h, so this constant has external linkage.
+constexpr Kernels kAvx512Kernels = Rows<Widths<Avx512, Sse2Paired, Sse2HalfPaired>>::table("avx512");
+
+}  // namespace sprbank
