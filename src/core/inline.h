@@ -13,6 +13,13 @@
 #endif
 
 namespace sprbank {
+// Whether the code outside the kernels moves 16 bytes in one instruction.
+#if defined(__SSE2__) || defined(__x86_64__) || defined(__aarch64__) || defined(__ARM_NEON) || defined(_M_X64)
+inline constexpr bool kWideMoves = true;
+#else
+inline constexpr bool kWideMoves = false;
+#endif
+
 #if defined(SPRBANK_COMPACT_CODE)
 inline constexpr bool kCompactCode = true;
 #else

@@ -117,9 +117,12 @@ public:
 private:
     // Runs of stored 16-bit colours put left to right are bytes to copy on
     // little-endian hosts (4-byte runs are longer in bytes and gain nothing);
-    // compact builds leave it to the copy row.
+    // compact builds leave it to the copy row, and so do builds whose base
+    // instruction set has no 16-byte moves (the 32-bit Windows DLL outside
+    // its kernels), where the row's vector moves beat word moves.
     static constexpr bool kCopiesInPlace = kOn16<T> && F::kSource == Source::Colour16 && !kMirrored &&
-                                           std::endian::native == std::endian::little && !kCompactCode;
+                                           std::endian::native == std::endian::little && !kCompactCode &&
+                                           kWideMoves;
 
     using Row = typename RunRows<T>::Row;
     Row copyRow_, blendRow_;
