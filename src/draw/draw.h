@@ -10,6 +10,7 @@
 
 #include <sprbank.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -18,11 +19,24 @@ namespace sprbank {
 // The banks plain drawing serves on target depth T: the three encodings, in
 // colours the depth draws; the format as the key names it.
 template <class T>
-constexpr std::optional<BankFormat> plainFormat(uint32_t flags) {
-    const FormatKey key = FormatKey::ofFlags(flags);
+constexpr std::optional<BankFormat> plainFormatOf(FormatKey key) {
     const std::optional<Source> source = key.source();
     if (!key.namesEncoding() || !source || !(kOn16<T> ? drawsOn16(*source) : drawsOn32(*source))) return std::nullopt;
     return BankFormat{key.lines(), *source};
+}
+
+// plainFormatOf for every value of the key's flag bits, indexed as
+// kFormatKeys is, so that a drawing call finds its format in one read.
+template <class T>
+inline constexpr auto kPlainFormats = [] {
+    std::array<std::optional<BankFormat>, kFormatKeys.size()> t{};
+    for (uint32_t i = 0; i < t.size(); ++i) t[i] = plainFormatOf<T>(FormatKey::ofFlags(i << 1));
+    return t;
+}();
+
+template <class T>
+constexpr std::optional<BankFormat> plainFormat(uint32_t flags) {
+    return kPlainFormats<T>[(flags & kKeyFlags) >> 1];
 }
 
 // Places the sprite of `record` by its hot spot at (x, y), mirrored by the

@@ -67,8 +67,7 @@ const uint8_t *contextOf(const State &state) {
 }
 
 // The rows over the runs of one line format F, putting runs left to right
-// or, kMirrored, right to left. The walkers take writers by value: their
-// fields then stay in registers across the row calls.
+// or, kMirrored, right to left.
 template <class T, class F, bool kMirrored = false>
 class RunWriter {
 public:

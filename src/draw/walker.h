@@ -138,7 +138,7 @@ constexpr bool decodesFast() {
 // The visible rows, source lines in order, the destination moving by
 // rowStep (up the surface when the rows are mirrored).
 template <class F, bool kLeft, bool kRight, class W>
-inline void drawRows(const W writer, const ClipBox &box, typename W::Pixel *dst, ptrdiff_t rowStep) {
+inline void drawRows(const W &writer, const ClipBox &box, typename W::Pixel *dst, ptrdiff_t rowStep) {
     const uint32_t first = box.rows.hidden;
     const uint8_t *line = box.dataBase + load32(box.record, 8 + 4 * static_cast<size_t>(first));
     for (uint32_t i = 0; i < box.rows.visible; ++i) {
@@ -155,10 +155,10 @@ inline void drawRows(const W writer, const ClipBox &box, typename W::Pixel *dst,
 
 // Clips the sprite and walks its visible rows on one of the four paths. The
 // writer must put runs right to left exactly when `mirror` has SPR_MIRROR_X.
-// Writers are small and taken by value, so that the compiler may keep them
-// in registers across the calls they make.
+// The writer is taken by reference: built by the caller field by field, it
+// is read field by field too, never copied again as a block.
 template <class F, class W>
-inline void drawSprite(const W writer, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
+inline void drawSprite(const W &writer, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
                        uint32_t mirror) {
     ClipBox box;
     if (!clipSprite(record, s, x, y, mirror, box)) return;

@@ -1,6 +1,7 @@
 // AFF_SPRZOOM, and the sampling walkers of every drawing at a size: one per
 // line format and depth, the family's rows handed in.
 #include "bank/bank_view.h"
+#include "core/inline.h"
 #include "draw/colour_source.h"
 #include "draw/plain_rows.h"
 #include "draw/walker_table.h"
@@ -15,8 +16,10 @@ namespace {
 // What each run kind writes for the sampled pixels: the sampled pixels'
 // bytes are gathered into stack buffers of up to kChunk samples, in reverse
 // order when mirrored, then drawn as one run by the call's rows from the
-// leftmost pixel of the span.
-template <class T, class F>
+// leftmost pixel of the span. Spans put right to left (kMirrored) are a
+// writer of their own, so that no span asks for its direction; compact builds
+// keep one writer for both directions, told at run time.
+template <class T, class F, bool kMirrored = false>
 class SampleWriter {
 public:
     using Pixel = typename T::Pixel;
@@ -80,14 +83,15 @@ private:
     void forChunks(Pixel *d, uint32_t n, Draw draw) const {
         for (uint32_t done = 0; done < n; done += kChunk) {
             const uint32_t m = n - done < kChunk ? n - done : kChunk;
-            draw(leftmost(next(d, done), m), m, Gather{m, mirrored_});
+            draw(leftmost(next(d, done), m), m, Gather{m, mirrored()});
         }
     }
 
     // Where a span of n target pixels that starts at d ends, one past it, in
     // the writing direction; and the leftmost of its pixels.
-    Pixel *next(Pixel *d, uint32_t n) const { return mirrored_ ? d - n : d + n; }
-    Pixel *leftmost(Pixel *d, uint32_t n) const { return mirrored_ ? d - (n - 1) : d; }
+    Pixel *next(Pixel *d, uint32_t n) const { return mirrored() ? d - n : d + n; }
+    Pixel *leftmost(Pixel *d, uint32_t n) const { return mirrored() ? d - (n - 1) : d; }
+    bool mirrored() const { return kCompactCode ? mirrored_ : kMirrored; }
 
     RunWriter<T, F> writer_;  // the forward rows: mirrored samples are gathered in reverse
     bool mirrored_;
@@ -100,8 +104,11 @@ using SizedWalk = void (*)(const RunRows<T> &rows, const uint8_t *record, const 
 template <class T, class F>
 void walkAtSize(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
                 int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror) {
-    drawZoomed<F>(SampleWriter<T, F>(rows, (mirror & SPR_MIRROR_X) != 0), record, s, x, y, zoomWidth, zoomHeight,
-                  mirror);
+    const bool mirrored = (mirror & SPR_MIRROR_X) != 0;
+    if constexpr (!kCompactCode)
+        if (mirrored)
+            return drawZoomed<F>(SampleWriter<T, F, true>(rows, true), record, s, x, y, zoomWidth, zoomHeight, mirror);
+    drawZoomed<F>(SampleWriter<T, F>(rows, mirrored), record, s, x, y, zoomWidth, zoomHeight, mirror);
 }
 
 template <class T>
