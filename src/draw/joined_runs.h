@@ -58,10 +58,8 @@ public:
             start_ = d;
             colour_ = run.source;
         }
-        // Copy runs read their alphas from kOpaque, so that filling the buffer
-        // takes no branch on the kinds, which alternate unpredictably.
         const bool copy = run.kind == RunKind::Copy;
-        runs_[count_++] = {copy ? kOpaque + (16 - n) : run.alpha, n, copy ? kJoining.opaque : kBlendLimit, copy};
+        runs_[count_++] = {copy ? run.source : run.alpha, n, copy};
         end_ = d + n;
         length_ += n;
     }
@@ -89,36 +87,40 @@ private:
         end_ = nullptr;
     }
 
-    static_assert(kLongestCopy <= 16 && kLongestBlend <= 16, "one 16-byte move a run");
-
     struct Joined {
-        const uint8_t *data;  // the alphas: a blend run's own, or kOpaque's
+        const uint8_t *data;  // blend runs: the alphas
         uint32_t length;
-        uint8_t limit;  // the largest alpha the row is given for this run
         bool copy;
     };
     // Room in front of the first pixel for the bytes a move writes before its run.
     static constexpr uint32_t kSlack = 16;
-    // Blend alphas read as 31 above 31 on the way, for rows that take 32 as opaque.
-    static constexpr uint8_t kBlendLimit = kJoining.clamp ? 31 : 255;
-    // The copy runs' alphas; a copy run of n pixels reads the last n of them.
-    static constexpr uint8_t kOpaque[16] = {kJoining.opaque, kJoining.opaque, kJoining.opaque, kJoining.opaque,
-                                            kJoining.opaque, kJoining.opaque, kJoining.opaque, kJoining.opaque,
-                                            kJoining.opaque, kJoining.opaque, kJoining.opaque, kJoining.opaque,
-                                            kJoining.opaque, kJoining.opaque, kJoining.opaque, kJoining.opaque};
 
-    // One 16-byte move of each run's alphas, ending where the run does, the
-    // last run first.
+    // Alphas read as 31 above 31 on the way, for rows that take 32 as opaque.
+    static void clamp(uint8_t (&v)[16]) {
+        if constexpr (kJoining.clamp)
+            for (auto &b : v) b = b > 31 ? 31 : b;
+    }
+
+    // 16-byte moves of the alphas, or of the copy runs' opaque alpha, each
+    // ending where the run does, the last first.
     void fill() {
         uint8_t *const buffer = buffer_ + kSlack;
         uint32_t at = length_;
         for (uint32_t i = count_; i-- > 0;) {
             const Joined &r = runs_[i];
-            uint8_t v[16];
-            std::memcpy(v, r.data + r.length - 16, 16);
-            for (auto &b : v) b = b > r.limit ? r.limit : b;
-            std::memcpy(buffer + at - 16, v, 16);
             at -= r.length;
+            uint8_t *const d = buffer + at;
+            for (auto k = static_cast<ptrdiff_t>(r.length);; k -= 16) {
+                uint8_t v[16];
+                if (r.copy) {
+                    std::memset(v, kJoining.opaque, 16);
+                } else {
+                    std::memcpy(v, r.data + (k - 16), 16);
+                    clamp(v);
+                }
+                std::memcpy(d + (k - 16), v, 16);
+                if (k <= 16) break;
+            }
         }
     }
 
