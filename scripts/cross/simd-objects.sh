@@ -41,8 +41,8 @@ for o in "${objects[@]}"; do
     if [ "$arch" = i686 ]; then
         unaligned=$(awk '
             /^[0-9a-f]+ <.*>:$/ { if (vec && !realign) print name; name = $2; vec = 0; realign = 0; next }
-            /and +\$0xff+[ef]0,%esp/ { realign = 1 }
-            /%[xy]mm[0-9]/ && /\(%e(sp|bp)[,)]/ { vec = 1 }
+            /and +\$0xff+[cef]0,%esp/ { realign = 1 }
+            /%[xyz]mm[0-9]/ && /\(%e(sp|bp)[,)]/ { vec = 1 }
             END { if (vec && !realign) print name }' <<<"$code")
         [ -z "$unaligned" ] || fail "$file: vector stack slots without realigning the stack in $(echo $unaligned)"
     fi

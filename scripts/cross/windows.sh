@@ -62,7 +62,7 @@ fi
 # The SIMD kernels: safe on a processor without them and on Windows stacks.
 bash scripts/cross/simd-objects.sh "$arch" "$dir"
 
-expect_kernels "$(native_kernels windows)"
+expect_kernels "$(native_kernels)"
 ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 
 # The installed tree, used by the C consumer through find_package.

@@ -31,15 +31,12 @@ native_build() {
 
 # The SIMD table the library must pick on this machine's processor, which
 # the test suites check through SPRBANK_EXPECT_KERNELS: AVX-512 where the x86
-# processor has the parts the table uses (x86-64 builds outside Windows carry
-# it), else AVX2 where it has that (Wine runs the Windows builds on the same
-# processor), else SSE2; NEON on ARM64. `native_kernels windows` names the
-# Windows builds' choice.
+# processor has the parts the table uses, else AVX2 where it has that (Wine
+# runs the Windows builds on the same processor), else SSE2; NEON on ARM64.
 native_kernels() {
     case $(uname -m) in
         x86_64 | i?86)
-            if [ "${1:-}" != windows ] && [ "$(uname -m)" = x86_64 ] &&
-                grep -qw avx512f /proc/cpuinfo && grep -qw avx512bw /proc/cpuinfo && grep -qw avx512vl /proc/cpuinfo; then
+            if grep -qw avx512f /proc/cpuinfo && grep -qw avx512bw /proc/cpuinfo && grep -qw avx512vl /proc/cpuinfo; then
                 echo avx512
             elif grep -qw avx2 /proc/cpuinfo; then echo avx2; else echo sse2; fi ;;
         aarch64 | arm64) echo neon ;;
