@@ -102,7 +102,7 @@ void drawFound(const BankView &bank, BankFormat format, const DrawOptions &o, co
     const bool sized = geometryOf(sprite, o).sized;
     // Scaling a palette costs about as much as drawing its 256 entries: worth
     // it where a drawing at a size covers several times as many pixels.
-    alignas(64) uint16_t scaled[256];
+    alignas(16) uint16_t scaled[256];
     if (sized && o.effect == Effect::Graded && uint64_t{o.width} * o.height >= kScaledPaletteArea)
         scalePalette(T{}, format, state, scaled);
     const RunRows<T> rows = effectRows<T>(o.effect, format, state);
