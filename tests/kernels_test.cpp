@@ -4,6 +4,7 @@
 // whole drawings of random banks with each table, and which table the library
 // picks and names.
 #include "core/effect_tables.h"
+#include "core/inline.h"
 #include "core/kernels.h"
 #include "core/state.h"
 #include "effects/effect_rows.h"
@@ -451,6 +452,7 @@ TEST_P(SimdKernels, GradedRowsMatchScalarAtEveryLevel) {
 // palette, in both modes, over random destinations and alphas, with each
 // table.
 TEST_P(AllKernels, ScaledPalettesGiveTheGradedPixels) {
+    if (kCompactCode) GTEST_SKIP() << "compact builds draw without scaled palettes";
     const Kernels &k = *GetParam();
     sprtest::SeededRandom rng(8);
     std::vector<uint8_t> indices(256), pairs(512);

@@ -116,8 +116,7 @@ struct Kernels {
     LayoutRows<GradedRow32> gradedBlend32;
     // The two graded 16-bit rows over a palette already scaled by L, 2-byte
     // entries holding Att(31 - L, P), indices as the index2 rows read them:
-    // P + Att(L, D) and P + Att(Adj(L, a), D). Null where a build leaves them
-    // out.
+    // P + Att(L, D) and P + Att(Adj(L, a), D).
     Layout16Rows<GradedRow16> scaledCopy16, scaledBlend16;
     // Lightening and shadow. The 16-bit rows of each layout serve tables
     // built for that layout (the scalar rows read any table).

@@ -729,15 +729,16 @@ struct Rows {
         };
         walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
     }
-    // The scaled rows, which compact tables leave out.
+    // The scaled rows; compact tables, whose drawing never scales a palette,
+    // hold the reference's.
     template <Layout16 L>
     static constexpr GradedRow16 scaledCopy16() {
-        if constexpr (compactRows<Widest>()) return nullptr;
+        if constexpr (compactRows<Widest>()) return scalar::gradedCopy16<2, false, true>;
         else return gradedCopy16Row<L, 2, false, true>;
     }
     template <Layout16 L>
     static constexpr GradedRow16 scaledBlend16() {
-        if constexpr (compactRows<Widest>()) return nullptr;
+        if constexpr (compactRows<Widest>()) return scalar::gradedBlend16<2, false, true>;
         else return gradedBlend16Row<L, 2, false, true>;
     }
 

@@ -67,8 +67,8 @@ RunRows<Target16> gradedRows(Target16, BankFormat format, const EffectState &sta
 // Graded transparency on 16-bit targets from a palette: stores Att(31 - L, P)
 // of each of the 256 entries in `scaled` once and points `state` at it, so
 // that each pixel then costs one attenuation. For drawings whose pixels
-// outnumber the entries; nothing for other effects, depths and banks, or
-// where the kernels have no rows for it.
+// outnumber the entries; nothing for other effects, depths and banks, nor in
+// compact builds.
 void scalePalette(Target16, BankFormat format, EffectState &state, uint16_t (&scaled)[256]);
 inline void scalePalette(Target32, BankFormat, EffectState &, uint16_t (&)[256]) {}
 RunRows<Target32> gradedRows(Target32, BankFormat format, const EffectState &state);

@@ -122,7 +122,7 @@ constexpr auto kEveryIndex = [] {
 void scalePalette(Target16, BankFormat format, EffectState &st, uint16_t (&scaled)[256]) {
     if constexpr (!kCompactCode) {
         const ColourLayout layout = layoutOf(format.source);
-        if (layout == kDirect || !st.kernels->scaledCopy16[st.layout] || !st.kernels->scaledBlend16[st.layout]) return;
+        if (layout == kDirect) return;
         // Att(31 - L, P) + Att(L, 0), and Att(L, 0) is 0: the graded copy row
         // over black scales every entry.
         std::fill(std::begin(scaled), std::end(scaled), uint16_t{0});
