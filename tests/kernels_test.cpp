@@ -4,8 +4,10 @@
 // whole drawings of random banks with each table, and which table the library
 // picks and names.
 #include "core/effect_tables.h"
+#include "core/inline.h"
 #include "core/kernels.h"
 #include "core/state.h"
+#include "effects/effect_rows.h"
 #include "support/draw_compare.h"
 #include "support/library.h"
 #include "support/page_fence.h"
@@ -196,6 +198,10 @@ std::vector<RowCase<uint16_t>> rows16() {
              argRow<P>([](const Kernels &t) { return t.halfCopy16[kDirect]; })},
             {"halfBlend16 direct" + m, mode, {1, 2, 0}, false,
              argRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kDirect]; })},
+            {"gradedCopy16 scaled" + m, mode, kIndex2Copy, true,
+             argRow<P>([l](const Kernels &t) { return t.scaledCopy16[l]; })},
+            {"gradedBlend16 scaled" + m, mode, kIndex2Pairs, true,
+             argRow<P>([l](const Kernels &t) { return t.scaledBlend16[l]; })},
         };
         rows.insert(rows.end(), add.begin(), add.end());
         // The rows reading their runs backwards, named as their forward twins,
@@ -317,6 +323,7 @@ uint32_t argOf(const RowCase<Pixel> &row, sprtest::Random &rng) {
 }
 
 class SimdKernels : public testing::TestWithParam<const Kernels *> {};
+class AllKernels : public testing::TestWithParam<const Kernels *> {};
 
 // ---- attenuation ------------------------------------------------------------------
 
@@ -437,6 +444,60 @@ TEST_P(SimdKernels, GradedRowsMatchScalarAtEveryLevel) {
             }
     };
     forEveryRow(check, check);
+}
+
+// A palette scaled once by the level, then drawn by the scaled rows, gives
+// the graded rows' pixels over the palette itself: every level (and a few
+// above 31) with every 16-bit colour as an entry of a 2-byte and of a 4-byte
+// palette, in both modes, over random destinations and alphas, with each
+// table.
+TEST_P(AllKernels, ScaledPalettesGiveTheGradedPixels) {
+    if (kCompactCode) GTEST_SKIP() << "compact builds draw without scaled palettes";
+    const Kernels &k = *GetParam();
+    sprtest::SeededRandom rng(8);
+    std::vector<uint8_t> indices(256), pairs(512);
+    for (uint32_t i = 0; i < 256; ++i) {
+        indices[i] = static_cast<uint8_t>(i);
+        pairs[2 * i + 1] = static_cast<uint8_t>(i);
+    }
+    for (int mode : {0, 1}) {
+        ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
+        const KernelsInUse tested(k);
+        for (Source source : {Source::Palette2, Source::Palette4}) {
+            const uint32_t entryBytes = source == Source::Palette2 ? 2 : 4;
+            const ColourLayout layout = source == Source::Palette2 ? kIndex2 : kIndex4;
+            std::vector<uint8_t> palette(256 * entryBytes);
+            for (uint32_t level = 0; level <= 34; ++level) {
+                const EffectArguments args{level, 0, 0, 0};
+                for (uint32_t first = 0; first < 65536; first += 256) {
+                    for (uint32_t i = 0; i < 256; ++i) {
+                        palette[entryBytes * i] = static_cast<uint8_t>(first + i);
+                        palette[entryBytes * i + 1] = static_cast<uint8_t>((first + i) >> 8);
+                        pairs[2 * i] = randomAlpha(rng);
+                    }
+                    EffectState st = effectState<Target16>(Effect::Graded, args, palette.data(), nullptr);
+                    uint16_t scaled[256];
+                    scalePalette(Target16{}, BankFormat{LineEncoding::Simple, source}, st, scaled);
+                    ASSERT_NE(st.scaledPalette, nullptr);
+                    std::vector<uint16_t> want(256), got(256);
+                    for (auto &p : want) p = static_cast<uint16_t>(rng.bits());
+                    got = want;
+                    std::vector<uint16_t> wantBlend = want, gotBlend = want;
+                    const uint32_t l = st.level;
+                    scalarKernels().gradedCopy16[st.layout][layout](want.data(), nullptr, indices.data(),
+                                                                     palette.data(), l, 256);
+                    k.scaledCopy16[st.layout](got.data(), nullptr, indices.data(), st.scaledPalette, l, 256);
+                    scalarKernels().gradedBlend16[st.layout][layout](wantBlend.data(), pairs.data(), pairs.data() + 1,
+                                                                      palette.data(), l, 256);
+                    k.scaledBlend16[st.layout](gotBlend.data(), pairs.data(), pairs.data() + 1, st.scaledPalette, l,
+                                               256);
+                    ASSERT_EQ(want, got) << "copy, mode " << mode << " level " << level << " colours from " << first;
+                    ASSERT_EQ(wantBlend, gotBlend)
+                        << "blend, mode " << mode << " level " << level << " colours from " << first;
+                }
+            }
+        }
+    }
 }
 
 // The blend rows' Adj(L, a), computed in lanes, against the table the
@@ -561,7 +622,6 @@ void expectSameFenced(const Kernels &k, const RowCase<Pixel> &row, Fences &f, sp
         }
 }
 
-class AllKernels : public testing::TestWithParam<const Kernels *> {};
 
 // Every row of every table, every length from 0 to 100 and a few long ones,
 // from every source and destination offset within the widest vector and

@@ -114,6 +114,10 @@ struct Kernels {
     Layout16Rows<LayoutRows<GradedRow16>> gradedBlend16;
     LayoutRows<GradedRow32> gradedCopy32;
     LayoutRows<GradedRow32> gradedBlend32;
+    // The two graded 16-bit rows over a palette already scaled by L, 2-byte
+    // entries holding Att(31 - L, P), indices as the index2 rows read them:
+    // P + Att(L, D) and P + Att(Adj(L, a), D).
+    Layout16Rows<GradedRow16> scaledCopy16, scaledBlend16;
     // Lightening and shadow. The 16-bit rows of each layout serve tables
     // built for that layout (the scalar rows read any table).
     Layout16Rows<LightRows<LightRow16>> lighten16, shadow16;
@@ -225,11 +229,12 @@ template <bool kReversed = false>
 void halfBlend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
 // The graded rows of stored colours (kEntryBytes 0) or of indices into
 // entries of kEntryBytes; on 4-byte rows of stored colours or of indices
-// (kIndexed).
-template <uint32_t kEntryBytes, bool kReversed>
+// (kIndexed). kScaled: the entries already hold Att(31 - L, P), taken as they
+// stand.
+template <uint32_t kEntryBytes, bool kReversed, bool kScaled = false>
 void gradedCopy16(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t level,
                   uint32_t n);
-template <uint32_t kEntryBytes, bool kReversed>
+template <uint32_t kEntryBytes, bool kReversed, bool kScaled = false>
 void gradedBlend16(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t level,
                    uint32_t n);
 template <bool kIndexed, bool kReversed>

@@ -696,28 +696,50 @@ struct Rows {
 
     // Graded opacity at level L, min(level, 31): Att(31 - L, P) + Att(L, D)
     // for copies, Att(31 - L, P) + Att(Adj(L, a), D) for blends; the colours
-    // of stored 16-bit colours (kEntryBytes 0) or of palette indices.
-    template <Layout16 L, uint32_t kEntryBytes, bool kReversed>
+    // of stored 16-bit colours (kEntryBytes 0) or of palette indices. kScaled:
+    // the palette already holds Att(31 - L, P), added as it stands.
+    template <class O, Layout16 L, bool kScaled>
+    static SPRBANK_STEP typename O::V gradedMix16(typename O::V p, int l, typename O::V d, typename O::V fd) {
+        if constexpr (kScaled) return O::add16(p, att16<O, L>(d, fd));
+        else return attMix16<O, L>(p, O::set16(l), d, fd);
+    }
+    template <Layout16 L, uint32_t kEntryBytes, bool kReversed, bool kScaled = false>
     static void gradedCopy16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                                 uint32_t level, uint32_t n) {
         const int l = static_cast<int>(level > 31 ? 31 : level);
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto p = copyColoursAt<O, uint16_t, kEntryBytes, kReversed>(colour, palette, n, k);
-            return attMix16<O, L>(p, O::set16(l), d, O::set16(31 - l));
+            return gradedMix16<O, L, kScaled>(p, l, d, O::set16(31 - l));
         };
-        auto shortRow = [&] { scalar::gradedCopy16<kEntryBytes, kReversed>(dst, alpha, colour, palette, level, n); };
+        auto shortRow = [&] {
+            scalar::gradedCopy16<kEntryBytes, kReversed, kScaled>(dst, alpha, colour, palette, level, n);
+        };
         walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
     }
-    template <Layout16 L, uint32_t kEntryBytes, bool kReversed>
+    template <Layout16 L, uint32_t kEntryBytes, bool kReversed, bool kScaled = false>
     static void gradedBlend16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                                  uint32_t level, uint32_t n) {
         const int l = static_cast<int>(level > 31 ? 31 : level);
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto [a, p] = blendDataAt<O, uint16_t, kEntryBytes, kReversed>(alpha, colour, palette, n, k);
-            return attMix16<O, L>(p, O::set16(l), d, O::sub16(O::set16(31), adj16<O>(a, O::set16(33 * l))));
+            return gradedMix16<O, L, kScaled>(p, l, d, O::sub16(O::set16(31), adj16<O>(a, O::set16(33 * l))));
         };
-        auto shortRow = [&] { scalar::gradedBlend16<kEntryBytes, kReversed>(dst, alpha, colour, palette, level, n); };
+        auto shortRow = [&] {
+            scalar::gradedBlend16<kEntryBytes, kReversed, kScaled>(dst, alpha, colour, palette, level, n);
+        };
         walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
+    }
+    // The scaled rows; compact tables, whose drawing never scales a palette,
+    // hold the reference's.
+    template <Layout16 L>
+    static constexpr GradedRow16 scaledCopy16() {
+        if constexpr (compactRows<Widest>()) return scalar::gradedCopy16<2, false, true>;
+        else return gradedCopy16Row<L, 2, false, true>;
+    }
+    template <Layout16 L>
+    static constexpr GradedRow16 scaledBlend16() {
+        if constexpr (compactRows<Widest>()) return scalar::gradedBlend16<2, false, true>;
+        else return gradedBlend16Row<L, 2, false, true>;
     }
 
     // blend32 with min(level, 31) for copies and Adj(L, a) for blends;
@@ -941,6 +963,8 @@ struct Rows {
                               .rgb555 = Forwards::template gradedBlend16<k555>},
             .gradedCopy32 = Forwards::gradedCopy32,
             .gradedBlend32 = Forwards::gradedBlend32,
+            .scaledCopy16 = {.rgb565 = scaledCopy16<k565>(), .rgb555 = scaledCopy16<k555>()},
+            .scaledBlend16 = {.rgb565 = scaledBlend16<k565>(), .rgb555 = scaledBlend16<k555>()},
             .lighten16 = {.rgb565 = light16<k565, true>(), .rgb555 = light16<k555, true>()},
             .shadow16 = {.rgb565 = light16<k565, false>(), .rgb555 = light16<k555, false>()},
             .lighten32 = light32<true>(),

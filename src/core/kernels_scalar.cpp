@@ -241,20 +241,26 @@ BlendPixel blendPixelAt(const uint8_t *alpha, const uint8_t *colour, const uint8
 
 // Graded opacity at level L: the sprite's colour scaled by L, the
 // destination's by L or Adj(L, a) as the mode's tables give them.
-template <uint32_t kEntryBytes, bool kReversed>
+// Att(31 - L, P) + Att(rowD, D), or P + Att(rowD, D) where P is already scaled.
+template <bool kScaled>
+uint16_t gradedMix16(uint32_t l, uint32_t p, uint32_t rowD, uint32_t d) {
+    if constexpr (kScaled) return static_cast<uint16_t>(p + att(rowD, d));
+    else return attMix16((l ^ 31) << 8, p, rowD, d);
+}
+template <uint32_t kEntryBytes, bool kReversed, bool kScaled>
 void gradedCopy16(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t level,
                   uint32_t n) {
     const uint32_t l = clampLevel(level);
     for (uint32_t k = 0; k < n; ++k)
-        dst[k] = attMix16((l ^ 31) << 8, colour16At<kEntryBytes, kReversed>(colour, palette, k, n), l << 8, dst[k]);
+        dst[k] = gradedMix16<kScaled>(l, colour16At<kEntryBytes, kReversed>(colour, palette, k, n), l << 8, dst[k]);
 }
-template <uint32_t kEntryBytes, bool kReversed>
+template <uint32_t kEntryBytes, bool kReversed, bool kScaled>
 void gradedBlend16(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t level,
                    uint32_t n) {
     const uint32_t l = clampLevel(level);
     for (uint32_t k = 0; k < n; ++k) {
         const BlendPixel b = blendPixelAt<2, kEntryBytes>(alpha, colour, palette, pixelOf<kReversed>(k, n));
-        dst[k] = attMix16((l ^ 31) << 8, b.colour, adj(l, b.alpha), dst[k]);
+        dst[k] = gradedMix16<kScaled>(l, b.colour, adj(l, b.alpha), dst[k]);
     }
 }
 template <bool kIndexed, bool kReversed>
@@ -378,6 +384,8 @@ template GradedRowFn16 gradedBlend16<2, false>;
 template GradedRowFn16 gradedBlend16<2, true>;
 template GradedRowFn16 gradedBlend16<4, false>;
 template GradedRowFn16 gradedBlend16<4, true>;
+template GradedRowFn16 gradedCopy16<2, false, true>;
+template GradedRowFn16 gradedBlend16<2, false, true>;
 template GradedRowFn32 gradedCopy32<false, false>;
 template GradedRowFn32 gradedCopy32<false, true>;
 template GradedRowFn32 gradedCopy32<true, false>;
@@ -475,6 +483,8 @@ constexpr Kernels kScalarKernels{
     .gradedBlend16 = {.rgb565 = Forwards::gradedBlend16, .rgb555 = Forwards::gradedBlend16},
     .gradedCopy32 = Forwards::gradedCopy32,
     .gradedBlend32 = Forwards::gradedBlend32,
+    .scaledCopy16 = {.rgb565 = scalar::gradedCopy16<2, false, true>, .rgb555 = scalar::gradedCopy16<2, false, true>},
+    .scaledBlend16 = {.rgb565 = scalar::gradedBlend16<2, false, true>, .rgb555 = scalar::gradedBlend16<2, false, true>},
     .lighten16 = {.rgb565 = scalar::kLight16<true>, .rgb555 = scalar::kLight16<true>},
     .shadow16 = {.rgb565 = scalar::kLight16<false>, .rgb555 = scalar::kLight16<false>},
     .lighten32 = scalar::kLight32<true>,

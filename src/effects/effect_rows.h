@@ -34,6 +34,10 @@ struct EffectState {
     uint32_t level = 0, levelRow = 0, paletteRow = 0;
     uint32_t shadeLevels[32] = {};
     uint32_t halvingLevel = 0;
+    // Graded transparency on 16-bit targets from a palette, when set: the
+    // palette's colours already scaled by L, 256 entries of 2 bytes, which
+    // the copy and blend rows of the forward direction read instead.
+    const uint8_t *scaledPalette = nullptr;
     // Lightening and shadow: the amounts 0..31 packed as the light rows take
     // them, on 16-bit targets the lightening or shadow table, and the rows
     // for the depth: the SIMD rows where they compute the table's Eff, else
@@ -60,6 +64,13 @@ EffectState effectState(Effect effect, const EffectArguments &args, const uint8_
 RunRows<Target16> halfRows(Target16, BankFormat format, const EffectState &state);
 RunRows<Target32> halfRows(Target32, BankFormat format, const EffectState &state);
 RunRows<Target16> gradedRows(Target16, BankFormat format, const EffectState &state);
+// Graded transparency on 16-bit targets from a palette: stores Att(31 - L, P)
+// of each of the 256 entries in `scaled` once and points `state` at it, so
+// that each pixel then costs one attenuation. For drawings whose pixels
+// outnumber the entries; nothing for other effects, depths and banks, nor in
+// compact builds.
+void scalePalette(Target16, BankFormat format, EffectState &state, uint16_t (&scaled)[256]);
+inline void scalePalette(Target32, BankFormat, EffectState &, uint16_t (&)[256]) {}
 RunRows<Target32> gradedRows(Target32, BankFormat format, const EffectState &state);
 RunRows<Target16> alphaRows(Target16, BankFormat format, const EffectState &state);
 RunRows<Target32> alphaRows(Target32, BankFormat format, const EffectState &state);

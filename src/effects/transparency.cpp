@@ -6,6 +6,10 @@
 #include "effects/effect_call.h"
 #include "effects/served.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+
 namespace sprbank {
 namespace {
 
@@ -25,6 +29,13 @@ template <class Pixel, auto kRow, ColourLayout kLayout, auto... kArgs>
 void tableRow(Pixel *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
     const EffectState &st = stateOf<EffectState>(context);
     forLayout(st.kernels->*kRow, st.layout)[kLayout](d, alpha, colour, st.palette, st.*kArgs..., n);
+}
+
+// A scaled row: as tableRow, over the scaled palette.
+template <auto kRow>
+void scaledRow(uint16_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
+    const EffectState &st = stateOf<EffectState>(context);
+    (st.kernels->*kRow)[st.layout](d, alpha, colour, st.scaledPalette, st.level, n);
 }
 
 // The copy and blend rows of both directions for the colour layout of
@@ -84,15 +95,41 @@ RunRows<T> gradedRowsOf(BankFormat format, const EffectState &st) {
             rows.blendReversed = &tableRow<uint32_t, &Kernels::gradedBlend32Reversed, kLayout, &EffectState::level>;
         }
     });
-    if constexpr (kOn16<T>) rows.shade = st.kernels->shade16[st.layout];
-    else rows.shade = st.kernels->shade32;
+    if constexpr (kOn16<T>) {
+        if (st.scaledPalette) {
+            rows.copy = &scaledRow<&Kernels::scaledCopy16>;
+            rows.blend = &scaledRow<&Kernels::scaledBlend16>;
+        }
+        rows.shade = st.kernels->shade16[st.layout];
+    } else {
+        rows.shade = st.kernels->shade32;
+    }
     rows.shadeLevels = st.shadeLevels;
     rows.halvingArgument = st.halvingLevel;
     readState(rows, st);
     return rows;
 }
 
+// Entry k of the identity: index k.
+constexpr auto kEveryIndex = [] {
+    std::array<uint8_t, 256> indices{};
+    for (size_t k = 0; k < indices.size(); ++k) indices[k] = static_cast<uint8_t>(k);
+    return indices;
+}();
+
 }  // namespace
+
+void scalePalette(Target16, BankFormat format, EffectState &st, uint16_t (&scaled)[256]) {
+    if constexpr (!kCompactCode) {
+        const ColourLayout layout = layoutOf(format.source);
+        if (layout == kDirect) return;
+        // Att(31 - L, P) + Att(L, 0), and Att(L, 0) is 0: the graded copy row
+        // over black scales every entry.
+        std::fill(std::begin(scaled), std::end(scaled), uint16_t{0});
+        st.kernels->gradedCopy16[st.layout][layout](scaled, nullptr, kEveryIndex.data(), st.palette, st.level, 256);
+        st.scaledPalette = reinterpret_cast<const uint8_t *>(scaled);
+    }
+}
 
 RunRows<Target16> halfRows(Target16, BankFormat format, const EffectState &state) {
     return halfRowsOf<Target16>(format, state);

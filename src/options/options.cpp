@@ -93,12 +93,20 @@ bool tableFor(Effect effect, const uint32_t *&table) {
     return table != nullptr;
 }
 
+constexpr uint64_t kScaledPaletteArea = 4 * 256;
+
 template <class T>
 void drawFound(const BankView &bank, BankFormat format, const DrawOptions &o, const uint32_t *table,
                const FoundSprite &sprite, const SprSurface &s) {
-    const EffectState state = effectState<T>(o.effect, o.args, bank.palette(), table);
+    EffectState state = effectState<T>(o.effect, o.args, bank.palette(), table);
+    const bool sized = geometryOf(sprite, o).sized;
+    // Scaling a palette costs about as much as drawing its 256 entries: worth
+    // it where a drawing at a size covers several times as many pixels.
+    alignas(16) uint16_t scaled[256];
+    if (sized && o.effect == Effect::Graded && uint64_t{o.width} * o.height >= kScaledPaletteArea)
+        scalePalette(T{}, format, state, scaled);
     const RunRows<T> rows = effectRows<T>(o.effect, format, state);
-    if (geometryOf(sprite, o).sized)
+    if (sized)
         drawAtSize(rows, format, sprite.record, s, sprite.x, sprite.y, static_cast<int32_t>(o.width),
                    static_cast<int32_t>(o.height), o.mirror);
     else
