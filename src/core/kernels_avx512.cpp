@@ -3,6 +3,7 @@
 // load and insert per pixel. Compiled with -mavx2 -mavx512f -mavx512bw
 // -mavx512vl and reached only through the table, once the processor (and the
 // system, which must save the mask and 64-byte registers) has been checked.
+
 // GCC 12 takes the undefined upper lanes its own headers use in the casts
 // between 32-byte and 64-byte registers for uninitialised values.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -16,6 +17,8 @@ namespace sprbank {
 namespace {
 
 struct Avx512 : Avx2 {
+    // The entries looked up by permutes: 4-byte ones would take twice the
+    // permutes over twice the bytes, which the loads and inserts beat.
     template <uint32_t kEntryBytes>
     static constexpr bool kCheapLookups16 = kEntryBytes == 2;
     // The colours of 16 indices (0..255, one per 16-bit lane) into the 256
@@ -40,9 +43,7 @@ struct Avx512 : Avx2 {
     }
     template <uint32_t kEntryBytes, bool kReversed>
     SPRBANK_STEP static V lookup16(const uint8_t *palette, const uint8_t *index) {
-        // 4-byte entries would take twice the permutes over twice the bytes,
-        // which the loads and inserts beat.
-        if constexpr (kEntryBytes == 2)
+        if constexpr (kCheapLookups16<kEntryBytes>)
             return inOrder16<kReversed>(permuteColours16(palette, _mm256_cvtepu8_epi16(Sse2::load(index))));
         else
             return Avx2::lookup16<kEntryBytes, kReversed>(palette, index);
@@ -50,7 +51,7 @@ struct Avx512 : Avx2 {
     template <uint32_t kEntryBytes, bool kReversed>
     SPRBANK_STEP static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
         // (alpha, index) pairs: the index is each 16-bit lane's high byte.
-        if constexpr (kEntryBytes == 2)
+        if constexpr (kCheapLookups16<kEntryBytes>)
             return inOrder16<kReversed>(permuteColours16(palette, _mm256_srli_epi16(load(pairs), 8)));
         else
             return Avx2::lookupPairs16<kEntryBytes, kReversed>(palette, pairs);
