@@ -110,11 +110,12 @@ private:
     // Control bytes are read by bit tests: no memory is read, so the next
     // byte's place waits only on this one's load and shift, and the kind of
     // the run is a branch the processor predicts rather than a table load
-    // the next decoding waits on. Cursors without kFastDecoding read every
-    // line through the decoding table's row of the context (a row address
+    // the next decoding waits on. Cursors without kFastDecoding, and lines of
+    // four run kinds in compact builds (whose codes take many more tests),
+    // read through the decoding table's row of the context (a row address
     // rather than a context number, one step less per run), one copy of the
     // decoding.
-    static constexpr bool kBitTests = kFastDecoding;
+    static constexpr bool kBitTests = kFastDecoding && (!F::kFourKinds || !kCompactCode);
     using Context = std::conditional_t<kBitTests, uint32_t, const ContextBytes *>;
     static constexpr Context contextOf(uint32_t context) {
         if constexpr (kBitTests) return context;
