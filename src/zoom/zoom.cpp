@@ -8,6 +8,7 @@
 #include "zoom/zoom.h"
 #include "zoom/zoom_walker.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace sprbank {
@@ -16,7 +17,8 @@ namespace {
 // What each run kind writes for the sampled pixels: the sampled pixels'
 // bytes are gathered into stack buffers of up to kChunk samples, in reverse
 // order when mirrored, then drawn as one run by the call's rows from the
-// leftmost pixel of the span. Spans put right to left (kMirrored) are a
+// leftmost pixel of the span, on every target row that shows the line (see
+// onRows): the line is decoded and sampled once for all of them. Spans put right to left (kMirrored) are a
 // writer of their own, so that no span asks for its direction; compact builds
 // keep one writer for both directions, told at run time.
 template <class T, class F, bool kMirrored = false>
@@ -26,10 +28,19 @@ public:
 
     SampleWriter(const RunRows<T> &rows, bool mirrored) : writer_(rows), mirrored_(mirrored) {}
 
+    // The writer drawing each span on `count` target rows, rowStep pixels
+    // apart, the first the one the span's pointer is in.
+    SampleWriter onRows(uint32_t count, ptrdiff_t rowStep) const {
+        SampleWriter w = *this;
+        w.rows_ = count;
+        w.rowStep_ = rowStep;
+        return w;
+    }
+
     // n samples of a copy run at 16.16 positions at, at + step, ...
     Pixel *copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
         if (!writer_.readsColours()) {
-            writer_.copy(leftmost(d, n), run.source, n);
+            eachRow(leftmost(d, n), [&](Pixel *first) { writer_.copy(first, run.source, n); });
             return next(d, n);
         }
         uint8_t colours[kChunk * F::kCopyStride];
@@ -37,7 +48,7 @@ public:
             for (uint32_t k = 0; k < m; ++k, at += step)
                 std::memcpy(gather.at(colours, k, F::kCopyStride), run.source + (at >> 16) * F::kCopyStride,
                             F::kCopyStride);
-            writer_.copy(first, colours, m);
+            eachRow(first, [&](Pixel *p) { writer_.copy(p, colours, m); });
         });
         return next(d, n);
     }
@@ -52,13 +63,14 @@ public:
                 std::memcpy(gather.at(alphas, k, kAlpha), run.alpha + i * kAlpha, kAlpha);
                 if (gatherColours) std::memcpy(gather.at(colours, k, kSource), run.source + i * kSource, kSource);
             }
-            writer_.blend(first, alphas, kPairs ? alphas + 1 : gatherColours ? colours : run.source, m);
+            const uint8_t *source = kPairs ? alphas + 1 : gatherColours ? colours : run.source;
+            eachRow(first, [&](Pixel *p) { writer_.blend(p, alphas, source, m); });
         });
         return next(d, n);
     }
 
     Pixel *shadeSpan(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        writer_.shade(leftmost(d, n), run.level, n);
+        eachRow(leftmost(d, n), [&](Pixel *first) { writer_.shade(first, run.level, n); });
         return next(d, n);
     }
     Pixel *skipSpan(Pixel *d, uint32_t n) const { return next(d, n); }
@@ -87,6 +99,12 @@ private:
         }
     }
 
+    // draw(p) for the span's leftmost pixel p on each of the rows.
+    template <class Draw>
+    void eachRow(Pixel *first, Draw draw) const {
+        for (uint32_t r = 0; r < rows_; ++r, first += rowStep_) draw(first);
+    }
+
     // Where a span of n target pixels that starts at d ends, one past it, in
     // the writing direction; and the leftmost of its pixels.
     Pixel *next(Pixel *d, uint32_t n) const { return mirrored() ? d - n : d + n; }
@@ -95,6 +113,8 @@ private:
 
     RunWriter<T, F> writer_;  // the forward rows: mirrored samples are gathered in reverse
     bool mirrored_;
+    uint32_t rows_ = 1;
+    ptrdiff_t rowStep_ = 0;
 };
 
 template <class T>
