@@ -4,7 +4,9 @@
 // initialisation and every table gives the same pixels to the bit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace sprbank {
 
@@ -209,6 +211,12 @@ template <bool kReversed = false>
 void blend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
 void mix32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
 void mix32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+// The sampling row's loop, also inlined by callers for a few samples, which
+// cost less than a call.
+template <uint32_t kSize>
+inline void sampleInline(uint8_t *out, const uint8_t *src, uint32_t at, uint32_t step, uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k, at += step) std::memcpy(out + size_t{kSize} * k, src + size_t{kSize} * (at >> 16), kSize);
+}
 template <uint32_t kSize>
 void sample(uint8_t *out, const uint8_t *src, uint32_t at, uint32_t step, uint32_t n);
 void shade32(uint32_t *dst, uint32_t level, uint32_t n);

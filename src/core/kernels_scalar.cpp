@@ -420,7 +420,7 @@ template LightRowFn32 lightBlend32<false, 2, true>;
 
 template <uint32_t kSize>
 void sample(uint8_t *out, const uint8_t *src, uint32_t at, uint32_t step, uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k, at += step) std::memcpy(out + size_t{kSize} * k, src + size_t{kSize} * (at >> 16), kSize);
+    sampleInline<kSize>(out, src, at, step, n);
 }
 template void sample<1>(uint8_t *, const uint8_t *, uint32_t, uint32_t, uint32_t);
 template void sample<2>(uint8_t *, const uint8_t *, uint32_t, uint32_t, uint32_t);

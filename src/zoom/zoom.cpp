@@ -50,7 +50,7 @@ public:
         }
         uint8_t colours[kChunk * F::kCopyStride];
         forChunks(d, n, at, step, [&](Pixel *first, uint32_t m, uint32_t from) {
-            sampleCopy_(colours, run.source, from, step, m);
+            sample<F::kCopyStride>(sampleCopy_, colours, run.source, from, step, m);
             eachRow(first, [&](Pixel *p) { copy(p, colours, m); });
         });
         return next(d, n);
@@ -61,8 +61,8 @@ public:
         uint8_t alphas[kChunk * kAlpha], colours[kChunk * (kPairs ? 1 : kSource)];
         const bool gatherColours = !kPairs && forwards_.readsColours();
         forChunks(d, n, at, step, [&](Pixel *first, uint32_t m, uint32_t from) {
-            sampleAlpha_(alphas, run.alpha, from, step, m);
-            if (gatherColours) sampleSource_(colours, run.source, from, step, m);
+            sample<kAlpha>(sampleAlpha_, alphas, run.alpha, from, step, m);
+            if (gatherColours) sample<kSource>(sampleSource_, colours, run.source, from, step, m);
             const uint8_t *source = kPairs ? alphas + 1 : gatherColours ? colours : run.source;
             eachRow(first, [&](Pixel *p) { blend(p, alphas, source, m); });
         });
@@ -76,7 +76,7 @@ public:
     Pixel *skipSpan(Pixel *d, uint32_t n) const { return next(d, n); }
 
 private:
-    static constexpr uint32_t kChunk = 256;
+    static constexpr uint32_t kChunk = 256, kFewSamples = 32;
     static constexpr bool kPairs = layoutOf(F::kSource) != kDirect;  // blend runs of (alpha, index) pairs
 
     // Splits a span of n target pixels from d into chunks of at most kChunk
@@ -88,6 +88,13 @@ private:
             const uint32_t m = n - done < kChunk ? n - done : kChunk;
             draw(leftmost(next(d, done), m), m, at + done * step);
         }
+    }
+
+    // m samples of kSize bytes: a few inline, more by the sampling row.
+    template <uint32_t kSize>
+    static void sample(SampleRow row, uint8_t *out, const uint8_t *src, uint32_t at, uint32_t step, uint32_t m) {
+        if (m < kFewSamples) scalar::sampleInline<kSize>(out, src, at, step, m);
+        else row(out, src, at, step, m);
     }
 
     // draw(p) for the span's leftmost pixel p on each of the rows.
