@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace sprbank {
 namespace {
@@ -29,7 +30,7 @@ public:
     using Pixel = typename T::Pixel;
 
     SampleWriter(const RunRows<T> &rows, bool mirrored, const SampleRows &sample = gState.kernels->sample)
-        : forwards_(rows), backwards_(rows), sampleCopy_(sample[F::kCopyStride]),
+        : writer_(rows), backwards_(rows), sampleCopy_(sample[F::kCopyStride]),
           sampleAlpha_(sample[F::kBlendAlphaStride]), sampleSource_(sample[F::kBlendSourceStride]),
           mirrored_(mirrored) {}
 
@@ -44,8 +45,8 @@ public:
 
     // n samples of a copy run at 16.16 positions at, at + step, ...
     Pixel *copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
-        if (!forwards_.readsColours()) {
-            eachRow(leftmost(d, n), [&](Pixel *first) { forwards_.copy(first, run.source, n); });
+        if (!writer_.readsColours()) {
+            eachRow(leftmost(d, n), [&](Pixel *first) { writer_.copy(first, run.source, n); });
             return next(d, n);
         }
         uint8_t colours[kChunk * F::kCopyStride];
@@ -59,7 +60,7 @@ public:
     Pixel *blendSpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
         constexpr uint32_t kAlpha = F::kBlendAlphaStride, kSource = kPairs ? 0 : F::kBlendSourceStride;
         uint8_t alphas[kChunk * kAlpha], colours[kChunk * (kPairs ? 1 : kSource)];
-        const bool gatherColours = !kPairs && forwards_.readsColours();
+        const bool gatherColours = !kPairs && writer_.readsColours();
         forChunks(d, n, at, step, [&](Pixel *first, uint32_t m, uint32_t from) {
             sample<kAlpha>(sampleAlpha_, alphas, run.alpha, from, step, m);
             if (gatherColours) sample<kSource>(sampleSource_, colours, run.source, from, step, m);
@@ -70,7 +71,7 @@ public:
     }
 
     Pixel *shadeSpan(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        eachRow(leftmost(d, n), [&](Pixel *first) { forwards_.shade(first, run.level, n); });
+        eachRow(leftmost(d, n), [&](Pixel *first) { writer_.shade(first, run.level, n); });
         return next(d, n);
     }
     Pixel *skipSpan(Pixel *d, uint32_t n) const { return next(d, n); }
@@ -106,12 +107,14 @@ private:
     // m gathered samples drawn from their leftmost target pixel p on: in
     // their order, or backwards when mirrored (p shows the last sample).
     void copy(Pixel *p, const uint8_t *colours, uint32_t m) const {
-        if (mirrored()) backwards_.copy(p, colours, m);
-        else forwards_.copy(p, colours, m);
+        if constexpr (kCompactCode)
+            if (mirrored_) return backwards_.copy(p, colours, m);
+        writer_.copy(p, colours, m);
     }
     void blend(Pixel *p, const uint8_t *alphas, const uint8_t *source, uint32_t m) const {
-        if (mirrored()) backwards_.blend(p, alphas, source, m);
-        else forwards_.blend(p, alphas, source, m);
+        if constexpr (kCompactCode)
+            if (mirrored_) return backwards_.blend(p, alphas, source, m);
+        writer_.blend(p, alphas, source, m);
     }
 
     // Where a span of n target pixels that starts at d ends, one past it, in
@@ -120,8 +123,14 @@ private:
     Pixel *leftmost(Pixel *d, uint32_t n) const { return mirrored() ? d - (n - 1) : d; }
     bool mirrored() const { return kCompactCode ? mirrored_ : kMirrored; }
 
-    RunWriter<T, F> forwards_;
-    RunWriter<T, F, true> backwards_;
+    // The rows of the writing direction (shade rows and rows that never read
+    // colours draw alike both ways); compact builds, told the direction at
+    // run time, keep the backward rows beside the forward ones.
+    struct NoWriter {
+        explicit NoWriter(const RunRows<T> &) {}
+    };
+    RunWriter<T, F, kMirrored> writer_;
+    [[no_unique_address]] std::conditional_t<kCompactCode, RunWriter<T, F, true>, NoWriter> backwards_;
     SampleRow sampleCopy_, sampleAlpha_, sampleSource_;
     bool mirrored_;
     uint32_t rows_ = 1;
