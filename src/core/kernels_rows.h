@@ -43,6 +43,11 @@
 //   first16(x)                                      16-bit lane 0 = x
 //   lane16<k>(v, x)                                 v with 16-bit lane k = x
 //   make32(a, b, c, d)                              32-bit lanes a, b, c, d
+// A trait may bring windowed samples for the sampling rows: kSamples (16),
+// samplesInWindow<kSize>(step) (whether kSamples samples from any fraction
+// lie in one window), sampleOffsets(step) (k * step in lane k) and
+// putSamples<kSize>(out, src, at, step, offsets, m) (the first m of those
+// samples stored, 1 <= m <= kSamples, reading nothing beyond the m-th).
 // A trait may also set `static constexpr bool kCompact = true`: its rows then
 // take the loop alone, for targets where code size counts (see stepRow).
 //
@@ -900,6 +905,24 @@ struct Rows {
         else return kLight32<kLighten>;
     }
 
+    // The sampling rows: 16 samples at a time from one window of bytes where
+    // the widest trait has windowed samples (putSamples) and the step keeps
+    // that many within one window, else the reference.
+    template <uint32_t kSize>
+    static void sample(uint8_t *out, const uint8_t *src, uint32_t at, uint32_t step, uint32_t n) {
+        if constexpr (requires { Widest::kSamples; }) {
+            constexpr uint32_t kLanes = Widest::kSamples;
+            if (Widest::template samplesInWindow<kSize>(step)) {
+                const auto offsets = Widest::sampleOffsets(step);
+                for (uint32_t k = 0; k < n; k += kLanes, at += kLanes * step)
+                    Widest::template putSamples<kSize>(out + size_t{kSize} * k, src, at, step, offsets,
+                                                       n - k < kLanes ? n - k : kLanes);
+                return;
+            }
+        }
+        scalar::sample<kSize>(out, src, at, step, n);
+    }
+
     // The copy and blend rows of one direction.
     template <bool kReversed>
     struct Direction {
@@ -984,6 +1007,7 @@ struct Rows {
                                       .rgb555 = Backwards::template gradedBlend16<k555>},
             .gradedCopy32Reversed = Backwards::gradedCopy32,
             .gradedBlend32Reversed = Backwards::gradedBlend32,
+            .sample = {.bytes1 = sample<1>, .bytes2 = sample<2>, .bytes4 = sample<4>},
         };
     }
 };
