@@ -40,7 +40,7 @@ Runs makeRuns(uint32_t length) {
     return r;
 }
 
-enum class Op { Copy16Index2, Copy16Direct, Blend16Index2, Blend16Direct, Shade16, Light16, Copy32Index4,
+enum class Op { Copy16Index2, Copy16Index4, Copy16Direct, Blend16Index2, Blend16Direct, Shade16, Light16, Copy32Index4,
                 Blend32Index4, Blend32Direct, Shade32, Light32 };
 
 // The copy and blend rows of the table, or their twins that read runs
@@ -67,6 +67,7 @@ void runRows(benchmark::State &state, const Kernels &k, Op op, bool reversed, co
             if constexpr (sizeof(Pixel) == 2) {
                 switch (op) {
                 case Op::Copy16Index2: copy16[kIndex2](d, nullptr, data.data() + s, palette.data(), n); break;
+                case Op::Copy16Index4: copy16[kIndex4](d, nullptr, data.data() + s, palette.data(), n); break;
                 case Op::Light16: k.lighten16[k565].copy(d, nullptr, lightTable, 12 | 20 << 8 | 28 << 16, n); break;
                 case Op::Copy16Direct: copy16[kDirect](d, nullptr, data.data() + 2 * s, nullptr, n); break;
                 case Op::Blend16Index2: blend16[kIndex2](d, data.data() + 2 * s, data.data() + 2 * s + 1, palette.data(), n); break;
@@ -99,7 +100,8 @@ const bool kRegistered = [] {
         bool wide, twin;
     };
     const Named ops[] = {
-        {"copy16Index2", Op::Copy16Index2, false, true},  {"copy16Direct", Op::Copy16Direct, false, true},
+        {"copy16Index2", Op::Copy16Index2, false, true},  {"copy16Index4", Op::Copy16Index4, false, true},
+        {"copy16Direct", Op::Copy16Direct, false, true},
         {"light565", Op::Light16, false, false},          {"blend565Index2", Op::Blend16Index2, false, true},
         {"blend565Direct", Op::Blend16Direct, false, true}, {"shade565", Op::Shade16, false, false},
         {"copy32Index4", Op::Copy32Index4, true, true},   {"blend32Index4", Op::Blend32Index4, true, true},
