@@ -37,14 +37,18 @@ struct Avx512 : Avx2 {
         const V second = _mm256_mask_mov_epi16(quarter(2), bit6, quarter(3));
         return _mm256_mask_mov_epi16(first, bit7, second);
     }
-    template <bool kReversed>
-    SPRBANK_STEP static V inOrder16(V v) {
-        return kReversed ? reverse16(v) : v;
+    // One word permute turns 16 words round, where AVX2 takes two shuffles.
+    static V reverse16(V v) {
+        return _mm256_permutexvar_epi16(_mm256_setr_epi16(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), v);
     }
+    // Read backwards, the indices are turned round before the permutes
+    // rather than the colours after them: indices widen into turned lanes in
+    // one shuffle, and a blend step's pairs are turned once for both its
+    // alphas and its indices.
     template <uint32_t kEntryBytes, bool kReversed>
     SPRBANK_STEP static V lookup16(const uint8_t *palette, const uint8_t *index) {
         if constexpr (kCheapLookups16<kEntryBytes>)
-            return inOrder16<kReversed>(permuteColours16(palette, _mm256_cvtepu8_epi16(Sse2::load(index))));
+            return permuteColours16(palette, kReversed ? widenReversed8to16(index) : widen8to16(index));
         else
             return Avx2::lookup16<kEntryBytes, kReversed>(palette, index);
     }
@@ -52,7 +56,7 @@ struct Avx512 : Avx2 {
     SPRBANK_STEP static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
         // (alpha, index) pairs: the index is each 16-bit lane's high byte.
         if constexpr (kCheapLookups16<kEntryBytes>)
-            return inOrder16<kReversed>(permuteColours16(palette, _mm256_srli_epi16(load(pairs), 8)));
+            return permuteColours16(palette, _mm256_srli_epi16(kReversed ? reverse16(load(pairs)) : load(pairs), 8));
         else
             return Avx2::lookupPairs16<kEntryBytes, kReversed>(palette, pairs);
     }

@@ -33,6 +33,9 @@
 //   reverse16(v), reverse32(v)                      the 16-bit or 32-bit lanes in
 //                                                   reverse order (for runs read
 //                                                   backwards)
+// A trait may also widen bytes into lanes in reverse order in one go, the
+// last byte in lane 0, where that costs less than widening and turning the
+// lanes round: widenReversed8to16(p), widenReversed8to32(p).
 // and palette lookups, either of its own (lookup16<kEntryBytes, kReversed>(
 // palette, index), lookupPairs16<kEntryBytes, kReversed>(palette, pairs),
 // lookup32<kReversed>(palette, index), lookupPairs32<kReversed>(palette,
@@ -456,14 +459,21 @@ struct Rows {
     template <class O, class Pixel, bool kReversed>
     SPRBANK_STEP static typename O::V alphasAt(const uint8_t *alpha, uint32_t n, uint32_t k) {
         const uint8_t *p = alpha + from<O, Pixel, kReversed>(n, k);
-        if constexpr (sizeof(Pixel) == 2) return turned<O, Pixel, kReversed>(O::widen8to16(p));
-        else return turned<O, Pixel, kReversed>(O::widen8to32(p));
+        if constexpr (sizeof(Pixel) == 2) {
+            if constexpr (kReversed && requires { O::widenReversed8to16(p); }) return O::widenReversed8to16(p);
+            else return turned<O, Pixel, kReversed>(O::widen8to16(p));
+        } else {
+            if constexpr (kReversed && requires { O::widenReversed8to32(p); }) return O::widenReversed8to32(p);
+            else return turned<O, Pixel, kReversed>(O::widen8to32(p));
+        }
     }
+    // The pairs are turned before their indices are masked off, so that a
+    // trait whose lookups turn the same pairs (Avx512) turns them once.
     template <class O, class Pixel, bool kReversed>
     SPRBANK_STEP static typename O::V pairAlphasAt(const uint8_t *pairs, uint32_t n, uint32_t k) {
         const uint8_t *p = pairs + 2 * from<O, Pixel, kReversed>(n, k);
-        if constexpr (sizeof(Pixel) == 2) return turned<O, Pixel, kReversed>(O::and_(O::load(p), O::set16(0xFF)));
-        else return turned<O, Pixel, kReversed>(O::and_(O::widenPairs32(p), O::set32(0xFF)));
+        if constexpr (sizeof(Pixel) == 2) return O::and_(turned<O, Pixel, kReversed>(O::load(p)), O::set16(0xFF));
+        else return O::and_(turned<O, Pixel, kReversed>(O::widenPairs32(p)), O::set32(0xFF));
     }
 
     // A copy step's colours: stored colours (kEntryBytes 0) or the palette

@@ -149,6 +149,23 @@ constexpr bool decodesFast() {
     else return false;
 }
 
+// Writers that put runs right to left walk every row down through memory,
+// which the processor follows worse than rows walked upwards: where the rows
+// read the destination (lines with blend and shade runs), the next row's
+// pixels are asked for while a row is drawn. Rows that only write gain
+// nothing from it.
+template <class F, class W>
+constexpr bool prefetchesRows() {
+    if constexpr (requires { W::kRightToLeft; }) return W::kRightToLeft && F::kFourKinds;
+    else return false;
+}
+template <class Pixel>
+inline void prefetchRow(const Pixel *left, uint32_t pixels) {
+    const auto first = reinterpret_cast<uintptr_t>(left), last = first + sizeof(Pixel) * pixels - 1;
+    for (uintptr_t line = first & ~uintptr_t{63}; line <= last; line += 64)
+        prefetchForWrite(reinterpret_cast<const void *>(line));
+}
+
 // The visible rows, source lines in order, the destination moving by
 // rowStep (up the surface when the rows are mirrored).
 template <class F, bool kLeft, bool kRight, class W>
@@ -159,6 +176,8 @@ inline void drawRows(const W &writer, const ClipBox &box, typename W::Pixel *dst
         // A row cut on the right leaves its line unread: find the line through the table.
         if constexpr (kRight) line = box.dataBase + load32(box.record, 8 + 4 * (static_cast<size_t>(first) + i));
         LineCursor<F, true, decodesFast<W>()> cursor(line);
+        if constexpr (prefetchesRows<F, W>())
+            if (i + 1 < box.rows.visible) prefetchRow(dst + rowStep - (box.columns.visible - 1), box.columns.visible);
         drawRow<F, kLeft, kRight>(writer, cursor, dst, box.columns.hidden, box.columns.visible);
         if constexpr (!kRight) line = cursor.lineEnd();
         dst += rowStep;
