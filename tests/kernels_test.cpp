@@ -707,7 +707,7 @@ TEST_P(AllKernels, SampleRowsMatchScalarInsideTheirData) {
             for (uint32_t n : lengths)
                 for (uint32_t fraction : {0u, 0xFFFFu, static_cast<uint32_t>(rng.bits() & 0xFFFF)}) {
                     const uint32_t at = static_cast<uint32_t>(rng.bits() % 4) << 16 | fraction;
-                    const size_t elements = n == 0 ? 0 : ((at + uint64_t{n - 1} * step) >> 16) + 1;
+                    const auto elements = n == 0 ? size_t{0} : static_cast<size_t>(((at + uint64_t{n - 1} * step) >> 16) + 1);
                     const uint8_t *src = source.end() - size * elements;
                     std::vector<uint8_t> want(size_t{size} * n);
                     reference(want.data(), src, at, step, n);
