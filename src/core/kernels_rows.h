@@ -984,6 +984,7 @@ struct Rows {
                                       .rgb555 = Backwards::template gradedBlend16<k555>},
             .gradedCopy32Reversed = Backwards::gradedCopy32,
             .gradedBlend32Reversed = Backwards::gradedBlend32,
+            .narrowsPalettes16 = !sparesLookups16<2>() && sparesLookups16<4>(),
         };
     }
 };

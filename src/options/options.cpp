@@ -9,6 +9,7 @@
 #include "core/effect_tables.h"
 #include "core/state.h"
 #include "draw/draw.h"
+#include "draw/plain_rows.h"
 #include "draw/walker.h"
 #include "effects/effect_rows.h"
 #include "effects/served.h"
@@ -98,14 +99,22 @@ constexpr uint64_t kScaledPaletteArea = 4 * 256;
 template <class T>
 void drawFound(const BankView &bank, BankFormat format, const DrawOptions &o, const uint32_t *table,
                const FoundSprite &sprite, const SprSurface &s) {
-    EffectState state = effectState<T>(o.effect, o.args, bank.palette(), table);
     const bool sized = geometryOf(sprite, o).sized;
+    // Plain drawing at the sprite's size reads 16-bit colours as AFF_SPR does.
+    const uint8_t *palette = bank.palette();
+    BankFormat rowsFormat = format;
+    [[maybe_unused]] uint16_t narrowed[256];
+    if constexpr (kOn16<T>) {
+        if (o.effect == Effect::Plain && !sized)
+            rowsFormat.source = narrowPalette(format.source, sprite.record, palette, narrowed);
+    }
+    EffectState state = effectState<T>(o.effect, o.args, palette, table);
     // Scaling a palette costs about as much as drawing its 256 entries: worth
     // it where a drawing at a size covers several times as many pixels.
     alignas(16) uint16_t scaled[256];
     if (sized && o.effect == Effect::Graded && uint64_t{o.width} * o.height >= kScaledPaletteArea)
         scalePalette(T{}, format, state, scaled);
-    const RunRows<T> rows = effectRows<T>(o.effect, format, state);
+    const RunRows<T> rows = effectRows<T>(o.effect, rowsFormat, state);
     if (sized)
         drawAtSize(rows, format, sprite.record, s, sprite.x, sprite.y, static_cast<int32_t>(o.width),
                    static_cast<int32_t>(o.height), o.mirror);
