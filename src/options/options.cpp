@@ -9,7 +9,6 @@
 #include "core/effect_tables.h"
 #include "core/state.h"
 #include "draw/draw.h"
-#include "draw/plain_rows.h"
 #include "draw/walker.h"
 #include "effects/effect_rows.h"
 #include "effects/served.h"
@@ -100,14 +99,9 @@ template <class T>
 void drawFound(const BankView &bank, BankFormat format, const DrawOptions &o, const uint32_t *table,
                const FoundSprite &sprite, const SprSurface &s) {
     const bool sized = geometryOf(sprite, o).sized;
-    // Plain drawing at the sprite's size reads 16-bit colours as AFF_SPR does.
     const uint8_t *palette = bank.palette();
-    BankFormat rowsFormat = format;
-    [[maybe_unused]] uint16_t narrowed[256];
-    if constexpr (kOn16<T>) {
-        if (o.effect == Effect::Plain && !sized)
-            rowsFormat.source = narrowPalette(format.source, sprite.record, palette, narrowed);
-    }
+    uint16_t narrowed[256];
+    const BankFormat rowsFormat = sized ? format : ownSizeRowsFormat<T>(o.effect, format, sprite.record, palette, narrowed);
     EffectState state = effectState<T>(o.effect, o.args, palette, table);
     // Scaling a palette costs about as much as drawing its 256 entries: worth
     // it where a drawing at a size covers several times as many pixels.
