@@ -55,9 +55,9 @@ RunRows<T> plainRows(Source source, LineEncoding lines, const uint8_t *palette, 
 
 // Sprites of at least this many pixels (drawn or not) are drawn from 4-byte
 // palettes narrowed to 2-byte entries, on tables that ask for it: narrowing
-// costs a row of 256 pixels, which the faster lookups win back on about a
-// quarter of that many.
-inline constexpr uint32_t kNarrowingPixels = 1024;
+// costs a copy row of 256 pixels, which the faster lookups win back over
+// about a thousand, fewer where some are transparent.
+inline constexpr uint32_t kNarrowingPixels = 2048;
 
 // The source and palette a 16-bit drawing of the sprite at `record` reads
 // its colours from: on tables that look up 2-byte entries much faster,
