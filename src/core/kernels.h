@@ -151,6 +151,11 @@ struct Kernels {
     LayoutRows<GradedRow32> gradedBlend32Reversed;
     // The sampled pixels' data of runs drawn at a size.
     SampleRows sample;
+    // Whether the 16-bit rows look colours up in 2-byte entries much faster
+    // than in 4-byte ones: drawing a large sprite at its own size (plainly,
+    // at half or graded transparency) then copies the working colours of a
+    // 4-byte palette into 2-byte entries once and draws with the index2 rows.
+    bool narrowsPalettes16 = false;
 };
 
 // The scalar reference, built on every platform.

@@ -1018,6 +1018,7 @@ struct Rows {
             .gradedCopy32Reversed = Backwards::gradedCopy32,
             .gradedBlend32Reversed = Backwards::gradedBlend32,
             .sample = {.bytes1 = sample<1>, .bytes2 = sample<2>, .bytes4 = sample<4>},
+            .narrowsPalettes16 = !sparesLookups16<2>() && sparesLookups16<4>(),
         };
     }
 };
