@@ -153,10 +153,11 @@ constexpr bool decodesFast() {
 // which the processor follows worse than rows walked upwards: where the rows
 // read the destination (lines with blend and shade runs), the next row's
 // pixels are asked for while a row is drawn. Rows that only write gain
-// nothing from it.
+// nothing from it, and compact builds (WebAssembly, which has no prefetch)
+// keep their size.
 template <class F, class W>
 constexpr bool prefetchesRows() {
-    if constexpr (requires { W::kRightToLeft; }) return W::kRightToLeft && F::kFourKinds;
+    if constexpr (requires { W::kRightToLeft; }) return W::kRightToLeft && F::kFourKinds && !kCompactCode;
     else return false;
 }
 template <class Pixel>
