@@ -91,10 +91,11 @@ private:
         }
     }
 
-    // m samples of kSize bytes: a few inline, more by the sampling row.
+    // m samples of kSize bytes: a few inline, more by the sampling row
+    // (compact builds keep one copy of the loop, the row's).
     template <uint32_t kSize>
     static void sample(SampleRow row, uint8_t *out, const uint8_t *src, uint32_t at, uint32_t step, uint32_t m) {
-        if (m < kFewSamples) scalar::sampleInline<kSize>(out, src, at, step, m);
+        if (!kCompactCode && m < kFewSamples) scalar::sampleInline<kSize>(out, src, at, step, m);
         else row(out, src, at, step, m);
     }
 
