@@ -1,6 +1,7 @@
 // The AVX-512 table: the AVX2 table's 32-byte rows, with the lookups of
 // 2-byte palettes done by word permutes over the whole palette instead of one
-// load and insert per pixel. Compiled with -mavx2 -mavx512f -mavx512bw
+// load and insert per pixel, masked moves for rows shorter than a vector, and
+// samples of a run picked by word permutes. Compiled with -mavx2 -mavx512f -mavx512bw
 // -mavx512vl and reached only through the table, once the processor (and the
 // system, which must save the mask and 64-byte registers) has been checked.
 
@@ -17,6 +18,24 @@ namespace sprbank {
 namespace {
 
 struct Avx512 : Avx2 {
+    // The first n (0..15) 16-bit lanes, by masked moves: no byte beyond them
+    // is read or written.
+    static V loadFirst(const uint16_t *p, uint32_t n) { return _mm256_maskz_loadu_epi16(firstLanes(n), p); }
+    static void storeFirst(uint16_t *p, V v, uint32_t n) { _mm256_mask_storeu_epi16(p, firstLanes(n), v); }
+    static __mmask16 firstLanes(uint32_t n) { return static_cast<__mmask16>((1u << n) - 1); }
+    // Sixteen samples at most two pixels apart lie within 32 pixels of the
+    // first: a word permute of those 32 pixels (the run's only, by a masked
+    // load) picks them.
+    SPRBANK_STEP static V samples16(const uint8_t *colour, uint32_t length, uint32_t at, uint32_t step) {
+        const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m512i positions = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(at & 0xFFFF)),
+                                                   _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int>(step))));
+        const __m256i pick = _mm512_cvtepi32_epi16(_mm512_srli_epi32(positions, 16));
+        const uint32_t first = at >> 16, left = length - first;
+        const __mmask32 inRun = left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << left) - 1);
+        const __m512i window = _mm512_maskz_loadu_epi16(inRun, colour + 2 * size_t{first});
+        return _mm512_castsi512_si256(_mm512_permutexvar_epi16(_mm512_castsi256_si512(pick), window));
+    }
     // The entries looked up by permutes: 4-byte ones would take twice the
     // permutes over twice the bytes, which the loads and inserts beat.
     template <uint32_t kEntryBytes>

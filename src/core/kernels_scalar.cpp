@@ -254,6 +254,11 @@ void gradedCopy16(uint16_t *dst, const uint8_t *, const uint8_t *colour, const u
     for (uint32_t k = 0; k < n; ++k)
         dst[k] = gradedMix16<kScaled>(l, colour16At<kEntryBytes, kReversed>(colour, palette, k, n), l << 8, dst[k]);
 }
+void sampledCopy16(uint16_t *dst, const uint8_t *colour, uint32_t, uint32_t at, uint32_t step, uint32_t level,
+                   uint32_t n) {
+    const uint32_t l = clampLevel(level);
+    for (uint32_t k = 0; k < n; ++k, at += step) dst[k] = gradedMix16<false>(l, load16(colour, 2 * (at >> 16)), l << 8, dst[k]);
+}
 template <uint32_t kEntryBytes, bool kReversed, bool kScaled>
 void gradedBlend16(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t level,
                    uint32_t n) {
@@ -485,6 +490,9 @@ constexpr Kernels kScalarKernels{
     .gradedBlend32 = Forwards::gradedBlend32,
     .scaledCopy16 = {.rgb565 = scalar::gradedCopy16<2, false, true>, .rgb555 = scalar::gradedCopy16<2, false, true>},
     .scaledBlend16 = {.rgb565 = scalar::gradedBlend16<2, false, true>, .rgb555 = scalar::gradedBlend16<2, false, true>},
+    .gatheredCopy16 = {.rgb565 = scalar::gradedCopy16<0, false>, .rgb555 = scalar::gradedCopy16<0, false>},
+    .gatheredBlend16 = {.rgb565 = scalar::gradedBlend16<0, false>, .rgb555 = scalar::gradedBlend16<0, false>},
+    .sampledCopy16 = {.rgb565 = scalar::sampledCopy16, .rgb555 = scalar::sampledCopy16},
     .lighten16 = {.rgb565 = scalar::kLight16<true>, .rgb555 = scalar::kLight16<true>},
     .shadow16 = {.rgb565 = scalar::kLight16<false>, .rgb555 = scalar::kLight16<false>},
     .lighten32 = scalar::kLight32<true>,

@@ -24,27 +24,33 @@ class SampleWriter {
 public:
     using Pixel = typename T::Pixel;
 
-    SampleWriter(const RunRows<T> &rows, bool mirrored) : writer_(rows), mirrored_(mirrored) {}
+    SampleWriter(const RunRows<T> &rows, bool mirrored)
+        : writer_(rows), gathered_(gatheredRows(rows)), sampledCopy_(rows.sampledCopy), context_(rows.context),
+          mirrored_(mirrored) {}
 
     // n samples of a copy run at 16.16 positions at, at + step, ...
     Pixel *copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
+        if (sampledCopy_ != nullptr && !mirrored() && step <= kMaxSampledStep) {
+            sampledCopy_(d, run.source, run.length, at, step, context_, n);
+            return next(d, n);
+        }
         if (!writer_.readsColours()) {
             writer_.copy(leftmost(d, n), run.source, n);
             return next(d, n);
         }
-        uint8_t colours[kChunk * F::kCopyStride];
+        uint8_t colours[kChunk * F::kCopyStride + kGatherPadding];
         forChunks(d, n, [&](Pixel *first, uint32_t m, Gather gather) {
             for (uint32_t k = 0; k < m; ++k, at += step)
                 std::memcpy(gather.at(colours, k, F::kCopyStride), run.source + (at >> 16) * F::kCopyStride,
                             F::kCopyStride);
-            writer_.copy(first, colours, m);
+            gathered_.copy(first, colours, m);
         });
         return next(d, n);
     }
 
     Pixel *blendSpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
         constexpr uint32_t kAlpha = F::kBlendAlphaStride, kSource = kPairs ? 0 : F::kBlendSourceStride;
-        uint8_t alphas[kChunk * kAlpha], colours[kChunk * (kPairs ? 1 : kSource)];
+        uint8_t alphas[kChunk * kAlpha + kGatherPadding], colours[kChunk * (kPairs ? 1 : kSource) + kGatherPadding];
         const bool gatherColours = !kPairs && writer_.readsColours();
         forChunks(d, n, [&](Pixel *first, uint32_t m, Gather gather) {
             for (uint32_t k = 0; k < m; ++k, at += step) {
@@ -52,7 +58,8 @@ public:
                 std::memcpy(gather.at(alphas, k, kAlpha), run.alpha + i * kAlpha, kAlpha);
                 if (gatherColours) std::memcpy(gather.at(colours, k, kSource), run.source + i * kSource, kSource);
             }
-            writer_.blend(first, alphas, kPairs ? alphas + 1 : gatherColours ? colours : run.source, m);
+            if (kPairs || gatherColours) gathered_.blend(first, alphas, kPairs ? alphas + 1 : colours, m);
+            else writer_.blend(first, alphas, run.source, m);
         });
         return next(d, n);
     }
@@ -93,7 +100,19 @@ private:
     Pixel *leftmost(Pixel *d, uint32_t n) const { return mirrored() ? d - (n - 1) : d; }
     bool mirrored() const { return kCompactCode ? mirrored_ : kMirrored; }
 
-    RunWriter<T, F> writer_;  // the forward rows: mirrored samples are gathered in reverse
+    // The rows of a call, with the rows for gathered data in place of its
+    // copy and blend rows where it has them.
+    static RunRows<T> gatheredRows(RunRows<T> rows) {
+        if (rows.gatheredCopy) rows.copy = rows.gatheredCopy;
+        if (rows.gatheredBlend) rows.blend = rows.gatheredBlend;
+        return rows;
+    }
+
+    // The forward rows: mirrored samples are gathered in reverse. The second
+    // draws what was gathered.
+    RunWriter<T, F> writer_, gathered_;
+    typename RunRows<T>::SampledRow sampledCopy_;
+    const uint8_t *context_;
     bool mirrored_;
 };
 
