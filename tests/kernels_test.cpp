@@ -454,41 +454,55 @@ TEST_P(SimdKernels, GradedRowsMatchScalarAtEveryLevel) {
     forEveryRow(check, check);
 }
 
-// Graded copies sampled from a run give the graded row of stored colours over
-// the same samples gathered one by one, in every table: steps of the edges
-// (the smallest, whole pixels, the largest) and random ones, runs of 1 to 70
-// pixels ending at an inaccessible page, starting at random pixels and
-// fractions, every level and a few above 31, up to 100 samples.
-TEST_P(AllKernels, SampledCopiesGiveTheGradedPixelsOfTheirSamples) {
-    const Kernels &k = *GetParam();
-    sprtest::SeededRandom rng(8);
+// Graded copies sampled from a run give the graded copy row over the same
+// samples gathered one by one, in every table, on each depth and colour
+// layout: steps of the edges (the smallest, whole pixels, the largest) and
+// random ones, runs of 1 to 70 pixels ending at an inaccessible page,
+// starting at random pixels and fractions, every level and a few above 31,
+// up to 100 samples.
+template <class Pixel, class Row, class Graded>
+void expectSampledCopiesOfSamples(sprtest::Random &rng, Row sampled, Graded graded, uint32_t colourBytes,
+                                  const std::vector<uint8_t> &palette, const std::string &name) {
     constexpr uint32_t kLongest = 70, kMostSamples = 100, kGuard = 20;
-    sprtest::PageFence fence(2 * kLongest);
+    sprtest::PageFence fence(4 * kLongest);
     for (uint8_t *p = fence.begin(); p != fence.end(); ++p) *p = static_cast<uint8_t>(rng.bits());
     std::vector<uint32_t> steps = {1, 0x4000, 0x8000, 0xFFFF, 0x10000, 0x10001, 0x18000, 0x1FFFF, kMaxSampledStep};
     for (int i = 0; i < 8; ++i) steps.push_back(rng.between(1u, kMaxSampledStep));
+    for (uint32_t step : steps)
+        for (uint32_t length = 1; length <= kLongest; ++length) {
+            const uint8_t *colour = fence.end() - colourBytes * length;
+            const uint32_t at = rng.between(0u, length - 1) << 16 | rng.between(0u, 0xFFFFu);
+            const uint32_t inRun = static_cast<uint32_t>(((uint64_t{length} << 16) - 1 - at) / step + 1);
+            const uint32_t n = std::min(inRun, kMostSamples);
+            const uint32_t level = rng.between(0u, 34u);
+            std::vector<uint8_t> samples(colourBytes * size_t{n});
+            for (uint32_t j = 0; j < n; ++j)
+                std::memcpy(&samples[colourBytes * j], colour + colourBytes * ((at + j * step) >> 16), colourBytes);
+            std::vector<Pixel> want(n + 2 * kGuard);
+            for (auto &p : want) p = static_cast<Pixel>(rng.bits());
+            std::vector<Pixel> got = want;
+            graded(want.data() + kGuard, nullptr, samples.data(), palette.data(), level, n);
+            sampled(got.data() + kGuard, colour, palette.data(), length, at, step, level, n);
+            ASSERT_EQ(want, got) << name << " step " << step << " length " << length << " at " << at << " level "
+                                 << level;
+        }
+}
+TEST_P(AllKernels, SampledCopiesGiveTheGradedPixelsOfTheirSamples) {
+    const Kernels &k = *GetParam();
+    const Kernels &ref = scalarKernels();
+    sprtest::SeededRandom rng(8);
+    const auto palette = randomBytes(rng, 1024);
     for (int mode : {0, 1}) {
         ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
-        const Layout16 layout = mode == 0 ? k565 : k555;
-        for (uint32_t step : steps)
-            for (uint32_t length = 1; length <= kLongest; ++length) {
-                const uint8_t *colour = fence.end() - 2 * length;
-                const uint32_t at = rng.between(0u, length - 1) << 16 | rng.between(0u, 0xFFFFu);
-                const uint32_t inRun = static_cast<uint32_t>(((uint64_t{length} << 16) - 1 - at) / step + 1);
-                const uint32_t n = std::min(inRun, kMostSamples);
-                const uint32_t level = rng.between(0u, 34u);
-                std::vector<uint8_t> samples(2 * size_t{n});
-                for (uint32_t j = 0; j < n; ++j) std::memcpy(&samples[2 * j], colour + 2 * ((at + j * step) >> 16), 2);
-                std::vector<uint16_t> want(n + 2 * kGuard);
-                for (auto &p : want) p = static_cast<uint16_t>(rng.bits());
-                std::vector<uint16_t> got = want;
-                scalarKernels().gradedCopy16[layout][kDirect](want.data() + kGuard, nullptr, samples.data(), nullptr,
-                                                              level, n);
-                k.sampledCopy16[layout](got.data() + kGuard, colour, length, at, step, level, n);
-                ASSERT_EQ(want, got) << "mode " << mode << " step " << step << " length " << length << " at " << at
-                                     << " level " << level;
-            }
+        const Layout16 l = mode == 0 ? k565 : k555;
+        expectSampledCopiesOfSamples<uint16_t>(rng, k.sampledCopy16[l], ref.gradedCopy16[l][kDirect], 2, palette,
+                                               "sampledCopy16 mode " + std::to_string(mode));
     }
+    ASSERT_EQ(sprtest::initMode(2), SPR_INIT_OK);
+    expectSampledCopiesOfSamples<uint32_t>(rng, k.sampledCopy32[kIndex4], ref.gradedCopy32[kIndex4], 1, palette,
+                                           "sampledCopy32 index4");
+    expectSampledCopiesOfSamples<uint32_t>(rng, k.sampledCopy32[kDirect], ref.gradedCopy32[kDirect], 4, palette,
+                                           "sampledCopy32 direct");
 }
 
 // A palette scaled once by the level, then drawn by the scaled rows, gives

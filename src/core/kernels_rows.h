@@ -45,11 +45,13 @@
 //   make32(a, b, c, d)                              32-bit lanes a, b, c, d
 // A trait may also write part of a vector: loadFirst(p, n) and
 // storeFirst(p, v, n) for 16-bit pixels p, the first n lanes (n below the
-// lane count) and no byte beyond; rows over padded data (walkRow's kPartial)
-// then take one such step for rows shorter than a vector. And it may pick
-// samples: samples16(colour, length, at, step), in lane k the 16-bit colour of
-// pixel (at + k * step) >> 16 of a run of `length` of them (step at most
-// kMaxSampledStep), reading none outside the run.
+// lane count) and no byte beyond, and the same for 4-byte pixels; rows over
+// padded data (walkRow's kPartial) then take one such step for rows shorter
+// than a vector. And it may pick samples: samples16(colour, length, at, step),
+// in lane k the 16-bit colour of pixel (at + k * step) >> 16 of a run of
+// `length` of them (step at most kMaxSampledStep), reading none outside the
+// run; samples32 likewise for 4-byte colours, and indexedSamples32(colour,
+// palette, length, at, step) for the 4-byte entries of indices.
 // A trait may also set `static constexpr bool kCompact = true`: its rows then
 // take the loop alone, for targets where code size counts (see stepRow).
 //
@@ -764,29 +766,68 @@ struct Rows {
         else return gradedBlend16Row<L, 2, false, true>;
     }
 
-    // The gathered rows: the rows of stored colours over padded data, which
-    // differ only where the widest trait has partial steps.
-    // Graded copies of samples picked from the run by the widest vector; the
-    // reference where it cannot pick them.
+    // The samples of a step, one per lane of Pixel's size, lane k at 16.16
+    // position at + k * step of a run of `length` pixels: stored colours
+    // (kEntryBytes 0) or the 4-byte entries of indices. Picked by the trait,
+    // or read one by one (lanes past the run repeat its last pixel).
+    template <class O, class Pixel, uint32_t kEntryBytes>
+    SPRBANK_STEP static typename O::V samplesAt(const uint8_t *colour, const uint8_t *palette, uint32_t length,
+                                                uint32_t at, uint32_t step) {
+        if constexpr (sizeof(Pixel) == 2 && requires { O::samples16(colour, length, at, step); }) {
+            return O::samples16(colour, length, at, step);
+        } else if constexpr (sizeof(Pixel) == 4 && kEntryBytes == 0 && requires { O::samples32(colour, length, at, step); }) {
+            return O::samples32(colour, length, at, step);
+        } else if constexpr (kEntryBytes == 4 && requires { O::indexedSamples32(colour, palette, length, at, step); }) {
+            return O::indexedSamples32(colour, palette, length, at, step);
+        } else {
+            constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel);
+            Pixel samples[kLanes];
+            for (uint32_t k = 0; k < kLanes; ++k, at += step) {
+                const size_t pixel = (at >> 16) < length ? at >> 16 : length - 1;
+                if constexpr (kEntryBytes != 0) samples[k] = read32(palette + 4 * size_t{colour[pixel]});
+                else if constexpr (sizeof(Pixel) == 2) samples[k] = read16(colour + 2 * pixel);
+                else samples[k] = read32(colour + 4 * pixel);
+            }
+            return O::load(samples);
+        }
+    }
+    // Graded copies of samples of a run taken from the run itself. Compact
+    // tables, whose drawing gathers samples, hold the reference's.
     template <Layout16 L>
-    static void sampledCopy16Row(uint16_t *dst, const uint8_t *colour, uint32_t length, uint32_t at, uint32_t step,
-                                 uint32_t level, uint32_t n) {
+    static void sampledCopy16Row(uint16_t *dst, const uint8_t *colour, const uint8_t *palette, uint32_t length,
+                                 uint32_t at, uint32_t step, uint32_t level, uint32_t n) {
         const int l = static_cast<int>(level > 31 ? 31 : level);
         auto sample = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
-            const auto p = O::samples16(colour, length, at + k * step, step);
+            const auto p = samplesAt<O, uint16_t, 0>(colour, palette, length, at + k * step, step);
             return gradedMix16<O, L, false>(p, l, d, O::set16(31 - l));
         };
-        auto shortRow = [&] { scalar::sampledCopy16(dst, colour, length, at, step, level, n); };
-        walkRow<true, false, true>(Widths<Widest>{}, dst, n, sample, shortRow);
+        auto shortRow = [&] { scalar::sampledCopy16(dst, colour, palette, length, at, step, level, n); };
+        walkRow<true, false, true>(kWidths, dst, n, sample, shortRow);
+    }
+    template <bool kIndexed>
+    static void sampledCopy32Row(uint32_t *dst, const uint8_t *colour, const uint8_t *palette, uint32_t length,
+                                 uint32_t at, uint32_t step, uint32_t level, uint32_t n) {
+        const int l = static_cast<int>(level > 31 ? 31 : level);
+        auto sample = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto p = samplesAt<O, uint32_t, kIndexed ? 4 : 0>(colour, palette, length, at + k * step, step);
+            return blend32Of<O>(d, p, O::set32(l));
+        };
+        auto shortRow = [&] { scalar::sampledCopy32<kIndexed>(dst, colour, palette, length, at, step, level, n); };
+        walkRow<true, false, true>(kWidths, dst, n, sample, shortRow);
     }
     template <Layout16 L>
     static constexpr SampledRow16 sampledCopy16() {
-        if constexpr (requires(const uint8_t *c, uint32_t u) { Widest::samples16(c, u, u, u); } &&
-                      PartialSteps<Widest, uint16_t>)
-            return sampledCopy16Row<L>;
-        else return scalar::sampledCopy16;
+        if constexpr (compactRows<Widest>()) return scalar::sampledCopy16;
+        else return sampledCopy16Row<L>;
+    }
+    template <bool kIndexed>
+    static constexpr SampledRow32 sampledCopy32() {
+        if constexpr (compactRows<Widest>()) return scalar::sampledCopy32<kIndexed>;
+        else return sampledCopy32Row<kIndexed>;
     }
 
+    // The gathered rows: the rows of stored colours over padded data, which
+    // differ only where the widest trait has partial steps.
     template <Layout16 L>
     static constexpr GradedRow16 gatheredCopy16() {
         if constexpr (PartialSteps<Widest, uint16_t>) return gradedCopy16Row<L, 0, false, false, true>;
@@ -1024,6 +1065,7 @@ struct Rows {
             .gatheredCopy16 = {.rgb565 = gatheredCopy16<k565>(), .rgb555 = gatheredCopy16<k555>()},
             .gatheredBlend16 = {.rgb565 = gatheredBlend16<k565>(), .rgb555 = gatheredBlend16<k555>()},
             .sampledCopy16 = {.rgb565 = sampledCopy16<k565>(), .rgb555 = sampledCopy16<k555>()},
+            .sampledCopy32 = {.index4 = sampledCopy32<true>(), .direct = sampledCopy32<false>()},
             .lighten16 = {.rgb565 = light16<k565, true>(), .rgb555 = light16<k555, true>()},
             .shadow16 = {.rgb565 = light16<k565, false>(), .rgb555 = light16<k555, false>()},
             .lighten32 = light32<true>(),

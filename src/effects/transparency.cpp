@@ -40,11 +40,14 @@ void levelRow(uint16_t *d, const uint8_t *alpha, const uint8_t *colour, const ui
     (st.kernels->*kRow)[st.layout](d, alpha, colour, st.*kPalette, st.level, n);
 }
 
-// The graded copies of samples of a run, at the state's level.
-void sampledRow(uint16_t *d, const uint8_t *colour, uint32_t length, uint32_t at, uint32_t step,
-                const uint8_t *context, uint32_t n) {
+// The graded copies of samples of a run, at the state's level: the row of the
+// mode's layout on 16-bit targets, of the colour layout kLayout on 4-byte ones.
+template <class Pixel, ColourLayout kLayout>
+void sampledRow(Pixel *d, const uint8_t *colour, uint32_t length, uint32_t at, uint32_t step, const uint8_t *context,
+                uint32_t n) {
     const EffectState &st = stateOf<EffectState>(context);
-    st.kernels->sampledCopy16[st.layout](d, colour, length, at, step, st.level, n);
+    if constexpr (sizeof(Pixel) == 2) st.kernels->sampledCopy16[st.layout](d, colour, st.palette, length, at, step, st.level, n);
+    else st.kernels->sampledCopy32[kLayout](d, colour, st.palette, length, at, step, st.level, n);
 }
 
 // The copy and blend rows of both directions for the colour layout of
@@ -103,6 +106,10 @@ RunRows<T> gradedRowsOf(BankFormat format, const EffectState &st) {
             rows.blend = &tableRow<uint32_t, &Kernels::gradedBlend32, kLayout, &EffectState::level>;
             rows.blendReversed = &tableRow<uint32_t, &Kernels::gradedBlend32Reversed, kLayout, &EffectState::level>;
         }
+        // Copies at a size sample the run itself where the table has the row
+        // for the layout (compact builds gather the samples).
+        if constexpr (!kCompactCode && (!kOn16<T> || kLayout == kDirect))
+            rows.sampledCopy = &sampledRow<typename T::Pixel, kLayout>;
     });
     if constexpr (kOn16<T>) {
         if (st.scaledPalette) {
@@ -112,7 +119,6 @@ RunRows<T> gradedRowsOf(BankFormat format, const EffectState &st) {
         if (layoutOf(format.source) == kDirect) {
             rows.gatheredCopy = &levelRow<&Kernels::gatheredCopy16, &EffectState::palette>;
             rows.gatheredBlend = &levelRow<&Kernels::gatheredBlend16, &EffectState::palette>;
-            rows.sampledCopy = &sampledRow;
         }
         rows.shade = st.kernels->shade16[st.layout];
     } else {
