@@ -775,7 +775,8 @@ struct Rows {
                                                 uint32_t at, uint32_t step) {
         if constexpr (sizeof(Pixel) == 2 && requires { O::samples16(colour, length, at, step); }) {
             return O::samples16(colour, length, at, step);
-        } else if constexpr (sizeof(Pixel) == 4 && kEntryBytes == 0 && requires { O::samples32(colour, length, at, step); }) {
+        } else if constexpr (sizeof(Pixel) == 4 && kEntryBytes == 0 &&
+                             requires { O::samples32(colour, length, at, step); }) {
             return O::samples32(colour, length, at, step);
         } else if constexpr (kEntryBytes == 4 && requires { O::indexedSamples32(colour, palette, length, at, step); }) {
             return O::indexedSamples32(colour, palette, length, at, step);

@@ -257,7 +257,8 @@ void gradedCopy16(uint16_t *dst, const uint8_t *, const uint8_t *colour, const u
 void sampledCopy16(uint16_t *dst, const uint8_t *colour, const uint8_t *, uint32_t, uint32_t at, uint32_t step,
                    uint32_t level, uint32_t n) {
     const uint32_t l = clampLevel(level);
-    for (uint32_t k = 0; k < n; ++k, at += step) dst[k] = gradedMix16<false>(l, load16(colour, 2 * (at >> 16)), l << 8, dst[k]);
+    for (uint32_t k = 0; k < n; ++k, at += step)
+        dst[k] = gradedMix16<false>(l, load16(colour, 2 * (at >> 16)), l << 8, dst[k]);
 }
 template <bool kIndexed>
 void sampledCopy32(uint32_t *dst, const uint8_t *colour, const uint8_t *palette, uint32_t, uint32_t at, uint32_t step,

@@ -46,7 +46,8 @@ template <class Pixel, ColourLayout kLayout>
 void sampledRow(Pixel *d, const uint8_t *colour, uint32_t length, uint32_t at, uint32_t step, const uint8_t *context,
                 uint32_t n) {
     const EffectState &st = stateOf<EffectState>(context);
-    if constexpr (sizeof(Pixel) == 2) st.kernels->sampledCopy16[st.layout](d, colour, st.palette, length, at, step, st.level, n);
+    if constexpr (sizeof(Pixel) == 2)
+        st.kernels->sampledCopy16[st.layout](d, colour, st.palette, length, at, step, st.level, n);
     else st.kernels->sampledCopy32[kLayout](d, colour, st.palette, length, at, step, st.level, n);
 }
 
