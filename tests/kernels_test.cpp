@@ -455,14 +455,15 @@ TEST_P(SimdKernels, GradedRowsMatchScalarAtEveryLevel) {
 }
 
 // Graded copies sampled from a run give the graded copy row over the same
-// samples gathered one by one, in every table, on each depth and colour
-// layout: steps of the edges (the smallest, whole pixels, the largest) and
+// samples gathered one by one, in every table that has them (the scalar one
+// always), on each depth and colour layout: steps of the edges (the smallest, whole pixels, the largest) and
 // random ones, runs of 1 to 70 pixels ending at an inaccessible page,
 // starting at random pixels and fractions, every level and a few above 31,
 // up to 100 samples.
 template <class Pixel, class Row, class Graded>
 void expectSampledCopiesOfSamples(sprtest::Random &rng, Row sampled, Graded graded, uint32_t colourBytes,
                                   const std::vector<uint8_t> &palette, const std::string &name) {
+    if (sampled == nullptr) return;  // the table's drawing gathers samples
     constexpr uint32_t kLongest = 70, kMostSamples = 100, kGuard = 20;
     sprtest::PageFence fence(4 * kLongest);
     for (uint8_t *p = fence.begin(); p != fence.end(); ++p) *p = static_cast<uint8_t>(rng.bits());

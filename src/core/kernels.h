@@ -138,9 +138,10 @@ struct Kernels {
     // run's end (drawing at a size gathers its samples so): where a table can
     // write part of a vector, runs shorter than a vector take one step.
     Layout16Rows<GradedRow16> gatheredCopy16, gatheredBlend16;
-    // Graded copies sampled from the run itself, with no gathering (compact
-    // tables hold the reference's): stored 16-bit colours, and on 4-byte
-    // targets indices into 4-byte entries or stored colours.
+    // Graded copies sampled from the run itself, with no gathering: stored
+    // 16-bit colours, and on 4-byte targets indices into 4-byte entries or
+    // stored colours. Null in tables whose vectors cannot pick samples, whose
+    // drawing gathers them instead; the scalar table holds the reference.
     Layout16Rows<SampledRow16> sampledCopy16;
     LayoutRows<SampledRow32> sampledCopy32;
     // Lightening and shadow. The 16-bit rows of each layout serve tables

@@ -767,33 +767,20 @@ struct Rows {
     }
 
     // The samples of a step, one per lane of Pixel's size, lane k at 16.16
-    // position at + k * step of a run of `length` pixels: stored colours
-    // (kEntryBytes 0) or the 4-byte entries of indices. Picked by the trait,
-    // or read one by one (lanes past the run repeat its last pixel).
+    // position at + k * step of a run of `length` pixels, picked by the
+    // trait: stored colours (kEntryBytes 0) or the 4-byte entries of indices.
     template <class O, class Pixel, uint32_t kEntryBytes>
     SPRBANK_STEP static typename O::V samplesAt(const uint8_t *colour, const uint8_t *palette, uint32_t length,
                                                 uint32_t at, uint32_t step) {
-        if constexpr (sizeof(Pixel) == 2 && requires { O::samples16(colour, length, at, step); }) {
-            return O::samples16(colour, length, at, step);
-        } else if constexpr (sizeof(Pixel) == 4 && kEntryBytes == 0 &&
-                             requires { O::samples32(colour, length, at, step); }) {
-            return O::samples32(colour, length, at, step);
-        } else if constexpr (kEntryBytes == 4 && requires { O::indexedSamples32(colour, palette, length, at, step); }) {
-            return O::indexedSamples32(colour, palette, length, at, step);
-        } else {
-            constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel);
-            Pixel samples[kLanes];
-            for (uint32_t k = 0; k < kLanes; ++k, at += step) {
-                const size_t pixel = (at >> 16) < length ? at >> 16 : length - 1;
-                if constexpr (kEntryBytes != 0) samples[k] = read32(palette + 4 * size_t{colour[pixel]});
-                else if constexpr (sizeof(Pixel) == 2) samples[k] = read16(colour + 2 * pixel);
-                else samples[k] = read32(colour + 4 * pixel);
-            }
-            return O::load(samples);
-        }
+        if constexpr (sizeof(Pixel) == 2) return O::samples16(colour, length, at, step);
+        else if constexpr (kEntryBytes == 0) return O::samples32(colour, length, at, step);
+        else return O::indexedSamples32(colour, palette, length, at, step);
     }
-    // Graded copies of samples of a run taken from the run itself. Compact
-    // tables, whose drawing gathers samples, hold the reference's.
+    // Graded copies of samples of a run taken from the run itself, for
+    // tables whose widest vector picks samples and takes partial steps (one
+    // of them for rows shorter than a vector); the others have none, and
+    // drawing gathers the samples, which costs less than picking them one by
+    // one.
     template <Layout16 L>
     static void sampledCopy16Row(uint16_t *dst, const uint8_t *colour, const uint8_t *palette, uint32_t length,
                                  uint32_t at, uint32_t step, uint32_t level, uint32_t n) {
@@ -803,7 +790,7 @@ struct Rows {
             return gradedMix16<O, L, false>(p, l, d, O::set16(31 - l));
         };
         auto shortRow = [&] { scalar::sampledCopy16(dst, colour, palette, length, at, step, level, n); };
-        walkRow<true, false, true>(kWidths, dst, n, sample, shortRow);
+        walkRow<true, false, true>(Widths<Widest>{}, dst, n, sample, shortRow);
     }
     template <bool kIndexed>
     static void sampledCopy32Row(uint32_t *dst, const uint8_t *colour, const uint8_t *palette, uint32_t length,
@@ -814,17 +801,21 @@ struct Rows {
             return blend32Of<O>(d, p, O::set32(l));
         };
         auto shortRow = [&] { scalar::sampledCopy32<kIndexed>(dst, colour, palette, length, at, step, level, n); };
-        walkRow<true, false, true>(kWidths, dst, n, sample, shortRow);
+        walkRow<true, false, true>(Widths<Widest>{}, dst, n, sample, shortRow);
     }
     template <Layout16 L>
     static constexpr SampledRow16 sampledCopy16() {
-        if constexpr (compactRows<Widest>()) return scalar::sampledCopy16;
-        else return sampledCopy16Row<L>;
+        if constexpr (requires(const uint8_t *c, uint32_t u) { Widest::samples16(c, u, u, u); } &&
+                      PartialSteps<Widest, uint16_t>)
+            return sampledCopy16Row<L>;
+        else return nullptr;
     }
     template <bool kIndexed>
     static constexpr SampledRow32 sampledCopy32() {
-        if constexpr (compactRows<Widest>()) return scalar::sampledCopy32<kIndexed>;
-        else return sampledCopy32Row<kIndexed>;
+        constexpr bool kPicks = kIndexed ? requires(const uint8_t *c, uint32_t u) { Widest::indexedSamples32(c, c, u, u, u); }
+                                         : requires(const uint8_t *c, uint32_t u) { Widest::samples32(c, u, u, u); };
+        if constexpr (kPicks && PartialSteps<Widest, uint32_t>) return sampledCopy32Row<kIndexed>;
+        else return nullptr;
     }
 
     // The gathered rows: the rows of stored colours over padded data, which

@@ -108,9 +108,12 @@ RunRows<T> gradedRowsOf(BankFormat format, const EffectState &st) {
             rows.blendReversed = &tableRow<uint32_t, &Kernels::gradedBlend32Reversed, kLayout, &EffectState::level>;
         }
         // Copies at a size sample the run itself where the table has the row
-        // for the layout (compact builds gather the samples).
-        if constexpr (!kCompactCode && (!kOn16<T> || kLayout == kDirect))
-            rows.sampledCopy = &sampledRow<typename T::Pixel, kLayout>;
+        // for the layout.
+        if constexpr (!kOn16<T>) {
+            if (st.kernels->sampledCopy32[kLayout]) rows.sampledCopy = &sampledRow<uint32_t, kLayout>;
+        } else if constexpr (kLayout == kDirect) {
+            if (st.kernels->sampledCopy16[st.layout]) rows.sampledCopy = &sampledRow<uint16_t, kLayout>;
+        }
     });
     if constexpr (kOn16<T>) {
         if (st.scaledPalette) {
