@@ -40,11 +40,18 @@ Runs makeRuns(uint32_t length) {
     return r;
 }
 
-enum class Op { Copy16Index2, Copy16Index2Reversed, Copy16Direct, Blend16Index2, Blend16Direct, Shade16, Light16,
-                Copy32Index4, Blend32Index4, Blend32Direct, Shade32, Light32 };
+enum class Op { Copy16Index2, Copy16Index4, Copy16Direct, Blend16Index2, Blend16Direct, Shade16, Light16, Copy32Index4,
+                Blend32Index4, Blend32Direct, Shade32, Light32 };
 
+// The copy and blend rows of the table, or their twins that read runs
+// backwards (reversed), so that a mirrored run's cost shows beside the same
+// run drawn forwards.
 template <class Pixel>
-void runRows(benchmark::State &state, const Kernels &k, Op op, const Runs &runs) {
+void runRows(benchmark::State &state, const Kernels &k, Op op, bool reversed, const Runs &runs) {
+    const auto &copy16 = reversed ? k.copy16Reversed : k.copy16;
+    const auto &blend16 = reversed ? k.blend16Reversed[k565] : k.blend16[k565];
+    const auto &copy32 = reversed ? k.copy32Reversed : k.copy32;
+    const auto &blend32 = reversed ? k.blend32Reversed : k.blend32;
     std::mt19937 rng(10);
     std::vector<Pixel> dst(kPixels + 64);
     std::vector<uint8_t> data(4 * kPixels + 64), palette(1024);
@@ -59,19 +66,19 @@ void runRows(benchmark::State &state, const Kernels &k, Op op, const Runs &runs)
             Pixel *d = dst.data() + s;
             if constexpr (sizeof(Pixel) == 2) {
                 switch (op) {
-                case Op::Copy16Index2: k.copy16[kIndex2](d, nullptr, data.data() + s, palette.data(), n); break;
-                case Op::Copy16Index2Reversed: k.copy16Reversed[kIndex2](d, nullptr, data.data() + s, palette.data(), n); break;
+                case Op::Copy16Index2: copy16[kIndex2](d, nullptr, data.data() + s, palette.data(), n); break;
+                case Op::Copy16Index4: copy16[kIndex4](d, nullptr, data.data() + s, palette.data(), n); break;
                 case Op::Light16: k.lighten16[k565].copy(d, nullptr, lightTable, 12 | 20 << 8 | 28 << 16, n); break;
-                case Op::Copy16Direct: k.copy16[kDirect](d, nullptr, data.data() + 2 * s, nullptr, n); break;
-                case Op::Blend16Index2: k.blend16[k565][kIndex2](d, data.data() + 2 * s, data.data() + 2 * s + 1, palette.data(), n); break;
-                case Op::Blend16Direct: k.blend16[k565][kDirect](d, data.data() + s, data.data() + 2 * s, nullptr, n); break;
+                case Op::Copy16Direct: copy16[kDirect](d, nullptr, data.data() + 2 * s, nullptr, n); break;
+                case Op::Blend16Index2: blend16[kIndex2](d, data.data() + 2 * s, data.data() + 2 * s + 1, palette.data(), n); break;
+                case Op::Blend16Direct: blend16[kDirect](d, data.data() + s, data.data() + 2 * s, nullptr, n); break;
                 default: k.shade16[k565](d, 12, n); break;
                 }
             } else {
                 switch (op) {
-                case Op::Copy32Index4: k.copy32[kIndex4](d, nullptr, data.data() + s, palette.data(), n); break;
-                case Op::Blend32Index4: k.blend32[kIndex4](d, data.data() + 2 * s, data.data() + 2 * s + 1, palette.data(), n); break;
-                case Op::Blend32Direct: k.blend32[kDirect](d, data.data() + s, data.data() + 4 * s, nullptr, n); break;
+                case Op::Copy32Index4: copy32[kIndex4](d, nullptr, data.data() + s, palette.data(), n); break;
+                case Op::Blend32Index4: blend32[kIndex4](d, data.data() + 2 * s, data.data() + 2 * s + 1, palette.data(), n); break;
+                case Op::Blend32Direct: blend32[kDirect](d, data.data() + s, data.data() + 4 * s, nullptr, n); break;
                 case Op::Light32: k.lighten32.copy(d, nullptr, nullptr, 12 | 20 << 8 | 28 << 16, n); break;
                 default: k.shade32(d, 12, n); break;
                 }
@@ -85,29 +92,35 @@ void runRows(benchmark::State &state, const Kernels &k, Op op, const Runs &runs)
 const bool kRegistered = [] {
     const SprDisplayConfig cfg{0, 11, 3, 5, 2, 0, 3};
     SprDll_Init("PentiumII", &cfg, nullptr);
+    // Rows with `twin` set are also timed reading their runs backwards, as
+    // "<name>Reversed".
     struct Named {
         const char *name;
         Op op;
-        bool wide;
+        bool wide, twin;
     };
     const Named ops[] = {
-        {"copy16Index2", Op::Copy16Index2, false}, {"copy16Index2Reversed", Op::Copy16Index2Reversed, false},
-        {"copy16Direct", Op::Copy16Direct, false}, {"light565", Op::Light16, false},
-        {"blend565Index2", Op::Blend16Index2, false}, {"blend565Direct", Op::Blend16Direct, false},
-        {"shade565", Op::Shade16, false}, {"copy32Index4", Op::Copy32Index4, true},
-        {"blend32Index4", Op::Blend32Index4, true}, {"blend32Direct", Op::Blend32Direct, true},
-        {"shade32", Op::Shade32, true}, {"light32", Op::Light32, true},
+        {"copy16Index2", Op::Copy16Index2, false, true},  {"copy16Index4", Op::Copy16Index4, false, true},
+        {"copy16Direct", Op::Copy16Direct, false, true},
+        {"light565", Op::Light16, false, false},          {"blend565Index2", Op::Blend16Index2, false, true},
+        {"blend565Direct", Op::Blend16Direct, false, true}, {"shade565", Op::Shade16, false, false},
+        {"copy32Index4", Op::Copy32Index4, true, true},   {"blend32Index4", Op::Blend32Index4, true, true},
+        {"blend32Direct", Op::Blend32Direct, true, true}, {"shade32", Op::Shade32, true, false},
+        {"light32", Op::Light32, true, false},
     };
     for (const Kernels *k : supportedKernels()) {
         for (const Named &o : ops)
-            for (uint32_t length : {4u, 16u, 64u, 0u}) {
-                const std::string n = std::string("kernels/") + k->name + "/" + o.name + "/" +
-                                      (length == 0 ? std::string("random2to22") : std::to_string(length));
-                const Runs runs = makeRuns(length);
-                if (o.wide)
-                    benchmark::RegisterBenchmark(n.c_str(), [=](benchmark::State &s) { runRows<uint32_t>(s, *k, o.op, runs); });
-                else
-                    benchmark::RegisterBenchmark(n.c_str(), [=](benchmark::State &s) { runRows<uint16_t>(s, *k, o.op, runs); });
+            for (const bool reversed : {false, true}) {
+                if (reversed && !o.twin) continue;
+                for (uint32_t length : {4u, 16u, 64u, 0u}) {
+                    const std::string n = std::string("kernels/") + k->name + "/" + o.name + (reversed ? "Reversed/" : "/") +
+                                          (length == 0 ? std::string("random2to22") : std::to_string(length));
+                    const Runs runs = makeRuns(length);
+                    if (o.wide)
+                        benchmark::RegisterBenchmark(n.c_str(), [=](benchmark::State &s) { runRows<uint32_t>(s, *k, o.op, reversed, runs); });
+                    else
+                        benchmark::RegisterBenchmark(n.c_str(), [=](benchmark::State &s) { runRows<uint16_t>(s, *k, o.op, reversed, runs); });
+                }
             }
     }
     return true;

@@ -27,9 +27,10 @@ using sprbank::RunKind;
 namespace {
 
 // Lines of short runs of every kind, copy and blend runs mostly side by side,
-// now and then one long enough not to join.
+// now and then one long enough not to join; `unbroken` lines hold short copy
+// and blend runs alone, all of which join.
 sprbank::SpriteDesc shortRunSprite(Random &rng, PixelFormat format, LineEncoding encoding, uint16_t width,
-                                   uint16_t height) {
+                                   uint16_t height, bool unbroken) {
     sprbank::SpriteDesc s;
     s.width = width;
     s.height = height;
@@ -39,9 +40,9 @@ sprbank::SpriteDesc shortRunSprite(Random &rng, PixelFormat format, LineEncoding
         sprbank::Line line;
         for (uint32_t x = 0; x < width;) {
             sprbank::Run run;
-            const uint32_t roll = rng.between(0u, 19u);
+            const uint32_t roll = rng.between(unbroken ? 2u : 0u, 19u);
             run.kind = roll < 1 ? RunKind::Skip : roll < 2 ? RunKind::Shade : roll < 11 ? RunKind::Copy : RunKind::Blend;
-            const uint32_t longest = rng.oneIn(12) ? 40 : 9;
+            const uint32_t longest = !unbroken && rng.oneIn(12) ? 40 : 9;
             run.length = std::min<uint32_t>(width - x, rng.between(1u, longest));
             for (uint32_t i = 0; i < run.length && (run.kind == RunKind::Copy || run.kind == RunKind::Blend); ++i)
                 run.pixels.push_back(format == PixelFormat::Color16 ? rng.between(0u, 0xFFFFu) : rng.bits());
@@ -67,22 +68,26 @@ constexpr Case kCases[] = {{PixelFormat::Color16, LineEncoding::Alpha},
 
 bool drawsOn(const Case &c, int mode) { return (c.format == PixelFormat::Color32) == (mode >= 2); }
 
-// Four sprites of short runs; with wildAlphas about half the alpha and
-// level bytes above 31, which drawing reads as 31.
+// Four sprites of short runs, the first unbroken and of rows longer than one
+// call joins; with wildAlphas about half the alpha and level bytes above
+// 31, which drawing reads as 31.
 TestBank shortRunBank(Random &rng, const Case &c, bool wildAlphas) {
     TestBank bank;
     bank.desc.format = c.format;
     bank.desc.palette = PaletteKind::None;
     bank.desc.encoding = c.encoding;
     for (int i = 0; i < 4; ++i) {
-        const auto width = static_cast<uint16_t>(rng.between(1, 200));
+        const auto width = static_cast<uint16_t>(i == 0 ? rng.between(257, 300) : rng.between(1, 200));
         const auto height = static_cast<uint16_t>(rng.between(1, 6));
-        bank.desc.sprites.push_back(shortRunSprite(rng, c.format, c.encoding, width, height));
+        bank.desc.sprites.push_back(shortRunSprite(rng, c.format, c.encoding, width, height, i == 0));
     }
     bank.bytes = sprbank::buildBank(bank.desc);
     if (wildAlphas) inflateLevelBytes(rng, bank);
     return bank;
 }
+
+// Surfaces wide enough to show whole rows longer than one call joins.
+constexpr uint32_t kSurfaceSide = 320;
 
 using JoinedRuns = ModeCompare;
 
@@ -94,7 +99,7 @@ TEST_P(JoinedRuns, DrawLikeTheModel) {
         for (int b = 0; b < 12; ++b) {
             const TestBank bank = shortRunBank(rng, c, b % 2 == 1);
             for (int d = 0; d < 30; ++d) {
-                SurfaceShape shape = randomShape(rng, pixelSize(), 240);
+                SurfaceShape shape = randomShape(rng, pixelSize(), kSurfaceSide);
                 const SlotPick slot = randomSlot(rng, bank.desc);
                 const Placement at = randomPlacement(rng, slot, shape, false);
                 const auto result = drawsLikeModel(shape, rng.bits(), [&](SprSurface &s, bool useModel) {
@@ -116,7 +121,7 @@ void expectJoinedLikeRunByRun(Random &rng, int mode, const Case &c) {
         for (uint32_t slot = 0; slot < view.count(); ++slot) {
             const uint8_t *record = view.slots() + view.slotOffset(slot);
             for (int d = 0; d < 20; ++d) {
-                const SurfaceShape shape = randomShape(rng, mode < 2 ? 2 : 4, 240);
+                const SurfaceShape shape = randomShape(rng, mode < 2 ? 2 : 4, kSurfaceSide);
                 const Placement at = randomPlacement(rng, *bank.desc.sprites[slot], shape, false);
                 TestSurface joined(shape, rng.bits());
                 TestSurface byRun(joined);

@@ -682,6 +682,43 @@ TEST_P(AllKernels, ReversedRowsReadTheirRunsBackwards) {
     check(rows32());
 }
 
+// ---- sampling rows -----------------------------------------------------------------
+
+// The sampling rows of every table against the reference, for each element
+// size: steps from far enlargements to reductions past any window, first
+// positions with fractions at both ends and between, lengths 0..80 and a few
+// long ones. The sampled data ends right at an inaccessible page and the
+// output too, so a row that reads past its last sampled element or writes
+// past its n elements faults.
+TEST_P(AllKernels, SampleRowsMatchScalarInsideTheirData) {
+    const Kernels &k = *GetParam();
+    sprtest::SeededRandom rng(6);
+    constexpr uint32_t kSteps[] = {1,       0x100,   0x8000,  0xFFFF,  0x10000, 0x10001, 0x18000, 0x1FFFF,
+                                   0x20000, 0x20001, 0x22222, 0x3FFFF, 0x40000, 0x44444, 0x50000, 0x123456};
+    std::vector<uint32_t> lengths;
+    for (uint32_t n = 0; n <= 80; ++n) lengths.push_back(n);
+    for (uint32_t n : {100u, 255u, 256u, 300u}) lengths.push_back(n);
+    constexpr size_t kMostSource = 4 * ((3 + 300 * size_t{0x123456 >> 16} + 300) + 1);
+    sprtest::PageFence source(kMostSource), output(4 * 300);
+    for (uint8_t *p = source.begin(); p != source.end(); ++p) *p = static_cast<uint8_t>(rng.bits());
+    for (uint32_t size : {1u, 2u, 4u}) {
+        const SampleRow row = k.sample[size], reference = scalarKernels().sample[size];
+        for (uint32_t step : kSteps)
+            for (uint32_t n : lengths)
+                for (uint32_t fraction : {0u, 0xFFFFu, static_cast<uint32_t>(rng.bits() & 0xFFFF)}) {
+                    const uint32_t at = static_cast<uint32_t>(rng.bits() % 4) << 16 | fraction;
+                    const auto elements = n == 0 ? size_t{0} : static_cast<size_t>(((at + uint64_t{n - 1} * step) >> 16) + 1);
+                    const uint8_t *src = source.end() - size * elements;
+                    std::vector<uint8_t> want(size_t{size} * n);
+                    reference(want.data(), src, at, step, n);
+                    uint8_t *out = output.end() - want.size();
+                    row(out, src, at, step, n);
+                    ASSERT_EQ(want, std::vector<uint8_t>(out, output.end()))
+                        << "size " << size << " step " << step << " n " << n << " at " << at;
+                }
+    }
+}
+
 // ---- drawings ---------------------------------------------------------------------
 
 // Whole drawings of random banks (clipped on every side at times), plain,

@@ -54,6 +54,40 @@ TEST_P(PlainCompare, AffSpwMatchesModel) {
     }
 }
 
+// Large sprites from 4-byte palettes, which 16-bit drawing may take from a
+// copy of the entries' working colours: AFF_SPR, and SprDraw plainly and
+// mirrored, on surfaces that show most of each sprite.
+TEST_P(PlainCompare, LargeSpritesFromFourBytePalettesMatchModel) {
+    SeededRandom rng = modeRng(3000u);
+    for (const FormatCombo &combo : plainWorkerCombos()) {
+        if (combo.palette != sprbank::PaletteKind::FourByte) continue;
+        for (int b = 0; b < 6; ++b) {
+            RandomBankOptions options;
+            options.maxHeight = 64;
+            const TestBank bank = makeBank(rng, combo.format, combo.palette, combo.encoding, options);
+            for (int d = 0; d < 24; ++d) {
+                const SurfaceShape shape = randomShape(rng, pixelSize(), 320);
+                const SlotPick slot = randomSlot(rng, bank.desc);
+                const Placement at = randomPlacement(rng, slot, shape, false);
+                SprDrawOptions o{};
+                o.mirror = static_cast<uint32_t>(d % 4);
+                const bool withOptions = d % 3 != 0;
+                const auto result = drawsLikeModel(shape, rng.bits(), [&](SprSurface &s, bool useModel) {
+                    const uint8_t *data = bank.bytes.data();
+                    if (withOptions)
+                        return useModel ? model.SprDraw(data, &s, at.x, at.y, slot.number, &o)
+                                        : SprDraw(data, &s, at.x, at.y, slot.number, &o);
+                    return useModel ? model.AFF_SPR(data, &s, at.x, at.y, slot.number)
+                                    : AFF_SPR(data, &s, at.x, at.y, slot.number);
+                });
+                ASSERT_TRUE(result) << comboName(combo) << " bank " << b << " draw " << d << " sprite " << slot.number
+                                    << " at " << at.x << "," << at.y << (withOptions ? " SprDraw mirror " : " AFF_SPR ")
+                                    << o.mirror;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, PlainCompare, ::testing::Values(0, 1, 2, 3));
 
 }  // namespace

@@ -36,7 +36,7 @@ struct RunView {
 
 // kReadLevels false steps over the level bytes of shade runs unread, for
 // readers that want only the shape of a line (run.level stays 0).
-// kFastDecoding reads lines of skip and copy runs by bit tests (below);
+// kFastDecoding reads control bytes by bit tests (below);
 // compact builds ask for it only where it pays for its bytes.
 template <class F, bool kReadLevels = true, bool kFastDecoding = !kCompactCode>
 class LineCursor {
@@ -107,14 +107,15 @@ public:
     }
 
 private:
-    // Lines of skip and copy runs read their control bytes by bit tests: no
-    // memory is read, so the next byte's place waits only on this one's load
-    // and shift. Lines of four run kinds have more codes than bit tests pay
-    // for and read them from the decoding table's row of the context (a row
-    // address rather than a context number, one step less per run). Cursors
-    // without kFastDecoding read every line through the tables, one copy of
-    // the decoding.
-    static constexpr bool kBitTests = !F::kFourKinds && kFastDecoding;
+    // Control bytes are read by bit tests: no memory is read, so the next
+    // byte's place waits only on this one's load and shift, and the kind of
+    // the run is a branch the processor predicts rather than a table load
+    // the next decoding waits on. Cursors without kFastDecoding, and lines of
+    // four run kinds in compact builds (whose codes take many more tests),
+    // read through the decoding table's row of the context (a row address
+    // rather than a context number, one step less per run), one copy of the
+    // decoding.
+    static constexpr bool kBitTests = kFastDecoding && (!F::kFourKinds || !kCompactCode);
     using Context = std::conditional_t<kBitTests, uint32_t, const ContextBytes *>;
     static constexpr Context contextOf(uint32_t context) {
         if constexpr (kBitTests) return context;

@@ -22,6 +22,15 @@ inline constexpr bool kWideMoves = true;
 inline constexpr bool kWideMoves = false;
 #endif
 
+// Asks for the cache line of p ahead of a write to it; never faults.
+inline void prefetchForWrite(const void *p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p, 1);
+#else
+    (void)p;
+#endif
+}
+
 #if defined(SPRBANK_COMPACT_CODE)
 inline constexpr bool kCompactCode = true;
 #else

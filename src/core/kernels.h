@@ -4,7 +4,9 @@
 // initialisation and every table gives the same pixels to the bit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace sprbank {
 
@@ -37,6 +39,16 @@ using GradedRow16 = void (*)(uint16_t *dst, const uint8_t *alpha, const uint8_t 
                              uint32_t level, uint32_t n);
 using GradedRow32 = void (*)(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                              uint32_t level, uint32_t n);
+
+// Sampling rows of drawing at a size: n elements of kSize bytes (1, 2 or 4)
+// into out, element k the one of src at the 16.16 position at + k * step
+// (whole part in elements; every position below 2^32). They read no byte
+// outside the elements from the first sampled one to the last.
+using SampleRow = void (*)(uint8_t *out, const uint8_t *src, uint32_t at, uint32_t step, uint32_t n);
+struct SampleRows {
+    SampleRow bytes1 = nullptr, bytes2 = nullptr, bytes4 = nullptr;
+    constexpr SampleRow operator[](uint32_t size) const { return size == 1 ? bytes1 : size == 2 ? bytes2 : bytes4; }
+};
 
 // 16-bit layouts whose attenuation may be computed rather than read from the
 // tables: rows for the other layout would differ.
@@ -137,6 +149,13 @@ struct Kernels {
     Layout16Rows<LayoutRows<GradedRow16>> gradedBlend16Reversed;
     LayoutRows<GradedRow32> gradedCopy32Reversed;
     LayoutRows<GradedRow32> gradedBlend32Reversed;
+    // The sampled pixels' data of runs drawn at a size.
+    SampleRows sample;
+    // Whether the 16-bit rows look colours up in 2-byte entries much faster
+    // than in 4-byte ones: drawing a large sprite at its own size (plainly,
+    // at half or graded transparency) then copies the working colours of a
+    // 4-byte palette into 2-byte entries once and draws with the index2 rows.
+    bool narrowsPalettes16 = false;
 };
 
 // The scalar reference, built on every platform.
@@ -197,6 +216,14 @@ template <bool kReversed = false>
 void blend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
 void mix32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
 void mix32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+// The sampling row's loop, also inlined by callers for a few samples, which
+// cost less than a call.
+template <uint32_t kSize>
+inline void sampleInline(uint8_t *out, const uint8_t *src, uint32_t at, uint32_t step, uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k, at += step) std::memcpy(out + size_t{kSize} * k, src + size_t{kSize} * (at >> 16), kSize);
+}
+template <uint32_t kSize>
+void sample(uint8_t *out, const uint8_t *src, uint32_t at, uint32_t step, uint32_t n);
 void shade32(uint32_t *dst, uint32_t level, uint32_t n);
 void half32(uint32_t *dst, uint32_t mask, uint32_t n);
 template <bool kReversed = false>

@@ -36,11 +36,28 @@ SPRBANK_STEP __m128i pairedBlend32(__m128i d, __m128i p, __m128i a) {
     const __m128i hi = _mm_maddubs_epi16(_mm_unpackhi_epi8(d, p), _mm_unpackhi_epi32(w2, w2));
     return _mm_packus_epi16(_mm_srli_epi16(lo, 5), _mm_srli_epi16(hi, 5));
 }
+// SSSE3's byte shuffle (part of AVX2 too) turns lanes round in one step,
+// and widens bytes into turned lanes in the same step: the mask puts the
+// last byte in lane 0 and a zero (-1, bit 7 set) above each byte.
 struct Sse2Paired : Sse2 {
     SPRBANK_STEP static V blend32(V d, V p, V a) { return pairedBlend32(d, p, a); }
+    static V reverse16(V v) { return _mm_shuffle_epi8(v, _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1)); }
+    static V widenReversed8to16(const uint8_t *p) {
+        return _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const V *>(p)),
+                                _mm_setr_epi8(7, -1, 6, -1, 5, -1, 4, -1, 3, -1, 2, -1, 1, -1, 0, -1));
+    }
+    static V widenReversed8to32(const uint8_t *p) {
+        return _mm_shuffle_epi8(low32(read32(p)), _mm_setr_epi8(3, -1, -1, -1, 2, -1, -1, -1, 1, -1, -1, -1, 0, -1, -1, -1));
+    }
 };
 struct Sse2HalfPaired : Sse2Half {
     SPRBANK_STEP static V blend32(V d, V p, V a) { return pairedBlend32(d, p, a); }
+    static V widenReversed8to16(const uint8_t *p) {
+        return _mm_shuffle_epi8(low32(read32(p)), _mm_setr_epi8(3, -1, 2, -1, 1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    }
+    static V widenReversed8to32(const uint8_t *p) {
+        return _mm_shuffle_epi8(low32(read16(p)), _mm_setr_epi8(1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    }
 };
 
 struct Avx2 {
@@ -116,6 +133,20 @@ struct Avx2 {
         return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, turn), 0x4E);
     }
     static V reverse32(V v) { return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)); }
+    // Bytes widened into turned lanes: the bytes loaded into both halves at
+    // once (a broadcast load, no shuffle), then one byte shuffle within each
+    // half puts the second half's bytes, last first, into the low lanes and
+    // the first half's into the high ones.
+    static V widenReversed8to16(const uint8_t *p) {
+        const V both = _mm256_broadcastsi128_si256(Sse2::load(p));
+        return _mm256_shuffle_epi8(both, _mm256_setr_epi8(15, -1, 14, -1, 13, -1, 12, -1, 11, -1, 10, -1, 9, -1, 8, -1,  //
+                                                          7, -1, 6, -1, 5, -1, 4, -1, 3, -1, 2, -1, 1, -1, 0, -1));
+    }
+    static V widenReversed8to32(const uint8_t *p) {
+        const V both = _mm256_set1_epi64x(static_cast<long long>(read64(p)));
+        return _mm256_shuffle_epi8(both, _mm256_setr_epi8(7, -1, -1, -1, 6, -1, -1, -1, 5, -1, -1, -1, 4, -1, -1, -1,  //
+                                                          3, -1, -1, -1, 2, -1, -1, -1, 1, -1, -1, -1, 0, -1, -1, -1));
+    }
 };
 
 }  // namespace

@@ -37,14 +37,18 @@ struct Avx512 : Avx2 {
         const V second = _mm256_mask_mov_epi16(quarter(2), bit6, quarter(3));
         return _mm256_mask_mov_epi16(first, bit7, second);
     }
-    template <bool kReversed>
-    SPRBANK_STEP static V inOrder16(V v) {
-        return kReversed ? reverse16(v) : v;
+    // One word permute turns 16 words round, where AVX2 takes two shuffles.
+    static V reverse16(V v) {
+        return _mm256_permutexvar_epi16(_mm256_setr_epi16(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), v);
     }
+    // Read backwards, the indices are turned round before the permutes
+    // rather than the colours after them: indices widen into turned lanes in
+    // one shuffle, and a blend step's pairs are turned once for both its
+    // alphas and its indices.
     template <uint32_t kEntryBytes, bool kReversed>
     SPRBANK_STEP static V lookup16(const uint8_t *palette, const uint8_t *index) {
         if constexpr (kCheapLookups16<kEntryBytes>)
-            return inOrder16<kReversed>(permuteColours16(palette, _mm256_cvtepu8_epi16(Sse2::load(index))));
+            return permuteColours16(palette, kReversed ? widenReversed8to16(index) : widen8to16(index));
         else
             return Avx2::lookup16<kEntryBytes, kReversed>(palette, index);
     }
@@ -52,9 +56,46 @@ struct Avx512 : Avx2 {
     SPRBANK_STEP static V lookupPairs16(const uint8_t *palette, const uint8_t *pairs) {
         // (alpha, index) pairs: the index is each 16-bit lane's high byte.
         if constexpr (kCheapLookups16<kEntryBytes>)
-            return inOrder16<kReversed>(permuteColours16(palette, _mm256_srli_epi16(load(pairs), 8)));
+            return permuteColours16(palette, _mm256_srli_epi16(kReversed ? reverse16(load(pairs)) : load(pairs), 8));
         else
             return Avx2::lookupPairs16<kEntryBytes, kReversed>(palette, pairs);
+    }
+
+    // Samples of runs drawn at a size, 16 at a time: the 64 bytes from the
+    // first sample's element on hold all 16 when the step is short enough,
+    // and permutes pick them out (bytes by their word, shifted down when they
+    // are its high byte). The load is masked to the bytes up to the last
+    // sample's element: nothing beyond it is read.
+    static constexpr uint32_t kSamples = 16;
+    template <uint32_t kSize>
+    static bool samplesInWindow(uint32_t step) {
+        return (0xFFFF + uint64_t{kSamples - 1} * step) >> 16 < 64 / kSize;
+    }
+    static __m512i sampleOffsets(uint32_t step) {
+        const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        return _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int>(step)));
+    }
+    template <uint32_t kSize>
+    SPRBANK_STEP static void putSamples(uint8_t *out, const uint8_t *src, uint32_t at, uint32_t step, __m512i offsets,
+                                        uint32_t m) {
+        const uint32_t fraction = at & 0xFFFF;
+        const __m512i element = _mm512_srli_epi32(_mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(fraction)), offsets), 16);
+        const uint32_t bytes = ((fraction + (m - 1) * step) >> 16) * kSize + kSize;
+        const __m512i window = _mm512_maskz_loadu_epi8(bytes >= 64 ? ~__mmask64{0} : (__mmask64{1} << bytes) - 1,
+                                                       src + size_t{kSize} * (at >> 16));
+        const auto lanes = static_cast<__mmask16>((1u << m) - 1);
+        if constexpr (kSize == 4) {
+            _mm512_mask_storeu_epi32(out, lanes, _mm512_permutexvar_epi32(element, window));
+        } else if constexpr (kSize == 2) {
+            const __m512i words = _mm512_zextsi256_si512(_mm512_cvtepi32_epi16(element));
+            _mm256_mask_storeu_epi16(out, lanes, _mm512_castsi512_si256(_mm512_permutexvar_epi16(words, window)));
+        } else {
+            const __m256i byte = _mm512_cvtepi32_epi16(element);
+            const __m512i words = _mm512_zextsi256_si512(_mm256_srli_epi16(byte, 1));
+            const __m256i picked = _mm512_castsi512_si256(_mm512_permutexvar_epi16(words, window));
+            const __m256i shifted = _mm256_srlv_epi16(picked, _mm256_slli_epi16(_mm256_and_si256(byte, _mm256_set1_epi16(1)), 3));
+            _mm_mask_storeu_epi8(out, lanes, _mm256_cvtepi16_epi8(shifted));
+        }
     }
 };
 

@@ -33,6 +33,9 @@
 //   reverse16(v), reverse32(v)                      the 16-bit or 32-bit lanes in
 //                                                   reverse order (for runs read
 //                                                   backwards)
+// A trait may also widen bytes into lanes in reverse order in one go, the
+// last byte in lane 0, where that costs less than widening and turning the
+// lanes round: widenReversed8to16(p), widenReversed8to32(p).
 // and palette lookups, either of its own (lookup16<kEntryBytes, kReversed>(
 // palette, index), lookupPairs16<kEntryBytes, kReversed>(palette, pairs),
 // lookup32<kReversed>(palette, index), lookupPairs32<kReversed>(palette,
@@ -43,6 +46,11 @@
 //   first16(x)                                      16-bit lane 0 = x
 //   lane16<k>(v, x)                                 v with 16-bit lane k = x
 //   make32(a, b, c, d)                              32-bit lanes a, b, c, d
+// A trait may bring windowed samples for the sampling rows: kSamples (16),
+// samplesInWindow<kSize>(step) (whether kSamples samples from any fraction
+// lie in one window), sampleOffsets(step) (k * step in lane k) and
+// putSamples<kSize>(out, src, at, step, offsets, m) (the first m of those
+// samples stored, 1 <= m <= kSamples, reading nothing beyond the m-th).
 // A trait may also set `static constexpr bool kCompact = true`: its rows then
 // take the loop alone, for targets where code size counts (see stepRow).
 //
@@ -451,14 +459,21 @@ struct Rows {
     template <class O, class Pixel, bool kReversed>
     SPRBANK_STEP static typename O::V alphasAt(const uint8_t *alpha, uint32_t n, uint32_t k) {
         const uint8_t *p = alpha + from<O, Pixel, kReversed>(n, k);
-        if constexpr (sizeof(Pixel) == 2) return turned<O, Pixel, kReversed>(O::widen8to16(p));
-        else return turned<O, Pixel, kReversed>(O::widen8to32(p));
+        if constexpr (sizeof(Pixel) == 2) {
+            if constexpr (kReversed && requires { O::widenReversed8to16(p); }) return O::widenReversed8to16(p);
+            else return turned<O, Pixel, kReversed>(O::widen8to16(p));
+        } else {
+            if constexpr (kReversed && requires { O::widenReversed8to32(p); }) return O::widenReversed8to32(p);
+            else return turned<O, Pixel, kReversed>(O::widen8to32(p));
+        }
     }
+    // The pairs are turned before their indices are masked off, so that a
+    // trait whose lookups turn the same pairs (Avx512) turns them once.
     template <class O, class Pixel, bool kReversed>
     SPRBANK_STEP static typename O::V pairAlphasAt(const uint8_t *pairs, uint32_t n, uint32_t k) {
         const uint8_t *p = pairs + 2 * from<O, Pixel, kReversed>(n, k);
-        if constexpr (sizeof(Pixel) == 2) return turned<O, Pixel, kReversed>(O::and_(O::load(p), O::set16(0xFF)));
-        else return turned<O, Pixel, kReversed>(O::and_(O::widenPairs32(p), O::set32(0xFF)));
+        if constexpr (sizeof(Pixel) == 2) return O::and_(turned<O, Pixel, kReversed>(O::load(p)), O::set16(0xFF));
+        else return O::and_(turned<O, Pixel, kReversed>(O::widenPairs32(p)), O::set32(0xFF));
     }
 
     // A copy step's colours: stored colours (kEntryBytes 0) or the palette
@@ -900,6 +915,24 @@ struct Rows {
         else return kLight32<kLighten>;
     }
 
+    // The sampling rows: 16 samples at a time from one window of bytes where
+    // the widest trait has windowed samples (putSamples) and the step keeps
+    // that many within one window, else the reference.
+    template <uint32_t kSize>
+    static void sample(uint8_t *out, const uint8_t *src, uint32_t at, uint32_t step, uint32_t n) {
+        if constexpr (requires { Widest::kSamples; }) {
+            constexpr uint32_t kLanes = Widest::kSamples;
+            if (Widest::template samplesInWindow<kSize>(step)) {
+                const auto offsets = Widest::sampleOffsets(step);
+                for (uint32_t k = 0; k < n; k += kLanes, at += kLanes * step)
+                    Widest::template putSamples<kSize>(out + size_t{kSize} * k, src, at, step, offsets,
+                                                       n - k < kLanes ? n - k : kLanes);
+                return;
+            }
+        }
+        scalar::sample<kSize>(out, src, at, step, n);
+    }
+
     // The copy and blend rows of one direction.
     template <bool kReversed>
     struct Direction {
@@ -984,6 +1017,8 @@ struct Rows {
                                       .rgb555 = Backwards::template gradedBlend16<k555>},
             .gradedCopy32Reversed = Backwards::gradedCopy32,
             .gradedBlend32Reversed = Backwards::gradedBlend32,
+            .sample = {.bytes1 = sample<1>, .bytes2 = sample<2>, .bytes4 = sample<4>},
+            .narrowsPalettes16 = !sparesLookups16<2>() && sparesLookups16<4>(),
         };
     }
 };

@@ -418,6 +418,14 @@ template LightRowFn32 lightBlend32<false, 1, true>;
 template LightRowFn32 lightBlend32<false, 2, false>;
 template LightRowFn32 lightBlend32<false, 2, true>;
 
+template <uint32_t kSize>
+void sample(uint8_t *out, const uint8_t *src, uint32_t at, uint32_t step, uint32_t n) {
+    sampleInline<kSize>(out, src, at, step, n);
+}
+template void sample<1>(uint8_t *, const uint8_t *, uint32_t, uint32_t, uint32_t);
+template void sample<2>(uint8_t *, const uint8_t *, uint32_t, uint32_t, uint32_t);
+template void sample<4>(uint8_t *, const uint8_t *, uint32_t, uint32_t, uint32_t);
+
 }  // namespace scalar
 
 namespace {
@@ -501,6 +509,7 @@ constexpr Kernels kScalarKernels{
     .gradedBlend16Reversed = {.rgb565 = Backwards::gradedBlend16, .rgb555 = Backwards::gradedBlend16},
     .gradedCopy32Reversed = Backwards::gradedCopy32,
     .gradedBlend32Reversed = Backwards::gradedBlend32,
+    .sample = {.bytes1 = scalar::sample<1>, .bytes2 = scalar::sample<2>, .bytes4 = scalar::sample<4>},
 };
 
 }  // namespace sprbank

@@ -7,6 +7,8 @@
 #include "core/pixel.h"
 #include "bank/line_cursor.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -36,6 +38,14 @@ constexpr bool drawsOn32(Source s) { return s == Source::Palette4 || s == Source
 constexpr ColourLayout layoutOf(Source s) {
     return s == Source::Palette2 ? kIndex2 : s == Source::Palette4 ? kIndex4 : kDirect;
 }
+
+// Entry k of the identity: index k. A row drawn over it reads every entry
+// of a palette once, in order.
+inline constexpr auto kEveryIndex = [] {
+    std::array<uint8_t, 256> indices{};
+    for (size_t k = 0; k < indices.size(); ++k) indices[k] = static_cast<uint8_t>(k);
+    return indices;
+}();
 
 // Writer target depths.
 struct Target16 {

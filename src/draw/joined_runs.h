@@ -8,10 +8,11 @@
 #include "bank/bank_view.h"
 #include "bank/line_cursor.h"
 #include "core/inline.h"
+#include "core/load.h"
 #include "core/pixel_formulas.h"
 #include "draw/run_writer.h"
 
-#include <cstddef>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -25,165 +26,134 @@ struct Joining {
     bool clamp;
 };
 
-// The runs of one row of a two-stream line joined so far, whose colours lie
-// one after the other in the pixel stream, and the buffer of their alphas
-// they are drawn from. (Lines of indices are not joined: their mix rows
-// would look every colour up in (alpha, index) pairs, which costs more than
-// the calls saved.) The buffer is filled only when a second run joins, from
-// the last run back to the first, with 16-byte moves that end where each
-// run's alphas end, so that no run costs a branch on its length. A move
-// reads only bytes of the record before that end: the lines lie behind the
-// record's header and line table (12 bytes at least) and a line's control
-// stream behind its 4-byte offset, so the alphas lie 17 bytes into the record
-// or more. The bytes a move writes in front of its run are those of the run
-// before, which is written next.
-template <class F, class Pixel, Joining kJoining>
-class JoinedRuns {
-    static_assert(F::kTwoStreams);
-
-public:
+// The alphas of the runs joined so far on a row of a two-stream line, whose
+// colours lie one after the other in the pixel stream. (Lines of indices are
+// not joined: their mix rows would look every colour up in (alpha, index)
+// pairs, which costs more than the calls saved.) Each run's alphas are
+// written as it is read, left to right, by moves of 8 or 16 bytes that start
+// where the run starts: the bytes a move writes beyond its run are written
+// again by the runs after it, or lie beyond the joined pixels. A blend run
+// reads only bytes up to the end of its alphas: one of fewer than 8 reads
+// the 8 bytes that end there and shifts its own down. Those lie in the record
+// (the lines lie behind the record's header and line table, 12 bytes at
+// least, and a line's control stream behind its 4-byte offset, so the alphas
+// lie 17 bytes into the record or more).
+template <Joining kJoining>
+struct JoinedAlphas {
+    // The most pixels drawn by one call.
+    static constexpr uint32_t kLongest = 256;
     // The longest copy and blend runs that join; the rows draw longer ones
     // faster on their own.
-    static constexpr uint32_t kLongestCopy = 16, kLongestBlend = 16;
-    // The most pixels drawn by one call, and the most runs joined for it.
-    static constexpr uint32_t kLongest = 128, kMostRuns = 32;
+    static constexpr uint32_t kLongestRun = 16;
 
-    // Whether a run of n pixels at d can join the runs so far (none can).
-    bool fits(const Pixel *d, uint32_t n) const {
-        return d == end_ && length_ + n <= kLongest && count_ < kMostRuns;
+    // A copy run's alphas at `to`.
+    SPRBANK_PER_RUN static void putCopy(uint8_t *to) { std::memset(to, kJoining.opaque, kLongestRun); }
+
+    // The n alphas (1 to kLongestRun) of a blend run at `to`: the first
+    // eight (or all, when fewer) and the last eight, both loads made
+    // whatever n is and the choice between them a select, not a branch.
+    SPRBANK_PER_RUN static void putBlend(uint8_t *to, const uint8_t *alpha, uint32_t n) {
+        const bool few = n < 8;
+        const uint32_t head = few ? n : 8;
+        const uint64_t first = load64(alpha + head - 8) >> (8 * (8 - head));
+        const uint64_t tail = load64(alpha + n - 8);
+        put64(to, first);
+        put64(to + (few ? 0 : n - 8), few ? first : tail);
     }
 
-    // Adds the first n pixels of a copy or blend run at d, after a flush()
-    // or when fits(d, n).
-    void add(Pixel *d, const RunView<F> &run, uint32_t n) {
-        if (count_ == 0) {
-            start_ = d;
-            colour_ = run.source;
-        }
-        const bool copy = run.kind == RunKind::Copy;
-        runs_[count_++] = {copy ? run.source : run.alpha, n, copy};
-        end_ = d + n;
-        length_ += n;
-    }
-
-    // Draws the runs so far and forgets them, through draw(d, alpha, colour,
-    // n, joined): one copy run with a null alpha, one blend run as it is,
-    // several runs as one blend run over the buffer with `joined` set.
-    template <class Draw>
-    void flush(Draw draw) {
-        if (count_ != 0) draw_(draw);
-    }
+    uint8_t bytes[kLongest + kLongestRun];
 
 private:
-    template <class Draw>
-    [[gnu::noinline]] void draw_(Draw draw) {
-        if (count_ == 1) {
-            const Joined &r = runs_[0];
-            draw(start_, r.copy ? nullptr : r.data, colour_, r.length, false);
-        } else {
-            fill();
-            draw(start_, buffer_ + kSlack, colour_, length_, true);
-        }
-        count_ = 0;
-        length_ = 0;
-        end_ = nullptr;
+    // Eight alphas at `to`, read as 31 above 31 for rows that take 32 as
+    // opaque: by bytes where the compiler makes that one vector minimum, else
+    // four bytes to a word.
+    SPRBANK_PER_RUN static void put64(uint8_t *to, uint64_t v) {
+        if constexpr (kJoining.clamp && !kWideMoves)
+            v = clampLevels4(static_cast<uint32_t>(v)) | uint64_t{clampLevels4(static_cast<uint32_t>(v >> 32))} << 32;
+        uint8_t b[8];
+        if constexpr (std::endian::native == std::endian::little) std::memcpy(b, &v, 8);
+        else store64(b, 0, v);
+        if constexpr (kJoining.clamp && kWideMoves)
+            for (uint8_t &a : b) a = a > 31 ? 31 : a;
+        std::memcpy(to, b, 8);
     }
-
-    struct Joined {
-        const uint8_t *data;  // blend runs: the alphas
-        uint32_t length;
-        bool copy;
-    };
-    // Room in front of the first pixel for the bytes a move writes before its run.
-    static constexpr uint32_t kSlack = 16;
-
-    // Sixteen alphas moved from `from` to `to`, read as 31 above 31 on the way
-    // for rows that take 32 as opaque: by bytes where the compiler makes that
-    // one vector minimum, else four bytes to a word.
-    static void moveAlphas(uint8_t *to, const uint8_t *from) {
-        if constexpr (kJoining.clamp && !kWideMoves) {
-            for (int i = 0; i < 16; i += 4) {
-                uint32_t w;
-                std::memcpy(&w, from + i, 4);
-                w = clampLevels4(w);
-                std::memcpy(to + i, &w, 4);
-            }
-        } else {
-            uint8_t v[16];
-            std::memcpy(v, from, 16);
-            if constexpr (kJoining.clamp)
-                for (auto &b : v) b = b > 31 ? 31 : b;
-            std::memcpy(to, v, 16);
-        }
-    }
-
-    // 16-byte moves of the alphas, or of the copy runs' opaque alpha, each
-    // ending where the run does, the last first.
-    void fill() {
-        uint8_t *const buffer = buffer_ + kSlack;
-        uint32_t at = length_;
-        for (uint32_t i = count_; i-- > 0;) {
-            const Joined &r = runs_[i];
-            at -= r.length;
-            uint8_t *const d = buffer + at;
-            for (auto k = static_cast<ptrdiff_t>(r.length);; k -= 16) {
-                if (r.copy) std::memset(d + (k - 16), kJoining.opaque, 16);
-                else moveAlphas(d + (k - 16), r.data + (k - 16));
-                if (k <= 16) break;
-            }
-        }
-    }
-
-    Joined runs_[kMostRuns];
-    uint32_t count_ = 0, length_ = 0;
-    Pixel *start_ = nullptr, *end_ = nullptr;
-    const uint8_t *colour_ = nullptr;  // the first run's colours
-    uint8_t buffer_[kSlack + kLongest];
 };
 
 // The writer of plain drawing, left to right, for sprites of short runs: the
 // copy and blend runs short enough to join are held back until a run that
 // does not join, or the end of the row, and drawn by the rows' mix row;
-// every other run is put as RunWriter puts it. The joined runs live in the
-// caller's JoinedRuns, so the writer stays small.
+// every other run is put as RunWriter puts it. The walker keeps a Row of the
+// writer for each row, whose few fields stay in registers; the alphas live in
+// the caller's Joined, so the writer stays small.
 template <class T, class F>
 class JoiningWriter {
+    static_assert(F::kTwoStreams);
+
 public:
     using Pixel = typename T::Pixel;
-    static constexpr Joining kJoining = kOn16<T> ? Joining{31, false} : Joining{32, true};
-    using Joined = JoinedRuns<F, Pixel, kJoining>;
+    using Joined = JoinedAlphas<kOn16<T> ? Joining{31, false} : Joining{32, true}>;
 
     // rows.mix must be set.
     JoiningWriter(const RunRows<T> &rows, Joined &joined)
-        : runs_(rows), mixRow_(rows.mix), context_(rows.context), joined_(&joined) {}
+        : runs_(rows), mixRow_(rows.mix), context_(rows.context), alphas_(joined.bytes) {}
 
-    SPRBANK_PER_RUN Pixel *put(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        const bool joins = run.kind == RunKind::Copy   ? n <= Joined::kLongestCopy
-                           : run.kind == RunKind::Blend ? n <= Joined::kLongestBlend
-                                                        : false;
-        if (!joins) {
-            endRow();
-            return runs_.put(d, run, n);
+    class Row {
+    public:
+        using Pixel = JoiningWriter::Pixel;
+
+        explicit Row(const JoiningWriter &writer) : writer_(writer), alphas_(writer.alphas_) {}
+
+        SPRBANK_PER_RUN Pixel *put(Pixel *d, const RunView<F> &run, uint32_t n) {
+            const bool copy = run.kind == RunKind::Copy;
+            if (n > Joined::kLongestRun || !(copy || run.kind == RunKind::Blend)) {
+                end();
+                return writer_.runs_.put(d, run, n);
+            }
+            // Joined runs lie side by side: every run between them joins or
+            // ends the joining.
+            if (length_ + n > Joined::kLongest) end();
+            if (length_ == 0) {
+                start_ = d;
+                colour_ = run.source;
+                firstAlpha_ = copy ? nullptr : run.alpha;
+                firstLength_ = n;
+            }
+            if (copy) Joined::putCopy(alphas_ + length_);
+            else Joined::putBlend(alphas_ + length_, run.alpha, n);
+            length_ += n;
+            return d + n;
         }
-        if (!joined_->fits(d, n)) endRow();
-        joined_->add(d, run, n);
-        return d + n;
-    }
 
-    // Draws what the row has left joined.
-    void endRow() const {
-        joined_->flush([this](Pixel *d, const uint8_t *alpha, const uint8_t *colour, uint32_t n, bool joined) {
-            if (alpha == nullptr) runs_.copy(d, colour, n);
-            else if (joined) mixRow_(d, alpha, colour, context_, n);
-            else runs_.blend(d, alpha, colour, n);
-        });
-    }
+        // Draws what the row has joined.
+        SPRBANK_PER_RUN void end() {
+            if (length_ == 0) return;
+            writer_.draw(start_, firstAlpha_, colour_, length_, firstLength_);
+            length_ = 0;
+        }
+
+    private:
+        const JoiningWriter &writer_;
+        uint8_t *const alphas_;
+        Pixel *start_ = nullptr;
+        const uint8_t *colour_ = nullptr;      // the first run's colours
+        const uint8_t *firstAlpha_ = nullptr;  // and alphas (null: a copy run)
+        uint32_t length_ = 0, firstLength_ = 0;
+    };
 
 private:
+    // n joined pixels from d on, the first run's first alpha (null for a copy
+    // run) and length given: a lone run as it is, several through the mix row.
+    [[gnu::noinline]] void draw(Pixel *d, const uint8_t *firstAlpha, const uint8_t *colour, uint32_t n,
+                                uint32_t firstLength) const {
+        if (n != firstLength) mixRow_(d, alphas_, colour, context_, n);
+        else if (firstAlpha == nullptr) runs_.copy(d, colour, n);
+        else runs_.blend(d, firstAlpha, colour, n);
+    }
+
     RunWriter<T, F> runs_;
     typename RunRows<T>::Row mixRow_;
     const uint8_t *context_;
-    Joined *joined_;
+    uint8_t *alphas_;
 };
 
 // Whether a sprite's rows are made of many short runs, as three of its lines

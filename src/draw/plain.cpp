@@ -47,8 +47,11 @@ template <class T>
 bool drawPlain(const BankView &bank, const SprSurface &s, const FoundSprite &sprite) {
     const std::optional<BankFormat> format = plainFormat<T>(bank.flags());
     if (!format) return false;
-    drawAtOwnSize(plainRows<T>(format->source, format->lines, bank.palette()), *format, sprite.record, s, sprite.x,
-                  sprite.y, 0);
+    const uint8_t *palette = bank.palette();
+    Source source = format->source;
+    [[maybe_unused]] uint16_t narrowed[256];
+    if constexpr (kOn16<T>) source = narrowPalette(source, sprite.record, palette, narrowed);
+    drawAtOwnSize(plainRows<T>(source, format->lines, palette), *format, sprite.record, s, sprite.x, sprite.y, 0);
     return true;
 }
 

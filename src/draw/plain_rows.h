@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/kernels.h"
+#include "core/load.h"
 #include "core/state.h"
 #include "draw/colour_source.h"
 #include "draw/run_writer.h"
@@ -50,6 +51,26 @@ RunRows<T> plainRows(Source source, LineEncoding lines, const uint8_t *palette, 
     setPlainShade(rows, lines, k);
     rows.context = palette;
     return rows;
+}
+
+// Sprites of at least this many pixels (drawn or not) are drawn from 4-byte
+// palettes narrowed to 2-byte entries, on tables that ask for it: narrowing
+// costs a copy row of 256 pixels, which the faster lookups win back over
+// about a thousand, fewer where some are transparent.
+inline constexpr uint32_t kNarrowingPixels = 2048;
+
+// The source and palette a 16-bit drawing of the sprite at `record` reads
+// its colours from: on tables that look up 2-byte entries much faster,
+// those of a large sprite from a 4-byte palette are the entries' first two
+// bytes (all that 16-bit rows read of them), copied into `narrowed`.
+inline Source narrowPalette(Source source, const uint8_t *record, const uint8_t *&palette, uint16_t (&narrowed)[256],
+                            const Kernels &k = *gState.kernels) {
+    if (source != Source::Palette4 || !k.narrowsPalettes16 ||
+        uint32_t{load16(record, 0)} * load16(record, 2) < kNarrowingPixels)
+        return source;
+    k.copy16.index4(narrowed, nullptr, kEveryIndex.data(), palette, 256);
+    palette = reinterpret_cast<const uint8_t *>(narrowed);
+    return Source::Palette2;
 }
 
 }  // namespace sprbank

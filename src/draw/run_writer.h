@@ -87,6 +87,9 @@ public:
         kOn16<T> && (F::kSource == Source::Colour16 || F::kSource == Source::Palette4) && !kMirrored;
 
     bool readsColours() const { return readsColours_; }
+    // Whether runs go right to left, down through memory (the walker asks
+    // for rows ahead then).
+    static constexpr bool kRightToLeft = kMirrored;
 
     // n pixels of each kind from d on, left to right; the data in run order
     // (in reverse order when kMirrored).

@@ -87,13 +87,13 @@ inline bool clipSprite(const uint8_t *record, const SprSurface &s, int32_t x, in
                     box.columns);
 }
 
-// Draws one row. With kLeft the first `hidden` columns are consumed without
-// writing; with kRight at most `visible` columns are written and the rest of
-// the line is left unread. The writer's put(dst, run, n) writes the first n
-// pixels of a run from dst on in its own direction and returns where the
-// next run starts.
+// Puts the runs of one row. With kLeft the first `hidden` columns are
+// consumed without writing; with kRight at most `visible` columns are written
+// and the rest of the line is left unread. The writer's put(dst, run, n)
+// writes the first n pixels of a run from dst on in its own direction and
+// returns where the next run starts.
 template <class F, bool kLeft, bool kRight, class W, class Cursor>
-inline void drawRow(const W &writer, Cursor &cursor, typename W::Pixel *dst, uint32_t hidden, uint32_t visible) {
+SPRBANK_PER_RUN void putRuns(W &writer, Cursor &cursor, typename W::Pixel *dst, uint32_t hidden, uint32_t visible) {
     RunView<F> run;
     uint32_t budget = visible;
     // Writes the run (or what the budget allows); false ends the row.
@@ -126,6 +126,20 @@ inline void drawRow(const W &writer, Cursor &cursor, typename W::Pixel *dst, uin
         if (!put(run)) return;
 }
 
+// Draws one row. Writers that hold runs back until the row is known have a
+// Row, made afresh for each row and local to it, so that what it holds stays
+// in registers; its end() draws what it holds.
+template <class F, bool kLeft, bool kRight, class W, class Cursor>
+inline void drawRow(const W &writer, Cursor &cursor, typename W::Pixel *dst, uint32_t hidden, uint32_t visible) {
+    if constexpr (requires { typename W::Row; }) {
+        typename W::Row row(writer);
+        putRuns<F, kLeft, kRight>(row, cursor, dst, hidden, visible);
+        row.end();
+    } else {
+        putRuns<F, kLeft, kRight>(writer, cursor, dst, hidden, visible);
+    }
+}
+
 // Whether the cursor decodes the writer's lines fast: always, but in compact
 // builds only where the writer asks for it.
 template <class W>
@@ -133,6 +147,24 @@ constexpr bool decodesFast() {
     if constexpr (!kCompactCode) return true;
     else if constexpr (requires { W::kFastDecoding; }) return W::kFastDecoding;
     else return false;
+}
+
+// Writers that put runs right to left walk every row down through memory,
+// which the processor follows worse than rows walked upwards: where the rows
+// read the destination (lines with blend and shade runs), the next row's
+// pixels are asked for while a row is drawn. Rows that only write gain
+// nothing from it, and compact builds (WebAssembly, which has no prefetch)
+// keep their size.
+template <class F, class W>
+constexpr bool prefetchesRows() {
+    if constexpr (requires { W::kRightToLeft; }) return W::kRightToLeft && F::kFourKinds && !kCompactCode;
+    else return false;
+}
+template <class Pixel>
+inline void prefetchRow(const Pixel *left, uint32_t pixels) {
+    const auto first = reinterpret_cast<uintptr_t>(left), last = first + sizeof(Pixel) * pixels - 1;
+    for (uintptr_t line = first & ~uintptr_t{63}; line <= last; line += 64)
+        prefetchForWrite(reinterpret_cast<const void *>(line));
 }
 
 // The visible rows, source lines in order, the destination moving by
@@ -145,9 +177,9 @@ inline void drawRows(const W &writer, const ClipBox &box, typename W::Pixel *dst
         // A row cut on the right leaves its line unread: find the line through the table.
         if constexpr (kRight) line = box.dataBase + load32(box.record, 8 + 4 * (static_cast<size_t>(first) + i));
         LineCursor<F, true, decodesFast<W>()> cursor(line);
+        if constexpr (prefetchesRows<F, W>())
+            if (i + 1 < box.rows.visible) prefetchRow(dst + rowStep - (box.columns.visible - 1), box.columns.visible);
         drawRow<F, kLeft, kRight>(writer, cursor, dst, box.columns.hidden, box.columns.visible);
-        // Writers that hold runs back until the row is known draw them now.
-        if constexpr (requires { writer.endRow(); }) writer.endRow();
         if constexpr (!kRight) line = cursor.lineEnd();
         dst += rowStep;
     }

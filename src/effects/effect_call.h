@@ -23,8 +23,11 @@ int32_t drawServed(const BankView &bank, Effect effect, const EffectArguments &a
                    const FoundSprite &sprite, const SprSurface &s) {
     const std::optional<BankFormat> format = servedFormat<Family, T>(bank.flags());
     if (!format) return SPR_RESULT_NOT_SERVED;
-    const EffectState state = effectState<T>(effect, args, bank.palette(), table);
-    drawAtOwnSize(effectRows<T>(effect, *format, state), *format, sprite.record, s, sprite.x, sprite.y, 0);
+    const uint8_t *palette = bank.palette();
+    uint16_t narrowed[256];
+    const BankFormat rowsFormat = ownSizeRowsFormat<T>(effect, *format, sprite.record, palette, narrowed);
+    const EffectState state = effectState<T>(effect, args, palette, table);
+    drawAtOwnSize(effectRows<T>(effect, rowsFormat, state), *format, sprite.record, s, sprite.x, sprite.y, 0);
     return SPR_RESULT_DONE;
 }
 

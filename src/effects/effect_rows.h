@@ -6,6 +6,7 @@
 
 #include "core/kernels.h"
 #include "draw/draw.h"
+#include "draw/plain_rows.h"
 #include "draw/run_writer.h"
 
 #include <cstdint>
@@ -81,5 +82,19 @@ RunRows<Target32> lightRows(Target32, BankFormat format, const EffectState &stat
 // The rows of any effect, plain drawing included.
 template <class T>
 RunRows<T> effectRows(Effect effect, BankFormat format, const EffectState &state);
+
+// The format whose rows draw the sprite at `record` with `effect` at its own
+// size, and in `palette` the palette they read: on 16-bit targets, effects
+// that read the sprite's colours read those of a 4-byte palette as
+// narrowPalette gives them, from `narrowed`.
+template <class T>
+BankFormat ownSizeRowsFormat(Effect effect, BankFormat format, const uint8_t *record, const uint8_t *&palette,
+                             uint16_t (&narrowed)[256]) {
+    if constexpr (kOn16<T>) {
+        if (effect == Effect::Plain || effect == Effect::Half || effect == Effect::Graded)
+            format.source = narrowPalette(format.source, record, palette, narrowed);
+    }
+    return format;
+}
 
 }  // namespace sprbank

@@ -110,13 +110,6 @@ RunRows<T> gradedRowsOf(BankFormat format, const EffectState &st) {
     return rows;
 }
 
-// Entry k of the identity: index k.
-constexpr auto kEveryIndex = [] {
-    std::array<uint8_t, 256> indices{};
-    for (size_t k = 0; k < indices.size(); ++k) indices[k] = static_cast<uint8_t>(k);
-    return indices;
-}();
-
 }  // namespace
 
 void scalePalette(Target16, BankFormat format, EffectState &st, uint16_t (&scaled)[256]) {

@@ -98,14 +98,17 @@ constexpr uint64_t kScaledPaletteArea = 4 * 256;
 template <class T>
 void drawFound(const BankView &bank, BankFormat format, const DrawOptions &o, const uint32_t *table,
                const FoundSprite &sprite, const SprSurface &s) {
-    EffectState state = effectState<T>(o.effect, o.args, bank.palette(), table);
     const bool sized = geometryOf(sprite, o).sized;
+    const uint8_t *palette = bank.palette();
+    uint16_t narrowed[256];
+    const BankFormat rowsFormat = sized ? format : ownSizeRowsFormat<T>(o.effect, format, sprite.record, palette, narrowed);
+    EffectState state = effectState<T>(o.effect, o.args, palette, table);
     // Scaling a palette costs about as much as drawing its 256 entries: worth
     // it where a drawing at a size covers several times as many pixels.
     alignas(16) uint16_t scaled[256];
     if (sized && o.effect == Effect::Graded && uint64_t{o.width} * o.height >= kScaledPaletteArea)
         scalePalette(T{}, format, state, scaled);
-    const RunRows<T> rows = effectRows<T>(o.effect, format, state);
+    const RunRows<T> rows = effectRows<T>(o.effect, rowsFormat, state);
     if (sized)
         drawAtSize(rows, format, sprite.record, s, sprite.x, sprite.y, static_cast<int32_t>(o.width),
                    static_cast<int32_t>(o.height), o.mirror);

@@ -8,36 +8,51 @@
 #include "zoom/zoom.h"
 #include "zoom/zoom_walker.h"
 
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace sprbank {
 namespace {
 
 // What each run kind writes for the sampled pixels: the sampled pixels'
-// bytes are gathered into stack buffers of up to kChunk samples, in reverse
-// order when mirrored, then drawn as one run by the call's rows from the
-// leftmost pixel of the span. Spans put right to left (kMirrored) are a
-// writer of their own, so that no span asks for its direction; compact builds
-// keep one writer for both directions, told at run time.
+// bytes are gathered by the kernel table's sampling rows into stack buffers
+// of up to kChunk samples, then drawn as one run by the call's rows from the
+// leftmost pixel of the span (by the rows that read a run backwards, when
+// mirrored), on every target row that shows the line (see onRows): the line
+// is decoded and sampled once for all of them. Spans put right to left
+// (kMirrored) are a writer of their own, so that no span asks for its
+// direction; compact builds keep one writer for both directions, told at run
+// time.
 template <class T, class F, bool kMirrored = false>
 class SampleWriter {
 public:
     using Pixel = typename T::Pixel;
 
-    SampleWriter(const RunRows<T> &rows, bool mirrored) : writer_(rows), mirrored_(mirrored) {}
+    SampleWriter(const RunRows<T> &rows, bool mirrored, const SampleRows &sample = gState.kernels->sample)
+        : writer_(rows), backwards_(rows), sampleCopy_(sample[F::kCopyStride]),
+          sampleAlpha_(sample[F::kBlendAlphaStride]), sampleSource_(sample[F::kBlendSourceStride]),
+          mirrored_(mirrored) {}
+
+    // The writer drawing each span on `count` target rows, rowStep pixels
+    // apart, the first the one the span's pointer is in.
+    SampleWriter onRows(uint32_t count, ptrdiff_t rowStep) const {
+        SampleWriter w = *this;
+        w.rows_ = count;
+        w.rowStep_ = rowStep;
+        return w;
+    }
 
     // n samples of a copy run at 16.16 positions at, at + step, ...
     Pixel *copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
         if (!writer_.readsColours()) {
-            writer_.copy(leftmost(d, n), run.source, n);
+            eachRow(leftmost(d, n), [&](Pixel *first) { writer_.copy(first, run.source, n); });
             return next(d, n);
         }
         uint8_t colours[kChunk * F::kCopyStride];
-        forChunks(d, n, [&](Pixel *first, uint32_t m, Gather gather) {
-            for (uint32_t k = 0; k < m; ++k, at += step)
-                std::memcpy(gather.at(colours, k, F::kCopyStride), run.source + (at >> 16) * F::kCopyStride,
-                            F::kCopyStride);
-            writer_.copy(first, colours, m);
+        forChunks(d, n, at, step, [&](Pixel *first, uint32_t m, uint32_t from) {
+            sample<F::kCopyStride>(sampleCopy_, colours, run.source, from, step, m);
+            eachRow(first, [&](Pixel *p) { copy(p, colours, m); });
         });
         return next(d, n);
     }
@@ -46,45 +61,60 @@ public:
         constexpr uint32_t kAlpha = F::kBlendAlphaStride, kSource = kPairs ? 0 : F::kBlendSourceStride;
         uint8_t alphas[kChunk * kAlpha], colours[kChunk * (kPairs ? 1 : kSource)];
         const bool gatherColours = !kPairs && writer_.readsColours();
-        forChunks(d, n, [&](Pixel *first, uint32_t m, Gather gather) {
-            for (uint32_t k = 0; k < m; ++k, at += step) {
-                const size_t i = at >> 16;
-                std::memcpy(gather.at(alphas, k, kAlpha), run.alpha + i * kAlpha, kAlpha);
-                if (gatherColours) std::memcpy(gather.at(colours, k, kSource), run.source + i * kSource, kSource);
-            }
-            writer_.blend(first, alphas, kPairs ? alphas + 1 : gatherColours ? colours : run.source, m);
+        forChunks(d, n, at, step, [&](Pixel *first, uint32_t m, uint32_t from) {
+            sample<kAlpha>(sampleAlpha_, alphas, run.alpha, from, step, m);
+            if (gatherColours) sample<kSource>(sampleSource_, colours, run.source, from, step, m);
+            const uint8_t *source = kPairs ? alphas + 1 : gatherColours ? colours : run.source;
+            eachRow(first, [&](Pixel *p) { blend(p, alphas, source, m); });
         });
         return next(d, n);
     }
 
     Pixel *shadeSpan(Pixel *d, const RunView<F> &run, uint32_t n) const {
-        writer_.shade(leftmost(d, n), run.level, n);
+        eachRow(leftmost(d, n), [&](Pixel *first) { writer_.shade(first, run.level, n); });
         return next(d, n);
     }
     Pixel *skipSpan(Pixel *d, uint32_t n) const { return next(d, n); }
 
 private:
-    static constexpr uint32_t kChunk = 256;
+    static constexpr uint32_t kChunk = 256, kFewSamples = 32;
     static constexpr bool kPairs = layoutOf(F::kSource) != kDirect;  // blend runs of (alpha, index) pairs
 
-    // Where sample k of a chunk of m goes in a buffer of elements of `size`
-    // bytes: slot k, or m - 1 - k when mirrored (the chunk is drawn from its
-    // leftmost pixel, which shows its last sample).
-    struct Gather {
-        uint32_t m;
-        bool reversed;
-        uint8_t *at(uint8_t *buffer, uint32_t k, size_t size) const { return buffer + (reversed ? m - 1 - k : k) * size; }
-    };
-
     // Splits a span of n target pixels from d into chunks of at most kChunk
-    // in the writing direction: draw(first, m, gather) with the leftmost
-    // target pixel of each.
+    // in the writing direction: draw(first, m, from) with the leftmost target
+    // pixel of each and the position its first sample is at.
     template <class Draw>
-    void forChunks(Pixel *d, uint32_t n, Draw draw) const {
+    void forChunks(Pixel *d, uint32_t n, uint32_t at, uint32_t step, Draw draw) const {
         for (uint32_t done = 0; done < n; done += kChunk) {
             const uint32_t m = n - done < kChunk ? n - done : kChunk;
-            draw(leftmost(next(d, done), m), m, Gather{m, mirrored()});
+            draw(leftmost(next(d, done), m), m, at + done * step);
         }
+    }
+
+    // m samples of kSize bytes: a few inline, more by the sampling row.
+    template <uint32_t kSize>
+    static void sample(SampleRow row, uint8_t *out, const uint8_t *src, uint32_t at, uint32_t step, uint32_t m) {
+        if (m < kFewSamples) scalar::sampleInline<kSize>(out, src, at, step, m);
+        else row(out, src, at, step, m);
+    }
+
+    // draw(p) for the span's leftmost pixel p on each of the rows.
+    template <class Draw>
+    void eachRow(Pixel *first, Draw draw) const {
+        for (uint32_t r = 0; r < rows_; ++r, first += rowStep_) draw(first);
+    }
+
+    // m gathered samples drawn from their leftmost target pixel p on: in
+    // their order, or backwards when mirrored (p shows the last sample).
+    void copy(Pixel *p, const uint8_t *colours, uint32_t m) const {
+        if constexpr (kCompactCode)
+            if (mirrored_) return backwards_.copy(p, colours, m);
+        writer_.copy(p, colours, m);
+    }
+    void blend(Pixel *p, const uint8_t *alphas, const uint8_t *source, uint32_t m) const {
+        if constexpr (kCompactCode)
+            if (mirrored_) return backwards_.blend(p, alphas, source, m);
+        writer_.blend(p, alphas, source, m);
     }
 
     // Where a span of n target pixels that starts at d ends, one past it, in
@@ -93,8 +123,18 @@ private:
     Pixel *leftmost(Pixel *d, uint32_t n) const { return mirrored() ? d - (n - 1) : d; }
     bool mirrored() const { return kCompactCode ? mirrored_ : kMirrored; }
 
-    RunWriter<T, F> writer_;  // the forward rows: mirrored samples are gathered in reverse
+    // The rows of the writing direction (shade rows and rows that never read
+    // colours draw alike both ways); compact builds, told the direction at
+    // run time, keep the backward rows beside the forward ones.
+    struct NoWriter {
+        explicit NoWriter(const RunRows<T> &) {}
+    };
+    RunWriter<T, F, kMirrored> writer_;
+    [[no_unique_address]] std::conditional_t<kCompactCode, RunWriter<T, F, true>, NoWriter> backwards_;
+    SampleRow sampleCopy_, sampleAlpha_, sampleSource_;
     bool mirrored_;
+    uint32_t rows_ = 1;
+    ptrdiff_t rowStep_ = 0;
 };
 
 template <class T>

@@ -157,8 +157,9 @@ inline void sampleRow(const W writer, LineCursor<F> &cursor, typename W::Pixel *
 
 // Draws the sprite scaled to zoomWidth x zoomHeight: target pixel (i, j) of
 // the scaled image shows source pixel (j * stepX >> 16, i * stepY >> 16).
-// Every row finds its line through the line table; mirrored rows go up the
-// surface.
+// Each line is found through the line table and sampled once for all the
+// consecutive target rows that show it (writer.onRows), unless the surface's
+// rows overlap, where row order counts; mirrored rows go up the surface.
 template <class F, class W>
 inline void drawZoomed(const W writer, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
                        int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror) {
@@ -171,15 +172,24 @@ inline void drawZoomed(const W writer, const uint8_t *record, const SprSurface &
     using Pixel = typename W::Pixel;
     const auto pitch = static_cast<ptrdiff_t>(s.pitch);
     const ptrdiff_t rowStep = (mirror & SPR_MIRROR_Y) != 0 ? -pitch : pitch;
+    const bool sharesLines = static_cast<uint64_t>(s.pitch) >= columns.count;
     Pixel *dst = static_cast<Pixel *>(s.pixels) + rows.first * pitch + columns.first;
     const uint8_t *dataBase = record + 8 + 4 * static_cast<size_t>(load16(record, 2));
     const Step rowStepSource(rows.step), columnStep(columns.step);
     uint32_t row = rows.source, rowAccumulator = rows.fraction;
-    for (uint32_t i = 0; i < rows.count; ++i) {
+    for (uint32_t i = 0; i < rows.count;) {
+        uint32_t shown = 1, advance = rowStepSource.advance(rowAccumulator);
+        if (sharesLines)
+            while (advance == 0 && i + shown < rows.count) {
+                ++shown;
+                advance = rowStepSource.advance(rowAccumulator);
+            }
         LineCursor<F> cursor(dataBase + load32(record, 8 + 4 * static_cast<size_t>(row)));
-        sampleRow(writer, cursor, dst, columns.count, columns.source, columns.fraction, columnStep);
-        dst += rowStep;
-        row += rowStepSource.advance(rowAccumulator);
+        sampleRow(writer.onRows(shown, rowStep), cursor, dst, columns.count, columns.source, columns.fraction,
+                  columnStep);
+        dst += rowStep * static_cast<ptrdiff_t>(shown);
+        i += shown;
+        row += advance;
     }
 }
 
