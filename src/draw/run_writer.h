@@ -78,13 +78,10 @@ public:
           shadeRow_(rows.shade), context_(rows.context), shadeLevels_(rows.shadeLevels),
           halvingArgument_(rows.halvingArgument), copiesStored_(rows.copiesStored), readsColours_(rows.readsColours) {}
 
-    // Compact builds decode fast for runs put left to right on 16-bit
-    // targets alone, where the decoding weighs most per run: stored 16-bit
-    // colours are moves (in place, when short), and lines of indices (of
-    // either palette, which walkers read as Palette4 lines) draw about 8%
-    // faster under Node with it, for some 5 KB of module.
-    static constexpr bool kFastDecoding =
-        kOn16<T> && (F::kSource == Source::Colour16 || F::kSource == Source::Palette4) && !kMirrored;
+    // Rows of stored 16-bit colours put left to right on 16-bit targets are
+    // moves (in place, when short), whose cost is per run: compact builds
+    // decode fast there alone.
+    static constexpr bool kFastDecoding = kOn16<T> && F::kSource == Source::Colour16 && !kMirrored;
 
     bool readsColours() const { return readsColours_; }
     // Whether runs go right to left, down through memory (the walker asks
