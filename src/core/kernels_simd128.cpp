@@ -9,39 +9,28 @@
 namespace sprbank {
 namespace {
 
-// Exactly kBytes bytes from p in the low bytes of a vector.
-template <size_t kBytes>
-SPRBANK_STEP v128_t loadLow(const uint8_t *p) {
-    if constexpr (kBytes == 16) return wasm_v128_load(p);
-    else if constexpr (kBytes == 8) return wasm_v128_load64_zero(p);
-    else if constexpr (kBytes == 4) return wasm_v128_load32_zero(p);
-    else {
-        static_assert(kBytes == 2);
-        return wasm_v128_load16_lane(p, wasm_i32x4_splat(0), 0);
-    }
-}
-
-// Palette lookups of vectors of kVectorBytes: the index bytes (kStride apart
-// from p + kFirst) read as one vector, each index taken from its lane and
-// its entry loaded straight into the colour's lane, with no scalar shifts
-// between them. Lane 0 takes the last index when kReversed.
+// Palette lookups of vectors of kVectorBytes: each index byte (kStride apart
+// from p + kFirst) read on its own and its entry loaded straight into the
+// colour's lane, with no scalar shifts between them. Lane 0 takes the last
+// index when kReversed. The index bytes are read through a volatile pointer,
+// so that each read stays beside its entry's load: the compiler would
+// otherwise gather the reads into wider loads and shifts ahead of the
+// entries' loads, a larger module (some 1 KB) that runs no faster.
 template <uint32_t kVectorBytes>
 struct LaneLookups {
-    // Colour lane k from the entry of index byte kByte of `index`.
+    // Colour lane k from the entry of index byte kByte from `index`.
     template <uint32_t kLaneBytes, uint32_t kEntryBytes, int k, int kByte>
-    SPRBANK_STEP static v128_t entryInto(v128_t v, const uint8_t *palette, v128_t index) {
-        const uint8_t *entry = palette + kEntryBytes * wasm_u8x16_extract_lane(index, kByte);
+    SPRBANK_STEP static v128_t entryInto(v128_t v, const uint8_t *palette, const uint8_t *index) {
+        const uint8_t *entry = palette + kEntryBytes * static_cast<const volatile uint8_t *>(index)[kByte];
         if constexpr (kLaneBytes == 2) return wasm_v128_load16_lane(entry, v, k);
         else return wasm_v128_load32_lane(entry, v, k);
     }
     template <uint32_t kLaneBytes, uint32_t kEntryBytes, int kStride, int kFirst, bool kReversed>
     SPRBANK_STEP static v128_t lanes(const uint8_t *palette, const uint8_t *p) {
         constexpr int kLanes = kVectorBytes / kLaneBytes;
-        const v128_t index = loadLow<size_t{kLanes} * kStride>(p);
         v128_t v = wasm_i32x4_splat(0);
         [&]<int... k>(std::integer_sequence<int, k...>) SPRBANK_ALWAYS_INLINE {
-            ((v = entryInto<kLaneBytes, kEntryBytes, k, kStride * (kReversed ? kLanes - 1 - k : k) + kFirst>(v, palette,
-                                                                                                             index)),
+            ((v = entryInto<kLaneBytes, kEntryBytes, k, kStride * (kReversed ? kLanes - 1 - k : k) + kFirst>(v, palette, p)),
              ...);
         }(std::make_integer_sequence<int, kLanes>{});
         return v;
