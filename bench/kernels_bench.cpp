@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,27 @@ Runs makeRuns(uint32_t length) {
     return r;
 }
 
+// The destination and the run data at fixed places: the destination
+// kDestinationOffset bytes into a page, the data right after it with a gap of
+// kDataGap bytes. Rows of a few pixels take up to a third longer or shorter
+// with where their buffers start within a cache line and a page, so buffers
+// placed by the heap (after whatever the benchmarks registered before them
+// allocated) would make timings of one version differ from another's for
+// reasons outside the rows. These are the places the heap gave the buffers
+// when the rows were first timed.
+struct PlacedBuffers {
+    static constexpr size_t kPage = 4096, kDestinationOffset = 240, kDataGap = 16;
+    std::vector<uint8_t> storage;
+    uint8_t *destination;
+    std::span<uint8_t> data;
+    PlacedBuffers(size_t destinationBytes, size_t dataBytes)
+        : storage(kPage + kDestinationOffset + destinationBytes + kDataGap + dataBytes) {
+        const size_t toPage = (kPage - reinterpret_cast<uintptr_t>(storage.data()) % kPage) % kPage;
+        destination = storage.data() + toPage + kDestinationOffset;
+        data = {destination + destinationBytes + kDataGap, dataBytes};
+    }
+};
+
 enum class Op { Copy16Index2, Copy16Index4, Copy16Direct, Blend16Index2, Blend16Direct, Shade16, Light16, Copy32Index4,
                 Blend32Index4, Blend32Direct, Shade32, Light32 };
 
@@ -53,8 +75,10 @@ void runRows(benchmark::State &state, const Kernels &k, Op op, bool reversed, co
     const auto &copy32 = reversed ? k.copy32Reversed : k.copy32;
     const auto &blend32 = reversed ? k.blend32Reversed : k.blend32;
     std::mt19937 rng(10);
-    std::vector<Pixel> dst(kPixels + 64);
-    std::vector<uint8_t> data(4 * kPixels + 64), palette(1024);
+    const PlacedBuffers buffers(sizeof(Pixel) * (kPixels + 64), 4 * kPixels + 64);
+    Pixel *const dst = reinterpret_cast<Pixel *>(buffers.destination);
+    const std::span<uint8_t> data = buffers.data;
+    std::vector<uint8_t> palette(1024);
     for (auto &b : data) b = static_cast<uint8_t>(rng() & 31);
     for (auto &b : palette) b = static_cast<uint8_t>(rng());
     std::vector<uint32_t> table(kEffectTableBytes / sizeof(uint32_t));  // the 5-6-5 lightening table
@@ -63,7 +87,7 @@ void runRows(benchmark::State &state, const Kernels &k, Op op, bool reversed, co
     for (auto _ : state) {
         for (size_t i = 0; i < runs.start.size(); ++i) {
             const uint32_t s = runs.start[i], n = runs.length[i];
-            Pixel *d = dst.data() + s;
+            Pixel *d = dst + s;
             if constexpr (sizeof(Pixel) == 2) {
                 switch (op) {
                 case Op::Copy16Index2: copy16[kIndex2](d, nullptr, data.data() + s, palette.data(), n); break;
