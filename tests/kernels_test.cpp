@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -74,9 +75,11 @@ uint8_t randomAlpha(sprtest::Random &rng) {
 
 // Where a row reads its run: alpha bytes per pixel (2 for (alpha, index)
 // pairs, whose index is the second byte), colour bytes per pixel (1 for an
-// index) and the bytes of a palette entry the indices select.
+// index) and the bytes of a palette entry the indices select; and the bytes
+// past the run's alphas and colours it may read (rows over gathered data).
 struct Shape {
     uint32_t alphaBytes = 0, colourBytes = 0, entryBytes = 0;
+    uint32_t padding = 0;
 };
 
 struct Streams {
@@ -202,6 +205,10 @@ std::vector<RowCase<uint16_t>> rows16() {
              argRow<P>([l](const Kernels &t) { return t.scaledCopy16[l]; })},
             {"gradedBlend16 scaled" + m, mode, kIndex2Pairs, true,
              argRow<P>([l](const Kernels &t) { return t.scaledBlend16[l]; })},
+            {"gradedCopy16 gathered" + m, mode, {0, 2, 0, kGatherPadding}, true,
+             argRow<P>([l](const Kernels &t) { return t.gatheredCopy16[l]; })},
+            {"gradedBlend16 gathered" + m, mode, {1, 2, 0, kGatherPadding}, true,
+             argRow<P>([l](const Kernels &t) { return t.gatheredBlend16[l]; })},
         };
         rows.insert(rows.end(), add.begin(), add.end());
         // The rows reading their runs backwards, named as their forward twins,
@@ -377,7 +384,8 @@ struct RunData {
     std::vector<uint8_t> alpha, colour;
     Streams streams;
     RunData(sprtest::Random &rng, const Shape &shape, const std::vector<uint8_t> &palette, uint32_t n)
-        : alpha(shape.alphaBytes * size_t{n}), colour(randomBytes(rng, shape.colourBytes * size_t{n})) {
+        : alpha(shape.alphaBytes * size_t{n} + (shape.alphaBytes ? shape.padding : 0)),
+          colour(randomBytes(rng, shape.colourBytes * size_t{n} + (shape.colourBytes ? shape.padding : 0))) {
         for (size_t i = 0; i < alpha.size(); ++i)
             alpha[i] = i % shape.alphaBytes == 0 ? randomAlpha(rng) : static_cast<uint8_t>(rng.bits());
         streams.alpha = alpha.data();
@@ -444,6 +452,58 @@ TEST_P(SimdKernels, GradedRowsMatchScalarAtEveryLevel) {
             }
     };
     forEveryRow(check, check);
+}
+
+// Graded copies sampled from a run give the graded copy row over the same
+// samples gathered one by one, in every table that has them (the scalar one
+// always), on each depth and colour layout: steps of the edges (the smallest, whole pixels, the largest) and
+// random ones, runs of 1 to 70 pixels ending at an inaccessible page,
+// starting at random pixels and fractions, every level and a few above 31,
+// up to 100 samples.
+template <class Pixel, class Row, class Graded>
+void expectSampledCopiesOfSamples(sprtest::Random &rng, Row sampled, Graded graded, uint32_t colourBytes,
+                                  const std::vector<uint8_t> &palette, const std::string &name) {
+    if (sampled == nullptr) return;  // the table's drawing gathers samples
+    constexpr uint32_t kLongest = 70, kMostSamples = 100, kGuard = 20;
+    sprtest::PageFence fence(4 * kLongest);
+    for (uint8_t *p = fence.begin(); p != fence.end(); ++p) *p = static_cast<uint8_t>(rng.bits());
+    std::vector<uint32_t> steps = {1, 0x4000, 0x8000, 0xFFFF, 0x10000, 0x10001, 0x18000, 0x1FFFF, kMaxSampledStep};
+    for (int i = 0; i < 8; ++i) steps.push_back(rng.between(1u, kMaxSampledStep));
+    for (uint32_t step : steps)
+        for (uint32_t length = 1; length <= kLongest; ++length) {
+            const uint8_t *colour = fence.end() - colourBytes * length;
+            const uint32_t at = rng.between(0u, length - 1) << 16 | rng.between(0u, 0xFFFFu);
+            const uint32_t inRun = static_cast<uint32_t>(((uint64_t{length} << 16) - 1 - at) / step + 1);
+            const uint32_t n = std::min(inRun, kMostSamples);
+            const uint32_t level = rng.between(0u, 34u);
+            std::vector<uint8_t> samples(colourBytes * size_t{n});
+            for (uint32_t j = 0; j < n; ++j)
+                std::memcpy(&samples[colourBytes * j], colour + colourBytes * ((at + j * step) >> 16), colourBytes);
+            std::vector<Pixel> want(n + 2 * kGuard);
+            for (auto &p : want) p = static_cast<Pixel>(rng.bits());
+            std::vector<Pixel> got = want;
+            graded(want.data() + kGuard, nullptr, samples.data(), palette.data(), level, n);
+            sampled(got.data() + kGuard, colour, palette.data(), length, at, step, level, n);
+            ASSERT_EQ(want, got) << name << " step " << step << " length " << length << " at " << at << " level "
+                                 << level;
+        }
+}
+TEST_P(AllKernels, SampledCopiesGiveTheGradedPixelsOfTheirSamples) {
+    const Kernels &k = *GetParam();
+    const Kernels &ref = scalarKernels();
+    sprtest::SeededRandom rng(8);
+    const auto palette = randomBytes(rng, 1024);
+    for (int mode : {0, 1}) {
+        ASSERT_EQ(sprtest::initMode(mode), SPR_INIT_OK);
+        const Layout16 l = mode == 0 ? k565 : k555;
+        expectSampledCopiesOfSamples<uint16_t>(rng, k.sampledCopy16[l], ref.gradedCopy16[l][kDirect], 2, palette,
+                                               "sampledCopy16 mode " + std::to_string(mode));
+    }
+    ASSERT_EQ(sprtest::initMode(2), SPR_INIT_OK);
+    expectSampledCopiesOfSamples<uint32_t>(rng, k.sampledCopy32[kIndex4], ref.gradedCopy32[kIndex4], 1, palette,
+                                           "sampledCopy32 index4");
+    expectSampledCopiesOfSamples<uint32_t>(rng, k.sampledCopy32[kDirect], ref.gradedCopy32[kDirect], 4, palette,
+                                           "sampledCopy32 direct");
 }
 
 // A palette scaled once by the level, then drawn by the scaled rows, gives
@@ -577,7 +637,8 @@ constexpr uint32_t kAround = 16;
 // The fenced buffers of one test: an alpha, a colour, a palette and a
 // destination area, each between inaccessible pages, holding random bytes.
 struct Fences {
-    sprtest::PageFence alpha{2 * kLongestFenced + kOffsets}, colour{4 * kLongestFenced + kOffsets},
+    sprtest::PageFence alpha{2 * kLongestFenced + kOffsets + kGatherPadding},
+        colour{4 * kLongestFenced + kOffsets + kGatherPadding},
         palette{1024}, dst{4 * (kLongestFenced + 2 * kAround) + kOffsets};
     explicit Fences(sprtest::Random &rng) {
         for (uint8_t *p = alpha.begin(); p != alpha.end(); ++p) *p = randomAlpha(rng);
@@ -587,7 +648,8 @@ struct Fences {
 };
 
 // One row call with its streams placed `at` bytes from the start of their
-// areas, or ending at the end of them when `at` is kOffsets; the destination
+// areas, or ending at the end of them (or where their padding ends) when `at`
+// is kOffsets; the destination
 // at the same distance from the start of its area (rounded down to whole
 // pixels), or ending at its end. The palette always ends at its area's end.
 template <class Pixel>
@@ -595,7 +657,7 @@ void expectSameFenced(const Kernels &k, const RowCase<Pixel> &row, Fences &f, sp
                       uint32_t at) {
     const bool atEnd = at == kOffsets;
     auto place = [&](const sprtest::PageFence &area, size_t bytes, uint32_t offset) {
-        return atEnd ? area.end() - bytes : area.begin() + offset;
+        return atEnd ? area.end() - bytes - row.shape.padding : area.begin() + offset;
     };
     Streams s;
     // The alpha and colour streams sit at different offsets.

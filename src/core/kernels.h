@@ -49,6 +49,20 @@ struct SampleRows {
     SampleRow bytes1 = nullptr, bytes2 = nullptr, bytes4 = nullptr;
     constexpr SampleRow operator[](uint32_t size) const { return size == 1 ? bytes1 : size == 2 ? bytes2 : bytes4; }
 };
+// The bytes past a run's end that rows over gathered data (gatheredCopy16,
+// gatheredBlend16) may read: at least the widest vector of any table.
+inline constexpr uint32_t kGatherPadding = 64;
+
+// Graded copies of samples of a copy run drawn at a size: dst[k] as the
+// graded copy rows give it for P the colour of pixel (at + k * step) >> 16 of
+// the run (16.16 positions, every sample inside the run's `length` pixels,
+// step at most kMaxSampledStep). 16-bit rows read stored colours, 4-byte rows
+// stored colours or indices into `palette`. Nothing outside the run is read.
+using SampledRow16 = void (*)(uint16_t *dst, const uint8_t *colour, const uint8_t *palette, uint32_t length,
+                              uint32_t at, uint32_t step, uint32_t level, uint32_t n);
+using SampledRow32 = void (*)(uint32_t *dst, const uint8_t *colour, const uint8_t *palette, uint32_t length,
+                              uint32_t at, uint32_t step, uint32_t level, uint32_t n);
+inline constexpr uint32_t kMaxSampledStep = 2u << 16;
 
 // 16-bit layouts whose attenuation may be computed rather than read from the
 // tables: rows for the other layout would differ.
@@ -130,6 +144,17 @@ struct Kernels {
     // entries holding Att(31 - L, P), indices as the index2 rows read them:
     // P + Att(L, D) and P + Att(Adj(L, a), D).
     Layout16Rows<GradedRow16> scaledCopy16, scaledBlend16;
+    // The graded 16-bit rows of stored colours again, for colours and alphas
+    // gathered into buffers that may be read kGatherPadding bytes past the
+    // run's end (drawing at a size gathers its samples so): where a table can
+    // write part of a vector, runs shorter than a vector take one step.
+    Layout16Rows<GradedRow16> gatheredCopy16, gatheredBlend16;
+    // Graded copies sampled from the run itself, with no gathering: stored
+    // 16-bit colours, and on 4-byte targets indices into 4-byte entries or
+    // stored colours. Null in tables whose vectors cannot pick samples, whose
+    // drawing gathers them instead; the scalar table holds the reference.
+    Layout16Rows<SampledRow16> sampledCopy16;
+    LayoutRows<SampledRow32> sampledCopy32;
     // Lightening and shadow. The 16-bit rows of each layout serve tables
     // built for that layout (the scalar rows read any table).
     Layout16Rows<LightRows<LightRow16>> lighten16, shadow16;
@@ -261,6 +286,11 @@ void halfBlend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colou
 template <uint32_t kEntryBytes, bool kReversed, bool kScaled = false>
 void gradedCopy16(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t level,
                   uint32_t n);
+void sampledCopy16(uint16_t *dst, const uint8_t *colour, const uint8_t *palette, uint32_t length, uint32_t at,
+                   uint32_t step, uint32_t level, uint32_t n);
+template <bool kIndexed>
+void sampledCopy32(uint32_t *dst, const uint8_t *colour, const uint8_t *palette, uint32_t length, uint32_t at,
+                   uint32_t step, uint32_t level, uint32_t n);
 template <uint32_t kEntryBytes, bool kReversed, bool kScaled = false>
 void gradedBlend16(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t level,
                    uint32_t n);

@@ -1,8 +1,10 @@
 // The AVX-512 table: the AVX2 table's 32-byte rows, with the lookups of
 // 2-byte palettes done by word permutes over the whole palette instead of one
-// load and insert per pixel. Compiled with -mavx2 -mavx512f -mavx512bw
-// -mavx512vl and reached only through the table, once the processor (and the
-// system, which must save the mask and 64-byte registers) has been checked.
+// load and insert per pixel, the samples of a run picked by permutes, and
+// masked moves for rows shorter than a vector. Compiled with -mavx2 -mavx512f
+// -mavx512bw -mavx512vl and reached only through the table, once the processor
+// (and the system, which must save the mask and 64-byte registers) has been
+// checked.
 
 // GCC 12 takes the undefined upper lanes its own headers use in the casts
 // between 32-byte and 64-byte registers for uninitialised values.
@@ -17,6 +19,55 @@ namespace sprbank {
 namespace {
 
 struct Avx512 : Avx2 {
+    // The first n lanes (below the lane count), by masked moves: no byte
+    // beyond them is read or written.
+    static V loadFirst(const uint16_t *p, uint32_t n) { return _mm256_maskz_loadu_epi16(mask16(n), p); }
+    static void storeFirst(uint16_t *p, V v, uint32_t n) { _mm256_mask_storeu_epi16(p, mask16(n), v); }
+    static V loadFirst(const uint32_t *p, uint32_t n) { return _mm256_maskz_loadu_epi32(mask8(n), p); }
+    static void storeFirst(uint32_t *p, V v, uint32_t n) { _mm256_mask_storeu_epi32(p, mask8(n), v); }
+    static uint32_t firstLanes(uint32_t n) { return n >= 32 ? ~0u : (1u << n) - 1; }
+    static __mmask16 mask16(uint32_t n) { return static_cast<__mmask16>(firstLanes(n)); }
+    static __mmask8 mask8(uint32_t n) { return static_cast<__mmask8>(firstLanes(n)); }
+
+    // Samples at most two pixels apart: 16 lie within 32 pixels of the
+    // first, 8 within 16. Their pixels' places in that window (the run's part
+    // of it read by a masked load), one per 32-bit lane: lane k at
+    // at + k * step. A permute of the window picks them.
+    SPRBANK_STEP static __m512i windowPlaces(uint32_t at, uint32_t step) {
+        const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m512i steps = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int>(step)));
+        return _mm512_srli_epi32(_mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(at & 0xFFFF)), steps), 16);
+    }
+    // How many of the window's pixels lie in the run.
+    SPRBANK_STEP static uint32_t inRun(uint32_t length, uint32_t at) { return length - (at >> 16); }
+    SPRBANK_STEP static V samples16(const uint8_t *colour, uint32_t length, uint32_t at, uint32_t step) {
+        const __m512i window = _mm512_maskz_loadu_epi16(firstLanes(inRun(length, at)), colour + 2 * size_t{at >> 16});
+        const __m512i pick = _mm512_castsi256_si512(_mm512_cvtepi32_epi16(windowPlaces(at, step)));
+        return _mm512_castsi512_si256(_mm512_permutexvar_epi16(pick, window));
+    }
+    SPRBANK_STEP static V samples32(const uint8_t *colour, uint32_t length, uint32_t at, uint32_t step) {
+        const __m512i window = _mm512_maskz_loadu_epi32(mask16(inRun(length, at)), colour + 4 * size_t{at >> 16});
+        return _mm512_castsi512_si256(_mm512_permutexvar_epi32(windowPlaces(at, step), window));
+    }
+    // The indices picked as 4-byte colours are, then looked up one by one.
+    SPRBANK_STEP static V indexedSamples32(const uint8_t *colour, const uint8_t *palette, uint32_t length, uint32_t at,
+                                           uint32_t step) {
+        const __m128i bytes = _mm_maskz_loadu_epi8(mask16(inRun(length, at)), colour + (at >> 16));
+        const __m512i indices = _mm512_permutexvar_epi32(windowPlaces(at, step), _mm512_cvtepu8_epi32(bytes));
+        const __m128i picked = _mm512_cvtepi32_epi8(indices);
+        const PickedIndices i{static_cast<uint32_t>(_mm_cvtsi128_si32(picked)),
+                              static_cast<uint32_t>(_mm_extract_epi32(picked, 1))};
+        return join(insertColours32<0, false>(palette, i), insertColours32<4, false>(palette, i));
+    }
+    // Eight index bytes held in two 32-bit words (32-bit x86 has no 64-bit
+    // moves out of vectors), read as IndexBytes reads them.
+    struct PickedIndices {
+        uint32_t low, high;
+        SPRBANK_STEP size_t operator[](int k) const {
+            return static_cast<size_t>(((k < 4 ? low : high) >> (8 * (k % 4))) & 0xFF);
+        }
+    };
+
     // The entries looked up by permutes: 4-byte ones would take twice the
     // permutes over twice the bytes, which the loads and inserts beat.
     template <uint32_t kEntryBytes>

@@ -51,6 +51,15 @@
 // lie in one window), sampleOffsets(step) (k * step in lane k) and
 // putSamples<kSize>(out, src, at, step, offsets, m) (the first m of those
 // samples stored, 1 <= m <= kSamples, reading nothing beyond the m-th).
+// A trait may also write part of a vector: loadFirst(p, n) and
+// storeFirst(p, v, n) for 16-bit pixels p, the first n lanes (n below the
+// lane count) and no byte beyond, and the same for 4-byte pixels; rows over
+// padded data (walkRow's kPartial) then take one such step for rows shorter
+// than a vector. And it may pick samples: samples16(colour, length, at, step),
+// in lane k the 16-bit colour of pixel (at + k * step) >> 16 of a run of
+// `length` of them (step at most kMaxSampledStep), reading none outside the
+// run; samples32 likewise for 4-byte colours, and indexedSamples32(colour,
+// palette, length, at, step) for the 4-byte entries of indices.
 // A trait may also set `static constexpr bool kCompact = true`: its rows then
 // take the loop alone, for targets where code size counts (see stepRow).
 //
@@ -282,18 +291,32 @@ SPRBANK_STEP void stepRowSparing(Pixel *dst, uint32_t n, Step &step) {
     }
 }
 
+// Whether O writes part of a vector of Pixel lanes.
+template <class O, class Pixel>
+concept PartialSteps = requires(Pixel *p, typename O::V v) {
+    O::loadFirst(p, 1u);
+    O::storeFirst(p, v, 1u);
+};
+
 // The widest vector that fits the row, or the scalar row. kSparing rows take
-// stepRowSparing where a narrower vector is there for the last step.
-template <bool kRmw, bool kSparing = false, class Pixel, class Step, class Short, class O, class... Rest>
+// stepRowSparing where a narrower vector is there for the last step. kPartial
+// rows are those whose steps may have lanes past n, their data being padded
+// (kGatherPadding) or their steps reading none past the run: shorter rows
+// take one partial step where O has them.
+template <bool kRmw, bool kSparing = false, bool kPartial = false, class Pixel, class Step, class Short, class O,
+          class... Rest>
 SPRBANK_STEP void walkRow(Widths<O, Rest...>, Pixel *dst, uint32_t n, Step &step, Short &shortRow) {
+    static_assert(O::kBytes <= kGatherPadding);
     if (n >= O::kBytes / sizeof(Pixel)) {
         if constexpr (kSparing && sizeof...(Rest) > 0) {
             stepRowSparing<O, typename WidestOf<Widths<Rest...>>::Type, kRmw>(dst, n, step);
         } else {
             stepRow<O, kRmw>(dst, n, step);
         }
+    } else if constexpr (kPartial && PartialSteps<O, Pixel>) {
+        O::storeFirst(dst, step.template operator()<O>(0, kRmw ? O::loadFirst(dst, n) : typename O::V{}), n);
     } else if constexpr (sizeof...(Rest) > 0) {
-        walkRow<kRmw, kSparing>(Widths<Rest...>{}, dst, n, step, shortRow);
+        walkRow<kRmw, kSparing, kPartial>(Widths<Rest...>{}, dst, n, step, shortRow);
     } else {
         shortRow();
     }
@@ -718,7 +741,8 @@ struct Rows {
         if constexpr (kScaled) return O::add16(p, att16<O, L>(d, fd));
         else return attMix16<O, L>(p, O::set16(l), d, fd);
     }
-    template <Layout16 L, uint32_t kEntryBytes, bool kReversed, bool kScaled = false>
+    // kPartial: the run data may be read past its end (the gathered rows).
+    template <Layout16 L, uint32_t kEntryBytes, bool kReversed, bool kScaled = false, bool kPartial = false>
     static void gradedCopy16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                                 uint32_t level, uint32_t n) {
         const int l = static_cast<int>(level > 31 ? 31 : level);
@@ -729,9 +753,9 @@ struct Rows {
         auto shortRow = [&] {
             scalar::gradedCopy16<kEntryBytes, kReversed, kScaled>(dst, alpha, colour, palette, level, n);
         };
-        walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
+        walkRow<true, kEntryBytes != 0, kPartial>(kWidths, dst, n, step, shortRow);
     }
-    template <Layout16 L, uint32_t kEntryBytes, bool kReversed, bool kScaled = false>
+    template <Layout16 L, uint32_t kEntryBytes, bool kReversed, bool kScaled = false, bool kPartial = false>
     static void gradedBlend16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                                  uint32_t level, uint32_t n) {
         const int l = static_cast<int>(level > 31 ? 31 : level);
@@ -742,7 +766,7 @@ struct Rows {
         auto shortRow = [&] {
             scalar::gradedBlend16<kEntryBytes, kReversed, kScaled>(dst, alpha, colour, palette, level, n);
         };
-        walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
+        walkRow<true, kEntryBytes != 0, kPartial>(kWidths, dst, n, step, shortRow);
     }
     // The scaled rows; compact tables, whose drawing never scales a palette,
     // hold the reference's.
@@ -755,6 +779,71 @@ struct Rows {
     static constexpr GradedRow16 scaledBlend16() {
         if constexpr (compactRows<Widest>()) return scalar::gradedBlend16<2, false, true>;
         else return gradedBlend16Row<L, 2, false, true>;
+    }
+
+    // The samples of a step, one per lane of Pixel's size, lane k at 16.16
+    // position at + k * step of a run of `length` pixels, picked by the
+    // trait: stored colours (kEntryBytes 0) or the 4-byte entries of indices.
+    template <class O, class Pixel, uint32_t kEntryBytes>
+    SPRBANK_STEP static typename O::V samplesAt(const uint8_t *colour, const uint8_t *palette, uint32_t length,
+                                                uint32_t at, uint32_t step) {
+        if constexpr (sizeof(Pixel) == 2) return O::samples16(colour, length, at, step);
+        else if constexpr (kEntryBytes == 0) return O::samples32(colour, length, at, step);
+        else return O::indexedSamples32(colour, palette, length, at, step);
+    }
+    // Graded copies of samples of a run taken from the run itself, for
+    // tables whose widest vector picks samples and takes partial steps (one
+    // of them for rows shorter than a vector); the others have none, and
+    // drawing gathers the samples, which costs less than picking them one by
+    // one.
+    template <Layout16 L>
+    static void sampledCopy16Row(uint16_t *dst, const uint8_t *colour, const uint8_t *palette, uint32_t length,
+                                 uint32_t at, uint32_t step, uint32_t level, uint32_t n) {
+        const int l = static_cast<int>(level > 31 ? 31 : level);
+        auto sample = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto p = samplesAt<O, uint16_t, 0>(colour, palette, length, at + k * step, step);
+            return gradedMix16<O, L, false>(p, l, d, O::set16(31 - l));
+        };
+        auto shortRow = [&] { scalar::sampledCopy16(dst, colour, palette, length, at, step, level, n); };
+        walkRow<true, false, true>(Widths<Widest>{}, dst, n, sample, shortRow);
+    }
+    template <bool kIndexed>
+    static void sampledCopy32Row(uint32_t *dst, const uint8_t *colour, const uint8_t *palette, uint32_t length,
+                                 uint32_t at, uint32_t step, uint32_t level, uint32_t n) {
+        const int l = static_cast<int>(level > 31 ? 31 : level);
+        auto sample = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
+            const auto p = samplesAt<O, uint32_t, kIndexed ? 4 : 0>(colour, palette, length, at + k * step, step);
+            return blend32Of<O>(d, p, O::set32(l));
+        };
+        auto shortRow = [&] { scalar::sampledCopy32<kIndexed>(dst, colour, palette, length, at, step, level, n); };
+        walkRow<true, false, true>(Widths<Widest>{}, dst, n, sample, shortRow);
+    }
+    template <Layout16 L>
+    static constexpr SampledRow16 sampledCopy16() {
+        if constexpr (requires(const uint8_t *c, uint32_t u) { Widest::samples16(c, u, u, u); } &&
+                      PartialSteps<Widest, uint16_t>)
+            return sampledCopy16Row<L>;
+        else return nullptr;
+    }
+    template <bool kIndexed>
+    static constexpr SampledRow32 sampledCopy32() {
+        constexpr bool kPicks = kIndexed ? requires(const uint8_t *c, uint32_t u) { Widest::indexedSamples32(c, c, u, u, u); }
+                                         : requires(const uint8_t *c, uint32_t u) { Widest::samples32(c, u, u, u); };
+        if constexpr (kPicks && PartialSteps<Widest, uint32_t>) return sampledCopy32Row<kIndexed>;
+        else return nullptr;
+    }
+
+    // The gathered rows: the rows of stored colours over padded data, which
+    // differ only where the widest trait has partial steps.
+    template <Layout16 L>
+    static constexpr GradedRow16 gatheredCopy16() {
+        if constexpr (PartialSteps<Widest, uint16_t>) return gradedCopy16Row<L, 0, false, false, true>;
+        else return gradedCopy16Row<L, 0, false>;
+    }
+    template <Layout16 L>
+    static constexpr GradedRow16 gatheredBlend16() {
+        if constexpr (PartialSteps<Widest, uint16_t>) return gradedBlend16Row<L, 0, false, false, true>;
+        else return gradedBlend16Row<L, 0, false>;
     }
 
     // blend32 with min(level, 31) for copies and Adj(L, a) for blends;
@@ -998,6 +1087,10 @@ struct Rows {
             .gradedBlend32 = Forwards::gradedBlend32,
             .scaledCopy16 = {.rgb565 = scaledCopy16<k565>(), .rgb555 = scaledCopy16<k555>()},
             .scaledBlend16 = {.rgb565 = scaledBlend16<k565>(), .rgb555 = scaledBlend16<k555>()},
+            .gatheredCopy16 = {.rgb565 = gatheredCopy16<k565>(), .rgb555 = gatheredCopy16<k555>()},
+            .gatheredBlend16 = {.rgb565 = gatheredBlend16<k565>(), .rgb555 = gatheredBlend16<k555>()},
+            .sampledCopy16 = {.rgb565 = sampledCopy16<k565>(), .rgb555 = sampledCopy16<k555>()},
+            .sampledCopy32 = {.index4 = sampledCopy32<true>(), .direct = sampledCopy32<false>()},
             .lighten16 = {.rgb565 = light16<k565, true>(), .rgb555 = light16<k555, true>()},
             .shadow16 = {.rgb565 = light16<k565, false>(), .rgb555 = light16<k555, false>()},
             .lighten32 = light32<true>(),

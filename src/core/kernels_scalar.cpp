@@ -254,6 +254,21 @@ void gradedCopy16(uint16_t *dst, const uint8_t *, const uint8_t *colour, const u
     for (uint32_t k = 0; k < n; ++k)
         dst[k] = gradedMix16<kScaled>(l, colour16At<kEntryBytes, kReversed>(colour, palette, k, n), l << 8, dst[k]);
 }
+void sampledCopy16(uint16_t *dst, const uint8_t *colour, const uint8_t *, uint32_t, uint32_t at, uint32_t step,
+                   uint32_t level, uint32_t n) {
+    const uint32_t l = clampLevel(level);
+    for (uint32_t k = 0; k < n; ++k, at += step)
+        dst[k] = gradedMix16<false>(l, load16(colour, 2 * (at >> 16)), l << 8, dst[k]);
+}
+template <bool kIndexed>
+void sampledCopy32(uint32_t *dst, const uint8_t *colour, const uint8_t *palette, uint32_t, uint32_t at, uint32_t step,
+                   uint32_t level, uint32_t n) {
+    const uint32_t l = clampLevel(level);
+    for (uint32_t k = 0; k < n; ++k, at += step) {
+        const size_t pixel = at >> 16;
+        dst[k] = blend32(dst[k], kIndexed ? entry32(palette, colour[pixel]) : load32(colour, 4 * pixel), l);
+    }
+}
 template <uint32_t kEntryBytes, bool kReversed, bool kScaled>
 void gradedBlend16(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t level,
                    uint32_t n) {
@@ -386,6 +401,9 @@ template GradedRowFn16 gradedBlend16<4, false>;
 template GradedRowFn16 gradedBlend16<4, true>;
 template GradedRowFn16 gradedCopy16<2, false, true>;
 template GradedRowFn16 gradedBlend16<2, false, true>;
+using SampledRowFn32 = std::remove_pointer_t<SampledRow32>;
+template SampledRowFn32 sampledCopy32<false>;
+template SampledRowFn32 sampledCopy32<true>;
 template GradedRowFn32 gradedCopy32<false, false>;
 template GradedRowFn32 gradedCopy32<false, true>;
 template GradedRowFn32 gradedCopy32<true, false>;
@@ -493,6 +511,10 @@ constexpr Kernels kScalarKernels{
     .gradedBlend32 = Forwards::gradedBlend32,
     .scaledCopy16 = {.rgb565 = scalar::gradedCopy16<2, false, true>, .rgb555 = scalar::gradedCopy16<2, false, true>},
     .scaledBlend16 = {.rgb565 = scalar::gradedBlend16<2, false, true>, .rgb555 = scalar::gradedBlend16<2, false, true>},
+    .gatheredCopy16 = {.rgb565 = scalar::gradedCopy16<0, false>, .rgb555 = scalar::gradedCopy16<0, false>},
+    .gatheredBlend16 = {.rgb565 = scalar::gradedBlend16<0, false>, .rgb555 = scalar::gradedBlend16<0, false>},
+    .sampledCopy16 = {.rgb565 = scalar::sampledCopy16, .rgb555 = scalar::sampledCopy16},
+    .sampledCopy32 = {.index4 = scalar::sampledCopy32<true>, .direct = scalar::sampledCopy32<false>},
     .lighten16 = {.rgb565 = scalar::kLight16<true>, .rgb555 = scalar::kLight16<true>},
     .shadow16 = {.rgb565 = scalar::kLight16<false>, .rgb555 = scalar::kLight16<false>},
     .lighten32 = scalar::kLight32<true>,

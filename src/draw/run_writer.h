@@ -42,6 +42,17 @@ struct RunRows {
     // side on a row of stored colours drawn by one call (JoiningWriter).
     // Null: runs are never joined.
     Row mix = nullptr;
+    // Copy and blend rows for runs whose colours and alphas the sampling
+    // walker has gathered into buffers readable kGatherPadding bytes past
+    // their end, left to right. Null: the copy and blend rows.
+    Row gatheredCopy = nullptr, gatheredBlend = nullptr;
+    // Copies of samples of a run, left to right, taken from the run itself:
+    // n pixels from dst on showing the run's pixels at 16.16 positions at,
+    // at + step, ... (step at most kMaxSampledStep). Null: samples are
+    // gathered.
+    using SampledRow = void (*)(Pixel *dst, const uint8_t *colour, uint32_t length, uint32_t at, uint32_t step,
+                                const uint8_t *context, uint32_t n);
+    SampledRow sampledCopy = nullptr;
     // Whether the copy row copies stored 16-bit colours byte for byte, which
     // short runs then do in place.
     bool copiesStored = false;

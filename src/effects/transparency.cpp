@@ -31,11 +31,24 @@ void tableRow(Pixel *d, const uint8_t *alpha, const uint8_t *colour, const uint8
     forLayout(st.kernels->*kRow, st.layout)[kLayout](d, alpha, colour, st.palette, st.*kArgs..., n);
 }
 
-// A scaled row: as tableRow, over the scaled palette.
-template <auto kRow>
-void scaledRow(uint16_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
+// A graded 16-bit row of one colour layout, kRow, at the state's level over
+// the palette kPalette: the scaled rows over the scaled palette, the rows of
+// gathered colours over none.
+template <auto kRow, auto kPalette>
+void levelRow(uint16_t *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
     const EffectState &st = stateOf<EffectState>(context);
-    (st.kernels->*kRow)[st.layout](d, alpha, colour, st.scaledPalette, st.level, n);
+    (st.kernels->*kRow)[st.layout](d, alpha, colour, st.*kPalette, st.level, n);
+}
+
+// The graded copies of samples of a run, at the state's level: the row of the
+// mode's layout on 16-bit targets, of the colour layout kLayout on 4-byte ones.
+template <class Pixel, ColourLayout kLayout>
+void sampledRow(Pixel *d, const uint8_t *colour, uint32_t length, uint32_t at, uint32_t step, const uint8_t *context,
+                uint32_t n) {
+    const EffectState &st = stateOf<EffectState>(context);
+    if constexpr (sizeof(Pixel) == 2)
+        st.kernels->sampledCopy16[st.layout](d, colour, st.palette, length, at, step, st.level, n);
+    else st.kernels->sampledCopy32[kLayout](d, colour, st.palette, length, at, step, st.level, n);
 }
 
 // The copy and blend rows of both directions for the colour layout of
@@ -94,11 +107,22 @@ RunRows<T> gradedRowsOf(BankFormat format, const EffectState &st) {
             rows.blend = &tableRow<uint32_t, &Kernels::gradedBlend32, kLayout, &EffectState::level>;
             rows.blendReversed = &tableRow<uint32_t, &Kernels::gradedBlend32Reversed, kLayout, &EffectState::level>;
         }
+        // Copies at a size sample the run itself where the table has the row
+        // for the layout.
+        if constexpr (!kOn16<T>) {
+            if (st.kernels->sampledCopy32[kLayout]) rows.sampledCopy = &sampledRow<uint32_t, kLayout>;
+        } else if constexpr (kLayout == kDirect) {
+            if (st.kernels->sampledCopy16[st.layout]) rows.sampledCopy = &sampledRow<uint16_t, kLayout>;
+        }
     });
     if constexpr (kOn16<T>) {
         if (st.scaledPalette) {
-            rows.copy = &scaledRow<&Kernels::scaledCopy16>;
-            rows.blend = &scaledRow<&Kernels::scaledBlend16>;
+            rows.copy = &levelRow<&Kernels::scaledCopy16, &EffectState::scaledPalette>;
+            rows.blend = &levelRow<&Kernels::scaledBlend16, &EffectState::scaledPalette>;
+        }
+        if (layoutOf(format.source) == kDirect) {
+            rows.gatheredCopy = &levelRow<&Kernels::gatheredCopy16, &EffectState::palette>;
+            rows.gatheredBlend = &levelRow<&Kernels::gatheredBlend16, &EffectState::palette>;
         }
         rows.shade = st.kernels->shade16[st.layout];
     } else {

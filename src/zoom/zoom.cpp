@@ -30,9 +30,9 @@ public:
     using Pixel = typename T::Pixel;
 
     SampleWriter(const RunRows<T> &rows, bool mirrored, const SampleRows &sample = gState.kernels->sample)
-        : writer_(rows), backwards_(rows), sampleCopy_(sample[F::kCopyStride]),
+        : writer_(rows), backwards_(rows), gathered_(gatheredRows(rows)), sampleCopy_(sample[F::kCopyStride]),
           sampleAlpha_(sample[F::kBlendAlphaStride]), sampleSource_(sample[F::kBlendSourceStride]),
-          mirrored_(mirrored) {}
+          sampledCopy_(rows.sampledCopy), context_(rows.context), mirrored_(mirrored) {}
 
     // The writer drawing each span on `count` target rows, rowStep pixels
     // apart, the first the one the span's pointer is in.
@@ -45,27 +45,31 @@ public:
 
     // n samples of a copy run at 16.16 positions at, at + step, ...
     Pixel *copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
+        if (sampledCopy_ != nullptr && !mirrored() && step <= kMaxSampledStep) {
+            eachRow(d, [&](Pixel *first) { sampledCopy_(first, run.source, run.length, at, step, context_, n); });
+            return next(d, n);
+        }
         if (!writer_.readsColours()) {
             eachRow(leftmost(d, n), [&](Pixel *first) { writer_.copy(first, run.source, n); });
             return next(d, n);
         }
-        uint8_t colours[kChunk * F::kCopyStride];
+        uint8_t colours[kChunk * F::kCopyStride + kGatherPadding];
         forChunks(d, n, at, step, [&](Pixel *first, uint32_t m, uint32_t from) {
             sample<F::kCopyStride>(sampleCopy_, colours, run.source, from, step, m);
-            eachRow(first, [&](Pixel *p) { copy(p, colours, m); });
+            eachRow(first, [&](Pixel *p) { copyGathered(p, colours, m); });
         });
         return next(d, n);
     }
 
     Pixel *blendSpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
         constexpr uint32_t kAlpha = F::kBlendAlphaStride, kSource = kPairs ? 0 : F::kBlendSourceStride;
-        uint8_t alphas[kChunk * kAlpha], colours[kChunk * (kPairs ? 1 : kSource)];
+        uint8_t alphas[kChunk * kAlpha + kGatherPadding], colours[kChunk * (kPairs ? 1 : kSource) + kGatherPadding];
         const bool gatherColours = !kPairs && writer_.readsColours();
         forChunks(d, n, at, step, [&](Pixel *first, uint32_t m, uint32_t from) {
             sample<kAlpha>(sampleAlpha_, alphas, run.alpha, from, step, m);
             if (gatherColours) sample<kSource>(sampleSource_, colours, run.source, from, step, m);
             const uint8_t *source = kPairs ? alphas + 1 : gatherColours ? colours : run.source;
-            eachRow(first, [&](Pixel *p) { blend(p, alphas, source, m); });
+            eachRow(first, [&](Pixel *p) { blend(p, alphas, source, m, kPairs || gatherColours); });
         });
         return next(d, n);
     }
@@ -106,16 +110,20 @@ private:
     }
 
     // m gathered samples drawn from their leftmost target pixel p on: in
-    // their order, or backwards when mirrored (p shows the last sample).
-    void copy(Pixel *p, const uint8_t *colours, uint32_t m) const {
+    // their order, by the rows for gathered data (gathered: the colours or
+    // pairs lie in a padded buffer too), or backwards when mirrored (p shows
+    // the last sample).
+    void copyGathered(Pixel *p, const uint8_t *colours, uint32_t m) const {
         if constexpr (kCompactCode)
             if (mirrored_) return backwards_.copy(p, colours, m);
-        writer_.copy(p, colours, m);
+        if (mirrored()) writer_.copy(p, colours, m);
+        else gathered_.copy(p, colours, m);
     }
-    void blend(Pixel *p, const uint8_t *alphas, const uint8_t *source, uint32_t m) const {
+    void blend(Pixel *p, const uint8_t *alphas, const uint8_t *source, uint32_t m, bool gathered) const {
         if constexpr (kCompactCode)
             if (mirrored_) return backwards_.blend(p, alphas, source, m);
-        writer_.blend(p, alphas, source, m);
+        if (!mirrored() && gathered) gathered_.blend(p, alphas, source, m);
+        else writer_.blend(p, alphas, source, m);
     }
 
     // Where a span of n target pixels that starts at d ends, one past it, in
@@ -130,9 +138,20 @@ private:
     struct NoWriter {
         explicit NoWriter(const RunRows<T> &) {}
     };
+    // The rows of a call, with the rows for gathered data in place of its
+    // copy and blend rows where it has them (forwards only).
+    static RunRows<T> gatheredRows(RunRows<T> rows) {
+        if (rows.gatheredCopy) rows.copy = rows.gatheredCopy;
+        if (rows.gatheredBlend) rows.blend = rows.gatheredBlend;
+        return rows;
+    }
+
     RunWriter<T, F, kMirrored> writer_;
     [[no_unique_address]] std::conditional_t<kCompactCode, RunWriter<T, F, true>, NoWriter> backwards_;
+    RunWriter<T, F> gathered_;
     SampleRow sampleCopy_, sampleAlpha_, sampleSource_;
+    typename RunRows<T>::SampledRow sampledCopy_;
+    const uint8_t *context_;
     bool mirrored_;
     uint32_t rows_ = 1;
     ptrdiff_t rowStep_ = 0;
