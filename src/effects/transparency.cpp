@@ -108,8 +108,9 @@ RunRows<T> gradedRowsOf(BankFormat format, const EffectState &st) {
             rows.blendReversed = &tableRow<uint32_t, &Kernels::gradedBlend32Reversed, kLayout, &EffectState::level>;
         }
         // Copies at a size sample the run itself where the table has the row
-        // for the layout.
-        if constexpr (!kOn16<T>) {
+        // for the layout (compact tables never have it).
+        if constexpr (kCompactCode) {
+        } else if constexpr (!kOn16<T>) {
             if (st.kernels->sampledCopy32[kLayout]) rows.sampledCopy = &sampledRow<uint32_t, kLayout>;
         } else if constexpr (kLayout == kDirect) {
             if (st.kernels->sampledCopy16[st.layout]) rows.sampledCopy = &sampledRow<uint16_t, kLayout>;
@@ -120,7 +121,8 @@ RunRows<T> gradedRowsOf(BankFormat format, const EffectState &st) {
             rows.copy = &levelRow<&Kernels::scaledCopy16, &EffectState::scaledPalette>;
             rows.blend = &levelRow<&Kernels::scaledBlend16, &EffectState::scaledPalette>;
         }
-        if (layoutOf(format.source) == kDirect) {
+        // Compact tables take no partial steps: their gathered rows are the graded rows.
+        if (!kCompactCode && layoutOf(format.source) == kDirect) {
             rows.gatheredCopy = &levelRow<&Kernels::gatheredCopy16, &EffectState::palette>;
             rows.gatheredBlend = &levelRow<&Kernels::gatheredBlend16, &EffectState::palette>;
         }

@@ -45,7 +45,7 @@ public:
 
     // n samples of a copy run at 16.16 positions at, at + step, ...
     Pixel *copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
-        if (sampledCopy_ != nullptr && !mirrored() && step <= kMaxSampledStep) {
+        if (!kCompactCode && sampledCopy_ != nullptr && !mirrored() && step <= kMaxSampledStep) {
             eachRow(d, [&](Pixel *first) { sampledCopy_(first, run.source, run.length, at, step, context_, n); });
             return next(d, n);
         }
