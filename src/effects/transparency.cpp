@@ -7,7 +7,6 @@
 #include "effects/served.h"
 
 #include <algorithm>
-#include <array>
 #include <iterator>
 
 namespace sprbank {
@@ -109,11 +108,12 @@ RunRows<T> gradedRowsOf(BankFormat format, const EffectState &st) {
         }
         // Copies at a size sample the run itself where the table has the row
         // for the layout (compact tables never have it).
-        if constexpr (kCompactCode) {
-        } else if constexpr (!kOn16<T>) {
-            if (st.kernels->sampledCopy32[kLayout]) rows.sampledCopy = &sampledRow<uint32_t, kLayout>;
-        } else if constexpr (kLayout == kDirect) {
-            if (st.kernels->sampledCopy16[st.layout]) rows.sampledCopy = &sampledRow<uint16_t, kLayout>;
+        if constexpr (!kCompactCode) {
+            if constexpr (!kOn16<T>) {
+                if (st.kernels->sampledCopy32[kLayout]) rows.sampledCopy = &sampledRow<uint32_t, kLayout>;
+            } else if constexpr (kLayout == kDirect) {
+                if (st.kernels->sampledCopy16[st.layout]) rows.sampledCopy = &sampledRow<uint16_t, kLayout>;
+            }
         }
     });
     if constexpr (kOn16<T>) {

@@ -132,12 +132,6 @@ private:
     Pixel *leftmost(Pixel *d, uint32_t n) const { return mirrored() ? d - (n - 1) : d; }
     bool mirrored() const { return kCompactCode ? mirrored_ : kMirrored; }
 
-    // The rows of the writing direction (shade rows and rows that never read
-    // colours draw alike both ways); compact builds, told the direction at
-    // run time, keep the backward rows beside the forward ones.
-    struct NoWriter {
-        explicit NoWriter(const RunRows<T> &) {}
-    };
     // The rows of a call, with the rows for gathered data in place of its
     // copy and blend rows where it has them (forwards only).
     static RunRows<T> gatheredRows(RunRows<T> rows) {
@@ -146,6 +140,13 @@ private:
         return rows;
     }
 
+    // The rows of the writing direction (shade rows and rows that never read
+    // colours draw alike both ways); compact builds, told the direction at
+    // run time, keep the backward rows beside the forward ones; and the
+    // forward rows for gathered data.
+    struct NoWriter {
+        explicit NoWriter(const RunRows<T> &) {}
+    };
     RunWriter<T, F, kMirrored> writer_;
     [[no_unique_address]] std::conditional_t<kCompactCode, RunWriter<T, F, true>, NoWriter> backwards_;
     RunWriter<T, F> gathered_;
