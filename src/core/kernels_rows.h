@@ -51,6 +51,10 @@
 // lie in one window), sampleOffsets(step) (k * step in lane k) and
 // putSamples<kSize>(out, src, at, step, offsets, m) (the first m of those
 // samples stored, 1 <= m <= kSamples, reading nothing beyond the m-th).
+// A trait may copy runs backwards by steps of its own, reading and writing
+// nothing outside the run: of stored colours, copyReversed(dst, colour, n),
+// and of indices into 2-byte entries, copyReversedIndex2(dst, index,
+// palette, n).
 // A trait may also write part of a vector: loadFirst(p, n) and
 // storeFirst(p, v, n) for 16-bit pixels p, the first n lanes (n below the
 // lane count) and no byte beyond, and the same for 4-byte pixels; rows over
@@ -524,13 +528,16 @@ struct Rows {
     }
 
     // Short runs of colours take the short copy of every table, longer ones
-    // the widest vectors; runs read backwards turn each vector round.
+    // the widest vectors; runs read backwards turn each vector round, by the
+    // widest trait's own backward copy where it has one.
     SPRBANK_STEP static void copyDirect(uint8_t *d, const uint8_t *s, size_t bytes) { copyColours(d, s, bytes, copyBytes<Widest>); }
     template <class Pixel, bool kReversed>
     static void copyDirectRow(Pixel *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                               uint32_t n) {
         if constexpr (!kReversed) {
             copyDirect(reinterpret_cast<uint8_t *>(dst), colour, sizeof(Pixel) * static_cast<size_t>(n));
+        } else if constexpr (requires { Widest::copyReversed(dst, colour, n); }) {
+            Widest::copyReversed(dst, colour, n);
         } else {
             auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE { return storedAt<O, Pixel, true>(colour, n, k); };
             auto shortRow = [&] {
@@ -544,6 +551,8 @@ struct Rows {
     template <uint32_t kEntryBytes, bool kReversed>
     static void copy16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                             uint32_t n) {
+        if constexpr (kReversed && kEntryBytes == 2 && requires { Widest::copyReversedIndex2(dst, colour, palette, n); })
+            return Widest::copyReversedIndex2(dst, colour, palette, n);
         auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE {
             return indexedAt<O, uint16_t, kEntryBytes, kReversed>(palette, colour, n, k);
         };
