@@ -12,15 +12,6 @@
 #define SPRBANK_PER_RUN inline
 #endif
 
-// Inlines every call a function makes (but calls through pointers), for
-// walkers whose writer must stay in registers across the rows they call;
-// compact builds leave it to the compiler.
-#if defined(__GNUC__) && !defined(SPRBANK_COMPACT_CODE)
-#define SPRBANK_FLATTEN [[gnu::flatten]]
-#else
-#define SPRBANK_FLATTEN
-#endif
-
 namespace sprbank {
 // Whether the code outside the kernels moves 16 bytes in one instruction
 // (WebAssembly builds compile all their drawing code with SIMD128).

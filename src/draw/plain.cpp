@@ -15,15 +15,6 @@ template <class T>
 using OwnSizeWalk = void (*)(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x,
                              int32_t y, uint32_t mirror);
 
-// Drawing mirrored left to right: the writer built here and the walk
-// inlined into this function, so that the writer's fields stay in registers
-// across the calls of its rows rather than being read again after each.
-template <class T, class F>
-SPRBANK_FLATTEN void walkMirrored(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x,
-                                   int32_t y, uint32_t mirror) {
-    drawSprite<F>(RunWriter<T, F, true>(rows), record, s, x, y, mirror);
-}
-
 // Mirrored rows are a writer of their own, so that unmirrored drawing pays
 // nothing for them. Sprites of short runs in lines of four run kinds and
 // stored colours are drawn with the runs beside one another joined, where
@@ -32,7 +23,7 @@ SPRBANK_FLATTEN void walkMirrored(const RunRows<T> &rows, const uint8_t *record,
 template <class T, class F>
 void walkOwnSize(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
                  uint32_t mirror) {
-    if ((mirror & SPR_MIRROR_X) != 0) return walkMirrored<T, F>(rows, record, s, x, y, mirror);
+    if ((mirror & SPR_MIRROR_X) != 0) return drawSprite<F>(RunWriter<T, F, true>(rows), record, s, x, y, mirror);
     if constexpr (!kCompactCode && F::kFourKinds && F::kTwoStreams) {
         if (rows.mix != nullptr && hasShortRuns<F>(record)) {
             typename JoiningWriter<T, F>::Joined joined;
