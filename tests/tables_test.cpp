@@ -102,4 +102,17 @@ TEST(Tables, LaneFormulasForEveryByteAndFactor) {
     EXPECT_EQ(shade32(0xFFFFFFFF, 31), 0u);
 }
 
+// Four alphas read as 31 above 31 in one word: every pair of neighbouring
+// bytes, each pair in the low and the high half beside every other value.
+TEST(Tables, LevelsClampedFourToAWord) {
+    auto expected = [](uint32_t w) {
+        uint32_t r = 0;
+        for (int shift = 0; shift < 32; shift += 8) r |= clampLevel((w >> shift) & 0xFF) << shift;
+        return r;
+    };
+    for (uint32_t pair = 0; pair < 0x10000; ++pair)
+        for (const uint32_t w : {pair * 0x00010001u, pair | (pair ^ 0xFFFFu) << 16, pair << 16 | (pair >> 8), pair << 8})
+            ASSERT_EQ(clampLevels4(w), expected(w)) << std::hex << w;
+}
+
 }  // namespace

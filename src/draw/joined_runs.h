@@ -7,6 +7,8 @@
 
 #include "bank/bank_view.h"
 #include "bank/line_cursor.h"
+#include "core/inline.h"
+#include "core/pixel_formulas.h"
 #include "draw/run_writer.h"
 
 #include <cstddef>
@@ -95,10 +97,24 @@ private:
     // Room in front of the first pixel for the bytes a move writes before its run.
     static constexpr uint32_t kSlack = 16;
 
-    // Alphas read as 31 above 31 on the way, for rows that take 32 as opaque.
-    static void clamp(uint8_t (&v)[16]) {
-        if constexpr (kJoining.clamp)
-            for (auto &b : v) b = b > 31 ? 31 : b;
+    // Sixteen alphas moved from `from` to `to`, read as 31 above 31 on the way
+    // for rows that take 32 as opaque: by bytes where the compiler makes that
+    // one vector minimum, else four bytes to a word.
+    static void moveAlphas(uint8_t *to, const uint8_t *from) {
+        if constexpr (kJoining.clamp && !kWideMoves) {
+            for (int i = 0; i < 16; i += 4) {
+                uint32_t w;
+                std::memcpy(&w, from + i, 4);
+                w = clampLevels4(w);
+                std::memcpy(to + i, &w, 4);
+            }
+        } else {
+            uint8_t v[16];
+            std::memcpy(v, from, 16);
+            if constexpr (kJoining.clamp)
+                for (auto &b : v) b = b > 31 ? 31 : b;
+            std::memcpy(to, v, 16);
+        }
     }
 
     // 16-byte moves of the alphas, or of the copy runs' opaque alpha, each
@@ -111,14 +127,8 @@ private:
             at -= r.length;
             uint8_t *const d = buffer + at;
             for (auto k = static_cast<ptrdiff_t>(r.length);; k -= 16) {
-                uint8_t v[16];
-                if (r.copy) {
-                    std::memset(v, kJoining.opaque, 16);
-                } else {
-                    std::memcpy(v, r.data + (k - 16), 16);
-                    clamp(v);
-                }
-                std::memcpy(d + (k - 16), v, 16);
+                if (r.copy) std::memset(d + (k - 16), kJoining.opaque, 16);
+                else moveAlphas(d + (k - 16), r.data + (k - 16));
                 if (k <= 16) break;
             }
         }
