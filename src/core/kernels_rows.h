@@ -288,7 +288,7 @@ SPRBANK_STEP void stepRowSparing(Pixel *dst, uint32_t n, Step &step) {
             return;
         }
         const uint32_t rest = n % kLanes, whole = n - rest;
-        auto wholeSteps = [&] SPRBANK_ALWAYS_INLINE {
+        auto wholeSteps = [&]() SPRBANK_ALWAYS_INLINE {
             O::store(dst, first);
             for (uint32_t i = kLanes; i < whole; i += kLanes) O::store(dst + i, at.template operator()<O>(i));
         };
