@@ -67,13 +67,14 @@ private:
     // Eight alphas at `to`, read as 31 above 31 for rows that take 32 as
     // opaque: by bytes where the compiler makes that one vector minimum, else
     // four bytes to a word.
+    static constexpr bool kClampWords = !kWideMoves || kSplitWords;
     SPRBANK_PER_RUN static void put64(uint8_t *to, uint64_t v) {
-        if constexpr (kJoining.clamp && !kWideMoves)
+        if constexpr (kJoining.clamp && kClampWords)
             v = clampLevels4(static_cast<uint32_t>(v)) | uint64_t{clampLevels4(static_cast<uint32_t>(v >> 32))} << 32;
         uint8_t b[8];
         if constexpr (std::endian::native == std::endian::little) std::memcpy(b, &v, 8);
         else store64(b, 0, v);
-        if constexpr (kJoining.clamp && kWideMoves)
+        if constexpr (kJoining.clamp && !kClampWords)
             for (uint8_t &a : b) a = a > 31 ? 31 : a;
         std::memcpy(to, b, 8);
     }
