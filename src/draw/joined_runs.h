@@ -46,8 +46,17 @@ struct JoinedAlphas {
     // faster on their own.
     static constexpr uint32_t kLongestRun = 16;
 
-    // A copy run's alphas at `to`.
-    SPRBANK_PER_RUN static void putCopy(uint8_t *to) { std::memset(to, kJoining.opaque, kLongestRun); }
+    // A copy run's alphas at `to`. On 32-bit x86 by words: the compiler
+    // would fill them by one 16-byte vector, and a function that holds one
+    // realigns its stack, which costs the walkers a register.
+    SPRBANK_PER_RUN static void putCopy(uint8_t *to) {
+        if constexpr (kSplitWords) {
+            const uint32_t w = kJoining.opaque * 0x01010101u;
+            for (uint32_t k = 0; k < kLongestRun; k += 4) std::memcpy(to + k, &w, 4);
+        } else {
+            std::memset(to, kJoining.opaque, kLongestRun);
+        }
+    }
 
     // The n alphas (1 to kLongestRun) of a blend run at `to`: the first
     // eight (or all, when fewer) and the last eight, both loads made
