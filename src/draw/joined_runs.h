@@ -117,6 +117,16 @@ public:
             const bool copy = run.kind == RunKind::Copy;
             if (n > Joined::kLongestRun || !(copy || run.kind == RunKind::Blend)) {
                 end();
+                // On 32-bit x86 a copy made in place here would bring its
+                // 16-byte moves into the walker, which then realigns its
+                // stack and loses a register: such runs are drawn as lone
+                // runs, from a function of their own.
+                if constexpr (kSplitWords) {
+                    if (copy) {
+                        writer_.draw(d, nullptr, run.source, n, n);
+                        return d + n;
+                    }
+                }
                 return writer_.runs_.put(d, run, n);
             }
             // Joined runs lie side by side: every run between them joins or
