@@ -10,9 +10,12 @@
 #   instruction minds alignment), nor any non-temporal move;
 # - on 32-bit Windows, where the stack is aligned to 4 bytes and SSE2's
 #   instructions need 16 for their memory operands, every function of theirs
-#   that addresses the stack with a vector instruction realigns it first; and
-#   every function of sprbank.dll whose code names an MMX, SSE or AVX register
-#   is one of theirs, so the rest runs on a processor without any of them.
+#   that addresses the stack with a vector instruction realigns it first, and
+#   so does every other function of sprbank.dll that addresses it with an
+#   instruction on a whole XMM register (the 32-bit build takes SSE2 as its
+#   baseline); and every function of sprbank.dll whose code names an MMX,
+#   YMM, ZMM or mask register or has a VEX- or EVEX-encoded instruction is one
+#   of theirs, so the rest runs on a processor with SSE2 alone.
 set -euo pipefail
 arch=$1
 dir=$2
@@ -50,11 +53,25 @@ for o in "${objects[@]}"; do
 done
 
 if [ "$arch" = i686 ]; then
-    vector=$("$objdump" -d "$dir/sprbank.dll" | awk '
+    code=$("$objdump" -d --no-show-raw-insn "$dir/sprbank.dll")
+    kernels=$(printf '%s' "$functions" | sort -u)
+    # Instructions past the baseline: MMX, AVX and AVX-512 registers, and
+    # VEX or EVEX encodings (every mnemonic that begins with a v).
+    beyond=$(awk '
         /^[0-9a-f]+ <.*>:$/ { name = substr($2, 2, length($2) - 3); next }
-        /%[xyz]?mm[0-9]/ && name !~ /^\./ { print name }' | sort -u)
-    outside=$(comm -23 <(printf '%s\n' "$vector") <(printf '%s' "$functions" | sort -u))
-    [ -z "$outside" ] || fail "sprbank.dll: MMX, SSE or AVX registers outside the SIMD kernels: $(head -5 <<<"$outside")"
-    echo "sprbank.dll: MMX, SSE and AVX registers only in the $(wc -l <<<"$vector") functions of the SIMD kernels"
+        name ~ /^\./ { next }
+        /%(mm[0-7]|[yz]mm[0-9]+|k[0-7])\>/ || $2 ~ /^v/ { print name }' <<<"$code" | sort -u)
+    outside=$(comm -23 <(printf '%s\n' "$beyond") <(printf '%s\n' "$kernels"))
+    [ -z "$outside" ] || fail "sprbank.dll: MMX, AVX or AVX-512 code outside the SIMD kernels: $(head -5 <<<"$outside")"
+    echo "sprbank.dll: MMX, AVX and AVX-512 code only in the $(wc -l <<<"$beyond") functions of the SIMD kernels"
+    # Stack operands of whole XMM registers: those of moves of 4 or 8 bytes
+    # and of scalar arithmetic and conversions need no alignment.
+    unaligned=$(awk '
+        /^[0-9a-f]+ <.*>:$/ { if (vec && !realign) print name; name = substr($2, 2, length($2) - 3); vec = 0; realign = 0; next }
+        /and +\$0xff+[cef]0,%esp/ { realign = 1 }
+        /%xmm[0-9]/ && /\(%e(sp|bp)[,)]/ && $2 !~ /^(movd|movq|movs[sd]|[a-z]+s[sd]|cvtt?s[sdi]2s[sdi])$/ { vec = 1 }
+        END { if (vec && !realign) print name }' <<<"$code")
+    [ -z "$unaligned" ] || fail "sprbank.dll: XMM stack slots without realigning the stack in $(echo $unaligned | head -c 300)"
+    echo "sprbank.dll: every function with XMM stack slots realigns the stack"
 fi
 exit $status

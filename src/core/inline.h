@@ -22,6 +22,15 @@ inline constexpr bool kWideMoves = true;
 inline constexpr bool kWideMoves = false;
 #endif
 
+// Whether a 64-bit integer takes two general registers (32-bit x86, its
+// SSE2 baseline included), where compilers work on its bytes one at a time
+// rather than in a vector register.
+#if defined(__i386__) || defined(_M_IX86)
+inline constexpr bool kSplitWords = true;
+#else
+inline constexpr bool kSplitWords = false;
+#endif
+
 // Asks for the cache line of p ahead of a write to it; never faults.
 inline void prefetchForWrite(const void *p) {
 #if defined(__GNUC__)

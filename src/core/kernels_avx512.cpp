@@ -82,8 +82,9 @@ struct Avx512 : Avx2 {
             const __m512i low = _mm512_loadu_si512(palette + 128 * q), high = _mm512_loadu_si512(palette + 128 * q + 64);
             return _mm512_castsi512_si256(_mm512_permutex2var_epi16(low, i, high));
         };
-        const __mmask16 bit6 = _mm256_test_epi16_mask(index, _mm256_set1_epi16(64));
-        const __mmask16 bit7 = _mm256_test_epi16_mask(index, _mm256_set1_epi16(128));
+        // Bits 6 and 7 moved up to each lane's sign bit, which picks.
+        const __mmask16 bit6 = _mm256_movepi16_mask(_mm256_slli_epi16(index, 9));
+        const __mmask16 bit7 = _mm256_movepi16_mask(_mm256_slli_epi16(index, 8));
         const V first = _mm256_mask_mov_epi16(quarter(0), bit6, quarter(1));
         const V second = _mm256_mask_mov_epi16(quarter(2), bit6, quarter(3));
         return _mm256_mask_mov_epi16(first, bit7, second);

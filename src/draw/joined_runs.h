@@ -46,8 +46,17 @@ struct JoinedAlphas {
     // faster on their own.
     static constexpr uint32_t kLongestRun = 16;
 
-    // A copy run's alphas at `to`.
-    SPRBANK_PER_RUN static void putCopy(uint8_t *to) { std::memset(to, kJoining.opaque, kLongestRun); }
+    // A copy run's alphas at `to`. On 32-bit x86 by words: the compiler
+    // would fill them by one 16-byte vector, and a function that holds one
+    // realigns its stack, which costs the walkers a register.
+    SPRBANK_PER_RUN static void putCopy(uint8_t *to) {
+        if constexpr (kSplitWords) {
+            const uint32_t w = kJoining.opaque * 0x01010101u;
+            for (uint32_t k = 0; k < kLongestRun; k += 4) std::memcpy(to + k, &w, 4);
+        } else {
+            std::memset(to, kJoining.opaque, kLongestRun);
+        }
+    }
 
     // The n alphas (1 to kLongestRun) of a blend run at `to`: the first
     // eight (or all, when fewer) and the last eight, both loads made
@@ -67,13 +76,14 @@ private:
     // Eight alphas at `to`, read as 31 above 31 for rows that take 32 as
     // opaque: by bytes where the compiler makes that one vector minimum, else
     // four bytes to a word.
+    static constexpr bool kClampWords = !kWideMoves || kSplitWords;
     SPRBANK_PER_RUN static void put64(uint8_t *to, uint64_t v) {
-        if constexpr (kJoining.clamp && !kWideMoves)
+        if constexpr (kJoining.clamp && kClampWords)
             v = clampLevels4(static_cast<uint32_t>(v)) | uint64_t{clampLevels4(static_cast<uint32_t>(v >> 32))} << 32;
         uint8_t b[8];
         if constexpr (std::endian::native == std::endian::little) std::memcpy(b, &v, 8);
         else store64(b, 0, v);
-        if constexpr (kJoining.clamp && kWideMoves)
+        if constexpr (kJoining.clamp && !kClampWords)
             for (uint8_t &a : b) a = a > 31 ? 31 : a;
         std::memcpy(to, b, 8);
     }
@@ -107,6 +117,16 @@ public:
             const bool copy = run.kind == RunKind::Copy;
             if (n > Joined::kLongestRun || !(copy || run.kind == RunKind::Blend)) {
                 end();
+                // On 32-bit x86 a copy made in place here would bring its
+                // 16-byte moves into the walker, which then realigns its
+                // stack and loses a register: such runs are drawn as lone
+                // runs, from a function of their own.
+                if constexpr (kSplitWords) {
+                    if (copy) {
+                        writer_.draw(d, nullptr, run.source, n, n);
+                        return d + n;
+                    }
+                }
                 return writer_.runs_.put(d, run, n);
             }
             // Joined runs lie side by side: every run between them joins or
