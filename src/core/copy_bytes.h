@@ -15,11 +15,8 @@
 namespace sprbank {
 namespace {
 
-// Copies of up to this many bytes the writers do in place (copyShort).
-inline constexpr size_t kShortCopyBytes = 128;
-// Copies of up to this many bytes take the short moves of copyColours in
-// the kernel rows; longer ones their widest vectors.
-inline constexpr size_t kShortRowCopyBytes = 64;
+// Copies of up to this many bytes take copyShort.
+inline constexpr size_t kShortCopyBytes = 64;
 
 // Moves of kSize bytes at 0 and at bytes - kSize (kSize <= bytes <= 2 * kSize),
 // both loads before the stores.
@@ -54,7 +51,8 @@ inline void copyFour16(uint8_t *d, const uint8_t *s, size_t bytes) {
 }
 
 // Eight 16-byte moves, the first four at 0 and the last four ending at
-// `bytes` (64 < bytes <= 128).
+// `bytes` (64 < bytes <= 128): what the writers copy in place after
+// copyShort's sizes, where the moves still cost less than a row call.
 inline void copyEight16(uint8_t *d, const uint8_t *s, size_t bytes) {
     copyFour16(d, s, 64);
     copyFour16(d + bytes - 64, s + bytes - 64, 64);
@@ -62,26 +60,24 @@ inline void copyEight16(uint8_t *d, const uint8_t *s, size_t bytes) {
 
 // Copies `bytes` (even, 0 to kShortCopyBytes) bytes by overlapping moves of
 // 16 bytes or less, the longest sizes tested for first. The writers copy in
-// place through this: up to 128 bytes, the moves cost less than the call to
-// a row, whose wider moves win only on longer runs. One flat chain of tests
-// keeps their loops as short as they are.
+// place through this; one flat chain of tests keeps their loops as short as
+// they are.
 inline void copyShort(uint8_t *d, const uint8_t *s, size_t bytes) {
-    if (bytes > 64) copyEight16(d, s, bytes);
-    else if (bytes > 32) copyFour16(d, s, bytes);
+    if (bytes > 32) copyFour16(d, s, bytes);
     else if (bytes >= 16) copyTwo<16>(d, s, bytes);
     else if (bytes >= 8) copyTwo<8>(d, s, bytes);
     else if (bytes >= 4) copyTwo<4>(d, s, bytes);
     else if (bytes != 0) std::memcpy(d, s, 2);
 }
 
-// Copies `bytes` (even) bytes of colours: runs of up to kShortRowCopyBytes
-// by the moves copyShort makes, which cost less than a call or a loop; longer ones by
+// Copies `bytes` (even) bytes of colours: short runs by the moves of
+// copyShort, which cost less than a call or a loop; longer ones by
 // copyLong(d, s, bytes). Below that the shortest sizes are tested for first:
 // the rows of every kernel table copy through this, and for runs of a few
 // pixels a branch is a good part of the cost.
 template <class CopyLong>
 inline void copyColours(uint8_t *d, const uint8_t *s, size_t bytes, CopyLong copyLong) {
-    if (bytes > kShortRowCopyBytes) copyLong(d, s, bytes);
+    if (bytes > kShortCopyBytes) copyLong(d, s, bytes);
     else if (bytes < 16) copyBelow16(d, s, bytes);
     else if (bytes <= 32) copyTwo<16>(d, s, bytes);
     else copyFour16(d, s, bytes);

@@ -102,11 +102,17 @@ public:
     // n pixels of each kind from d on, left to right; the data in run order
     // (in reverse order when kMirrored).
     void copy(Pixel *d, const uint8_t *colour, uint32_t n) const {
-        // A few overlapping moves cost less than the call for short runs.
+        // A few overlapping moves cost less than the call for short runs;
+        // up to twice copyShort's sizes, eight moves still do (but in compact
+        // builds, whose size counts).
         if constexpr (kCopiesInPlace) {
             const size_t bytes = sizeof(Pixel) * static_cast<size_t>(n);
-            if (copiesStored_ && bytes <= kShortCopyBytes)
+            constexpr size_t kInPlaceBytes = kCompactCode ? kShortCopyBytes : 2 * kShortCopyBytes;
+            if (copiesStored_ && bytes <= kInPlaceBytes) {
+                if (!kCompactCode && bytes > kShortCopyBytes)
+                    return copyEight16(reinterpret_cast<uint8_t *>(d), colour, bytes);
                 return copyShort(reinterpret_cast<uint8_t *>(d), colour, bytes);
+            }
         }
         copyRow_(d, nullptr, colour, context_, n);
     }
