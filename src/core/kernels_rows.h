@@ -268,26 +268,41 @@ struct WidestOf<Widths<O, Rest...>> {
 // stores (a palette lookup per pixel): up to two vectors' worth as above;
 // longer rows by whole steps, then what is left by one step that ends at n,
 // of O or of the narrower N, whichever wastes less (a branch that costs less
-// than the steps it saves). The last step is made before the others write,
-// as above.
+// than the steps it saves). Every path takes the step at 0, so it is made
+// once, ahead of the tests on n; the first and the last step are made before
+// the others write, as above.
 template <class O, class N, bool kRmw, class Pixel, class Step>
 SPRBANK_STEP void stepRowSparing(Pixel *dst, uint32_t n, Step &step) {
-    constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel), kNarrow = N::kBytes / sizeof(Pixel);
-    if (compactRows<O>() || n <= 2 * kLanes) return stepRow<O, kRmw>(dst, n, step);
-    auto at = [&]<class X>(uint32_t k) SPRBANK_ALWAYS_INLINE {
-        return step.template operator()<X>(k, kRmw ? X::load(dst + k) : typename X::V{});
-    };
-    const uint32_t rest = n % kLanes, whole = n - rest;
-    if (rest > kNarrow) {
-        const auto last = at.template operator()<O>(n - kLanes);
-        for (uint32_t i = 0; i < whole; i += kLanes) O::store(dst + i, at.template operator()<O>(i));
-        O::store(dst + n - kLanes, last);
-    } else if (rest > 0) {
-        const auto last = at.template operator()<N>(n - kNarrow);
-        for (uint32_t i = 0; i < whole; i += kLanes) O::store(dst + i, at.template operator()<O>(i));
-        N::store(dst + n - kNarrow, last);
+    if constexpr (compactRows<O>()) {
+        stepRow<O, kRmw>(dst, n, step);
     } else {
-        for (uint32_t i = 0; i < whole; i += kLanes) O::store(dst + i, at.template operator()<O>(i));
+        constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel), kNarrow = N::kBytes / sizeof(Pixel);
+        auto at = [&]<class X>(uint32_t k) SPRBANK_ALWAYS_INLINE {
+            return step.template operator()<X>(k, kRmw ? X::load(dst + k) : typename X::V{});
+        };
+        const auto first = at.template operator()<O>(0);
+        if (n <= 2 * kLanes) {
+            const auto last = at.template operator()<O>(n - kLanes);
+            O::store(dst, first);
+            O::store(dst + n - kLanes, last);
+            return;
+        }
+        const uint32_t rest = n % kLanes, whole = n - rest;
+        auto wholeSteps = [&]() SPRBANK_ALWAYS_INLINE {
+            O::store(dst, first);
+            for (uint32_t i = kLanes; i < whole; i += kLanes) O::store(dst + i, at.template operator()<O>(i));
+        };
+        if (rest > kNarrow) {
+            const auto last = at.template operator()<O>(n - kLanes);
+            wholeSteps();
+            O::store(dst + n - kLanes, last);
+        } else if (rest > 0) {
+            const auto last = at.template operator()<N>(n - kNarrow);
+            wholeSteps();
+            N::store(dst + n - kNarrow, last);
+        } else {
+            wholeSteps();
+        }
     }
 }
 
