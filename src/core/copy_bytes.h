@@ -56,6 +56,14 @@ inline void copyFour16(uint8_t *d, const uint8_t *s, size_t bytes) {
     std::memcpy(d + bytes - 16, e, 16);
 }
 
+// Eight 16-byte moves, the first four at 0 and the last four ending at
+// `bytes` (64 < bytes <= 128): what the writers copy in place after
+// copyShort's sizes, where the moves still cost less than a row call.
+inline void copyEight16(uint8_t *d, const uint8_t *s, size_t bytes) {
+    copyFour16(d, s, 64);
+    copyFour16(d + bytes - 64, s + bytes - 64, 64);
+}
+
 // Copies `bytes` (even, 0 to kShortCopyBytes) bytes by overlapping moves of
 // 16 bytes or less, the longest sizes tested for first. The writers copy in
 // place through this; one flat chain of tests keeps their loops as short as

@@ -102,12 +102,21 @@ public:
     // n pixels of each kind from d on, left to right; the data in run order
     // (in reverse order when kMirrored).
     void copy(Pixel *d, const uint8_t *colour, uint32_t n) const {
-        // A few overlapping moves cost less than the call for short runs.
+        // A few overlapping moves cost less than the call for short runs;
+        // up to twice copyShort's sizes, eight moves still do (but in compact
+        // builds, whose size counts).
         if constexpr (kCopiesInPlace) {
             const size_t bytes = sizeof(Pixel) * static_cast<size_t>(n);
-            if (copiesStored_ && bytes <= kShortCopyBytes) {
-                if constexpr (kMirrored) return copyShortTurned16(reinterpret_cast<uint8_t *>(d), colour, bytes);
-                else return copyShort(reinterpret_cast<uint8_t *>(d), colour, bytes);
+            if constexpr (kMirrored) {
+                if (copiesStored_ && bytes <= kShortCopyBytes)
+                    return copyShortTurned16(reinterpret_cast<uint8_t *>(d), colour, bytes);
+            } else {
+                constexpr size_t kInPlaceBytes = kCompactCode ? kShortCopyBytes : 2 * kShortCopyBytes;
+                if (copiesStored_ && bytes <= kInPlaceBytes) {
+                    if (!kCompactCode && bytes > kShortCopyBytes)
+                        return copyEight16(reinterpret_cast<uint8_t *>(d), colour, bytes);
+                    return copyShort(reinterpret_cast<uint8_t *>(d), colour, bytes);
+                }
             }
         }
         copyRow_(d, nullptr, colour, context_, n);
@@ -139,9 +148,8 @@ private:
     // Runs of stored 16-bit colours are bytes to copy on little-endian hosts,
     // put right to left with each move's colours turned round (4-byte runs
     // are longer in bytes and gain nothing); builds whose base instruction
-    // set has no 16-byte moves (the 32-bit Windows DLL outside its kernels)
-    // leave it to the copy row, whose vector moves beat word moves there, and
-    // compact builds leave mirrored runs to it.
+    // set has no 16-byte moves leave it to the copy row, whose vector moves
+    // beat word moves there, and compact builds leave mirrored runs to it.
     static constexpr bool kCopiesInPlace = kOn16<T> && F::kSource == Source::Colour16 &&
                                            (!kMirrored || !kCompactCode) &&
                                            std::endian::native == std::endian::little && kWideMoves;

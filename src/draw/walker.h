@@ -149,16 +149,22 @@ constexpr bool decodesFast() {
     else return false;
 }
 
-// Writers that put runs right to left walk every row down through memory,
-// which the processor follows worse than rows walked upwards: where the rows
-// read the destination (lines with blend and shade runs), the next row's
-// pixels are asked for while a row is drawn. Rows that only write gain
-// nothing from it, and compact builds (WebAssembly, which has no prefetch)
-// keep their size.
+// Rows that read the destination (lines with blend and shade runs) wait for
+// the pixels they read where those are not in the cache, and the processor
+// asks for them too late on its own: a row ahead's pixels are asked for while
+// a row is drawn. Rows put right to left walk every row down through memory,
+// which the processor follows worse than rows walked upwards; the next row
+// ahead does for them. Rows put left to right gain most from the third one
+// down. Rows that only write gain nothing from it, and compact builds
+// (WebAssembly, which has no prefetch) keep their size.
 template <class F, class W>
 constexpr bool prefetchesRows() {
-    if constexpr (requires { W::kRightToLeft; }) return W::kRightToLeft && F::kFourKinds && !kCompactCode;
+    if constexpr (requires { W::kRightToLeft; }) return F::kFourKinds && !kCompactCode;
     else return false;
+}
+template <class W>
+constexpr uint32_t rowsAhead() {
+    return W::kRightToLeft ? 1 : 3;
 }
 template <class Pixel>
 inline void prefetchRow(const Pixel *left, uint32_t pixels) {
@@ -177,8 +183,13 @@ inline void drawRows(const W &writer, const ClipBox &box, typename W::Pixel *dst
         // A row cut on the right leaves its line unread: find the line through the table.
         if constexpr (kRight) line = box.dataBase + load32(box.record, 8 + 4 * (static_cast<size_t>(first) + i));
         LineCursor<F, true, decodesFast<W>()> cursor(line);
-        if constexpr (prefetchesRows<F, W>())
-            if (i + 1 < box.rows.visible) prefetchRow(dst + rowStep - (box.columns.visible - 1), box.columns.visible);
+        if constexpr (prefetchesRows<F, W>()) {
+            constexpr uint32_t kAhead = rowsAhead<W>();
+            if (i + kAhead < box.rows.visible) {
+                const typename W::Pixel *ahead = dst + static_cast<ptrdiff_t>(kAhead) * rowStep;
+                prefetchRow(W::kRightToLeft ? ahead - (box.columns.visible - 1) : ahead, box.columns.visible);
+            }
+        }
         drawRow<F, kLeft, kRight>(writer, cursor, dst, box.columns.hidden, box.columns.visible);
         if constexpr (!kRight) line = cursor.lineEnd();
         dst += rowStep;
