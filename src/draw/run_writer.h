@@ -101,7 +101,7 @@ public:
 
     // n pixels of each kind from d on, left to right; the data in run order
     // (in reverse order when kMirrored).
-    void copy(Pixel *d, const uint8_t *colour, uint32_t n) const {
+    SPRBANK_PER_RUN void copy(Pixel *d, const uint8_t *colour, uint32_t n) const {
         // A few overlapping moves cost less than the call for short runs.
         if constexpr (kCopiesInPlace) {
             const size_t bytes = sizeof(Pixel) * static_cast<size_t>(n);
