@@ -159,12 +159,13 @@ public:
     Checker(const uint8_t *bank, uint64_t size, SprCheck &report)
         : b_(bank), size_(size), report_(report), workLimit_(kWorkFactor * size + kWorkMargin) {}
 
-    void run(const uint32_t *memberCounts, uint32_t groupCount, RecordOrder order) {
+    template <RecordOrder kOrder>
+    void run(const uint32_t *memberCounts, uint32_t groupCount) {
         checkFlags();
         checkIndex(!spw_ || memberCounts);
         if (spw_) checkGroupTables(memberCounts, groupCount);
         else checkSlotTable();
-        if (order == RecordOrder::Sorted) checkSortedRecords(memberCounts);
+        if constexpr (kOrder == RecordOrder::Sorted) checkSortedRecords(memberCounts);
         else checkMarkedRecords(memberCounts);
         slot_ = member_ = kNone;
     }
@@ -536,10 +537,11 @@ void succeed(SprCheck &report) {
     MessageText(report.message).add("the bank is well formed");
 }
 
-}  // namespace
-
-int32_t detail::validate(const void *bank, size_t size, const uint32_t *memberCounts, uint32_t groupCount,
-                         SprCheck *report, RecordOrder order) noexcept {
+// The check in one order; the library's calls take the marked order alone,
+// and the sorting order stays out of programs that never ask for it.
+template <RecordOrder kOrder>
+int32_t check(const void *bank, size_t size, const uint32_t *memberCounts, uint32_t groupCount,
+              SprCheck *report) noexcept {
     SprCheck local;
     SprCheck &out = report ? *report : local;
     out.slot = out.member = out.line = kNone;
@@ -560,7 +562,7 @@ int32_t detail::validate(const void *bank, size_t size, const uint32_t *memberCo
         return out.code;
     }
     try {
-        Checker(static_cast<const uint8_t *>(bank), bytes, out).run(memberCounts, groupCount, order);
+        Checker(static_cast<const uint8_t *>(bank), bytes, out).run<kOrder>(memberCounts, groupCount);
         succeed(out);
     } catch (const CheckFailed &) {
     } catch (const std::bad_alloc &) {
@@ -572,16 +574,23 @@ int32_t detail::validate(const void *bank, size_t size, const uint32_t *memberCo
     return out.code;
 }
 
+}  // namespace
+
+int32_t detail::validate(const void *bank, size_t size, const uint32_t *memberCounts, uint32_t groupCount,
+                         SprCheck *report, RecordOrder order) noexcept {
+    return order == RecordOrder::Sorted ? check<RecordOrder::Sorted>(bank, size, memberCounts, groupCount, report)
+                                        : check<RecordOrder::Marked>(bank, size, memberCounts, groupCount, report);
+}
+
 }  // namespace sprbank
 
 extern "C" SPRBANK_API int32_t SPRBANK_CALL SprBank_Validate(const void *bank, size_t size,
                                                               SprCheck *report) noexcept {
-    return sprbank::detail::validate(bank, size, nullptr, 0, report, sprbank::detail::RecordOrder::Marked);
+    return sprbank::check<sprbank::detail::RecordOrder::Marked>(bank, size, nullptr, 0, report);
 }
 
 extern "C" SPRBANK_API int32_t SPRBANK_CALL SprBank_ValidateSpw(const void *bank, size_t size,
                                                                  const uint32_t *memberCounts, uint32_t groupCount,
                                                                  SprCheck *report) noexcept {
-    return sprbank::detail::validate(bank, size, memberCounts, groupCount, report,
-                                     sprbank::detail::RecordOrder::Marked);
+    return sprbank::check<sprbank::detail::RecordOrder::Marked>(bank, size, memberCounts, groupCount, report);
 }
