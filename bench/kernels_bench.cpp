@@ -65,6 +65,18 @@ struct PlacedBuffers {
 enum class Op { Copy16Index2, Copy16Index4, Copy16Direct, Blend16Index2, Blend16Direct, Shade16, Light16, Copy32Index4,
                 Blend32Index4, Blend32Direct, Shade32, Light32 };
 
+// Times call(dst + start, start, length) over every run. The row is picked
+// before the loop, so that the loop times the row and its call alone, the
+// same for every row, and not a choice among the rows per run.
+template <class Pixel, class Call>
+void timeRuns(benchmark::State &state, const Runs &runs, Pixel *dst, Call call) {
+    for (auto _ : state) {
+        for (size_t i = 0; i < runs.start.size(); ++i) call(dst + runs.start[i], runs.start[i], runs.length[i]);
+        benchmark::ClobberMemory();
+    }
+    state.counters["MP/s"] = benchmark::Counter(runs.pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // The copy and blend rows of the table, or their twins that read runs
 // backwards (reversed), so that a mirrored run's cost shows beside the same
 // run drawn forwards.
@@ -81,36 +93,59 @@ void runRows(benchmark::State &state, const Kernels &k, Op op, bool reversed, co
     std::vector<uint8_t> palette(1024);
     for (auto &b : data) b = static_cast<uint8_t>(rng() & 31);
     for (auto &b : palette) b = static_cast<uint8_t>(rng());
-    std::vector<uint32_t> table(kEffectTableBytes / sizeof(uint32_t));  // the 5-6-5 lightening table
-    Init_Tabecl(table.data());
-    const uint32_t *lightTable = table.data();
-    for (auto _ : state) {
-        for (size_t i = 0; i < runs.start.size(); ++i) {
-            const uint32_t s = runs.start[i], n = runs.length[i];
-            Pixel *d = dst + s;
-            if constexpr (sizeof(Pixel) == 2) {
-                switch (op) {
-                case Op::Copy16Index2: copy16[kIndex2](d, nullptr, data.data() + s, palette.data(), n); break;
-                case Op::Copy16Index4: copy16[kIndex4](d, nullptr, data.data() + s, palette.data(), n); break;
-                case Op::Light16: k.lighten16[k565].copy(d, nullptr, lightTable, 12 | 20 << 8 | 28 << 16, n); break;
-                case Op::Copy16Direct: copy16[kDirect](d, nullptr, data.data() + 2 * s, nullptr, n); break;
-                case Op::Blend16Index2: blend16[kIndex2](d, data.data() + 2 * s, data.data() + 2 * s + 1, palette.data(), n); break;
-                case Op::Blend16Direct: blend16[kDirect](d, data.data() + s, data.data() + 2 * s, nullptr, n); break;
-                default: k.shade16[k565](d, 12, n); break;
-                }
-            } else {
-                switch (op) {
-                case Op::Copy32Index4: copy32[kIndex4](d, nullptr, data.data() + s, palette.data(), n); break;
-                case Op::Blend32Index4: blend32[kIndex4](d, data.data() + 2 * s, data.data() + 2 * s + 1, palette.data(), n); break;
-                case Op::Blend32Direct: blend32[kDirect](d, data.data() + s, data.data() + 4 * s, nullptr, n); break;
-                case Op::Light32: k.lighten32.copy(d, nullptr, nullptr, 12 | 20 << 8 | 28 << 16, n); break;
-                default: k.shade32(d, 12, n); break;
-                }
-            }
+    const uint8_t *const d = data.data(), *const pal = palette.data();
+    constexpr uint32_t kAmounts = 12 | 20 << 8 | 28 << 16;  // lightening of red, green and blue
+    if constexpr (sizeof(Pixel) == 2) {
+        const auto copy = [&](Row16 row, uint32_t stride) {
+            timeRuns(state, runs, dst, [=](uint16_t *p, uint32_t s, uint32_t n) { row(p, nullptr, d + stride * s, pal, n); });
+        };
+        const auto blend = [&](Row16 row, uint32_t alphaStride, uint32_t colourOffset, const uint8_t *entries) {
+            timeRuns(state, runs, dst, [=](uint16_t *p, uint32_t s, uint32_t n) {
+                row(p, d + alphaStride * s, d + 2 * s + colourOffset, entries, n);
+            });
+        };
+        switch (op) {
+        case Op::Copy16Index2: return copy(copy16[kIndex2], 1);
+        case Op::Copy16Index4: return copy(copy16[kIndex4], 1);
+        case Op::Copy16Direct: return copy(copy16[kDirect], 2);
+        case Op::Blend16Index2: return blend(blend16[kIndex2], 2, 1, pal);
+        case Op::Blend16Direct: return blend(blend16[kDirect], 1, 0, nullptr);
+        case Op::Light16: {
+            std::vector<uint32_t> table(kEffectTableBytes / sizeof(uint32_t));  // the 5-6-5 lightening table
+            Init_Tabecl(table.data());
+            const LightRow16 row = k.lighten16[k565].copy;
+            const uint32_t *t = table.data();
+            return timeRuns(state, runs, dst, [=](uint16_t *p, uint32_t, uint32_t n) { row(p, nullptr, t, kAmounts, n); });
         }
-        benchmark::ClobberMemory();
+        default: {
+            const Shade16 row = k.shade16[k565];
+            return timeRuns(state, runs, dst, [=](uint16_t *p, uint32_t, uint32_t n) { row(p, 12, n); });
+        }
+        }
+    } else {
+        switch (op) {
+        case Op::Copy32Index4: {
+            const Row32 row = copy32[kIndex4];
+            return timeRuns(state, runs, dst, [=](uint32_t *p, uint32_t s, uint32_t n) { row(p, nullptr, d + s, pal, n); });
+        }
+        case Op::Blend32Index4: {
+            const Row32 row = blend32[kIndex4];
+            return timeRuns(state, runs, dst, [=](uint32_t *p, uint32_t s, uint32_t n) { row(p, d + 2 * s, d + 2 * s + 1, pal, n); });
+        }
+        case Op::Blend32Direct: {
+            const Row32 row = blend32[kDirect];
+            return timeRuns(state, runs, dst, [=](uint32_t *p, uint32_t s, uint32_t n) { row(p, d + s, d + 4 * s, nullptr, n); });
+        }
+        case Op::Light32: {
+            const LightRow32 row = k.lighten32.copy;
+            return timeRuns(state, runs, dst, [=](uint32_t *p, uint32_t, uint32_t n) { row(p, nullptr, nullptr, kAmounts, n); });
+        }
+        default: {
+            const Shade32 row = k.shade32;
+            return timeRuns(state, runs, dst, [=](uint32_t *p, uint32_t, uint32_t n) { row(p, 12, n); });
+        }
+        }
     }
-    state.counters["MP/s"] = benchmark::Counter(runs.pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 const bool kRegistered = [] {

@@ -3,6 +3,7 @@
 // 300, every row of every table between inaccessible pages at every alignment,
 // whole drawings of random banks with each table, and which table the library
 // picks and names.
+#include "core/copy_bytes.h"
 #include "core/effect_tables.h"
 #include "core/inline.h"
 #include "core/kernels.h"
@@ -742,6 +743,27 @@ TEST_P(AllKernels, ReversedRowsReadTheirRunsBackwards) {
     };
     check(rows16());
     check(rows32());
+}
+
+// ---- short copies turned round ---------------------------------------------------
+
+// The writers' short copies of 16-bit colours turned round (for runs put
+// right to left), for every even size up to the longest they take, from
+// sources that start or end at an inaccessible page into a destination with
+// guard bytes on both sides: colour k of the copy is colour n - 1 - k of the
+// source, and no other byte changes.
+TEST(ShortCopies, TurnTheirColoursRoundAndStayInsideTheirBytes) {
+    sprtest::SeededRandom rng(8);
+    sprtest::PageFence fence(kShortCopyBytes);
+    for (uint8_t *p = fence.begin(); p != fence.end(); ++p) *p = static_cast<uint8_t>(rng.bits());
+    constexpr size_t kGuard = 16;
+    for (size_t bytes = 0; bytes <= kShortCopyBytes; bytes += 2)
+        for (const uint8_t *src : {fence.begin(), fence.end() - bytes}) {
+            std::vector<uint8_t> got = randomBytes(rng, bytes + 2 * kGuard), want = got;
+            for (size_t k = 0; k < bytes; k += 2) std::memcpy(want.data() + kGuard + k, src + bytes - 2 - k, 2);
+            copyShortTurned16(got.data() + kGuard, src, bytes);
+            ASSERT_EQ(want, got) << bytes << " bytes, source " << (src == fence.begin() ? "at the start" : "at the end");
+        }
 }
 
 // ---- sampling rows -----------------------------------------------------------------

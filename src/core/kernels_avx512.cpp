@@ -88,6 +88,64 @@ struct Avx512 : Avx2 {
         const V second = _mm256_mask_mov_epi16(quarter(2), bit6, quarter(3));
         return _mm256_mask_mov_epi16(first, bit7, second);
     }
+    // Rows read backwards 64 bytes a step (Zen 5 and later run 64-byte
+    // vectors at the speed of 32-byte ones): colours(from, lanes, order)
+    // gives the colours of the step's pixels from `from` on, the first
+    // kLanes of them read or, for a run shorter than a step, only those in
+    // the mask `lanes`; lane k takes pixel order[k] of them. Each step is
+    // turned round by its order, the last overlapping the one before; a
+    // short run takes one masked step, which writes only the run's pixels.
+    template <class Pixel, class Colours>
+    SPRBANK_STEP static void stepsReversed(Pixel *dst, uint32_t n, Colours colours) {
+        constexpr bool kWords = sizeof(Pixel) == 2;
+        constexpr uint32_t kLanes = 64 / sizeof(Pixel);
+        const __m512i turn = kWords ? _mm512_set_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                                       19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31)
+                                    : _mm512_set_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        constexpr uint32_t kAll = kWords ? ~0u : 0xFFFFu;
+        if (n < kLanes) {
+            // Lane k takes pixel n - 1 - k: the turned order moved down by the
+            // lanes the run lacks.
+            const int missing = static_cast<int>(kLanes - n);
+            const uint32_t lanes = (1u << n) - 1;
+            if constexpr (kWords) {
+                const __m512i order = _mm512_sub_epi16(turn, _mm512_set1_epi16(static_cast<short>(missing)));
+                _mm512_mask_storeu_epi16(dst, lanes, colours(0u, lanes, order));
+            } else {
+                const __m512i order = _mm512_sub_epi32(turn, _mm512_set1_epi32(missing));
+                _mm512_mask_storeu_epi32(dst, static_cast<__mmask16>(lanes), colours(0u, lanes, order));
+            }
+            return;
+        }
+        const __m512i last = colours(0u, kAll, turn);
+        for (uint32_t k = 0; k + kLanes <= n; k += kLanes) _mm512_storeu_si512(dst + k, colours(n - k - kLanes, kAll, turn));
+        _mm512_storeu_si512(dst + n - kLanes, last);
+    }
+    // Stored colours, the words or dwords of a step permuted.
+    template <class Pixel>
+    static void copyReversed(Pixel *dst, const uint8_t *colour, uint32_t n) {
+        stepsReversed(dst, n, [colour](uint32_t from, uint32_t lanes, __m512i order) SPRBANK_ALWAYS_INLINE {
+            const uint8_t *p = colour + sizeof(Pixel) * size_t{from};
+            if constexpr (sizeof(Pixel) == 2) return _mm512_permutexvar_epi16(order, _mm512_maskz_loadu_epi16(lanes, p));
+            else return _mm512_permutexvar_epi32(order, _mm512_maskz_loadu_epi32(static_cast<__mmask16>(lanes), p));
+        });
+    }
+    // Indices into 2-byte entries: 32 of them widened, turned and looked up
+    // by permutes over the whole palette, as permuteColours16 does for 16.
+    static void copyReversedIndex2(uint16_t *dst, const uint8_t *index, const uint8_t *palette, uint32_t n) {
+        stepsReversed(dst, n, [index, palette](uint32_t from, uint32_t lanes, __m512i order) SPRBANK_ALWAYS_INLINE {
+            const __m512i i = _mm512_permutexvar_epi16(order, _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(lanes, index + from)));
+            auto quarter = [&](int q) SPRBANK_ALWAYS_INLINE {
+                return _mm512_permutex2var_epi16(_mm512_loadu_si512(palette + 128 * q), i, _mm512_loadu_si512(palette + 128 * q + 64));
+            };
+            const __mmask32 bit6 = _mm512_test_epi16_mask(i, _mm512_set1_epi16(64));
+            const __mmask32 bit7 = _mm512_test_epi16_mask(i, _mm512_set1_epi16(128));
+            const __m512i first = _mm512_mask_mov_epi16(quarter(0), bit6, quarter(1));
+            const __m512i second = _mm512_mask_mov_epi16(quarter(2), bit6, quarter(3));
+            return _mm512_mask_mov_epi16(first, bit7, second);
+        });
+    }
+
     // One word permute turns 16 words round, where AVX2 takes two shuffles.
     static V reverse16(V v) {
         return _mm256_permutexvar_epi16(_mm256_setr_epi16(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), v);

@@ -51,6 +51,10 @@
 // lie in one window), sampleOffsets(step) (k * step in lane k) and
 // putSamples<kSize>(out, src, at, step, offsets, m) (the first m of those
 // samples stored, 1 <= m <= kSamples, reading nothing beyond the m-th).
+// A trait may copy runs backwards by steps of its own, reading and writing
+// nothing outside the run: of stored colours, copyReversed(dst, colour, n),
+// and of indices into 2-byte entries, copyReversedIndex2(dst, index,
+// palette, n).
 // A trait may also write part of a vector: loadFirst(p, n) and
 // storeFirst(p, v, n) for 16-bit pixels p, the first n lanes (n below the
 // lane count) and no byte beyond, and the same for 4-byte pixels; rows over
@@ -268,26 +272,41 @@ struct WidestOf<Widths<O, Rest...>> {
 // stores (a palette lookup per pixel): up to two vectors' worth as above;
 // longer rows by whole steps, then what is left by one step that ends at n,
 // of O or of the narrower N, whichever wastes less (a branch that costs less
-// than the steps it saves). The last step is made before the others write,
-// as above.
+// than the steps it saves). Every path takes the step at 0, so it is made
+// once, ahead of the tests on n; the first and the last step are made before
+// the others write, as above.
 template <class O, class N, bool kRmw, class Pixel, class Step>
 SPRBANK_STEP void stepRowSparing(Pixel *dst, uint32_t n, Step &step) {
-    constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel), kNarrow = N::kBytes / sizeof(Pixel);
-    if (compactRows<O>() || n <= 2 * kLanes) return stepRow<O, kRmw>(dst, n, step);
-    auto at = [&]<class X>(uint32_t k) SPRBANK_ALWAYS_INLINE {
-        return step.template operator()<X>(k, kRmw ? X::load(dst + k) : typename X::V{});
-    };
-    const uint32_t rest = n % kLanes, whole = n - rest;
-    if (rest > kNarrow) {
-        const auto last = at.template operator()<O>(n - kLanes);
-        for (uint32_t i = 0; i < whole; i += kLanes) O::store(dst + i, at.template operator()<O>(i));
-        O::store(dst + n - kLanes, last);
-    } else if (rest > 0) {
-        const auto last = at.template operator()<N>(n - kNarrow);
-        for (uint32_t i = 0; i < whole; i += kLanes) O::store(dst + i, at.template operator()<O>(i));
-        N::store(dst + n - kNarrow, last);
+    if constexpr (compactRows<O>()) {
+        stepRow<O, kRmw>(dst, n, step);
     } else {
-        for (uint32_t i = 0; i < whole; i += kLanes) O::store(dst + i, at.template operator()<O>(i));
+        constexpr uint32_t kLanes = O::kBytes / sizeof(Pixel), kNarrow = N::kBytes / sizeof(Pixel);
+        auto at = [&]<class X>(uint32_t k) SPRBANK_ALWAYS_INLINE {
+            return step.template operator()<X>(k, kRmw ? X::load(dst + k) : typename X::V{});
+        };
+        const auto first = at.template operator()<O>(0);
+        if (n <= 2 * kLanes) {
+            const auto last = at.template operator()<O>(n - kLanes);
+            O::store(dst, first);
+            O::store(dst + n - kLanes, last);
+            return;
+        }
+        const uint32_t rest = n % kLanes, whole = n - rest;
+        auto wholeSteps = [&]() SPRBANK_ALWAYS_INLINE {
+            O::store(dst, first);
+            for (uint32_t i = kLanes; i < whole; i += kLanes) O::store(dst + i, at.template operator()<O>(i));
+        };
+        if (rest > kNarrow) {
+            const auto last = at.template operator()<O>(n - kLanes);
+            wholeSteps();
+            O::store(dst + n - kLanes, last);
+        } else if (rest > 0) {
+            const auto last = at.template operator()<N>(n - kNarrow);
+            wholeSteps();
+            N::store(dst + n - kNarrow, last);
+        } else {
+            wholeSteps();
+        }
     }
 }
 
@@ -524,13 +543,16 @@ struct Rows {
     }
 
     // Short runs of colours take the short copy of every table, longer ones
-    // the widest vectors; runs read backwards turn each vector round.
+    // the widest vectors; runs read backwards turn each vector round, by the
+    // widest trait's own backward copy where it has one.
     SPRBANK_STEP static void copyDirect(uint8_t *d, const uint8_t *s, size_t bytes) { copyColours(d, s, bytes, copyBytes<Widest>); }
     template <class Pixel, bool kReversed>
     static void copyDirectRow(Pixel *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                               uint32_t n) {
         if constexpr (!kReversed) {
             copyDirect(reinterpret_cast<uint8_t *>(dst), colour, sizeof(Pixel) * static_cast<size_t>(n));
+        } else if constexpr (requires { Widest::copyReversed(dst, colour, n); }) {
+            Widest::copyReversed(dst, colour, n);
         } else {
             auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE { return storedAt<O, Pixel, true>(colour, n, k); };
             auto shortRow = [&] {
@@ -544,6 +566,8 @@ struct Rows {
     template <uint32_t kEntryBytes, bool kReversed>
     static void copy16Index(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                             uint32_t n) {
+        if constexpr (kReversed && kEntryBytes == 2 && requires { Widest::copyReversedIndex2(dst, colour, palette, n); })
+            return Widest::copyReversedIndex2(dst, colour, palette, n);
         auto step = [&]<class O>(uint32_t k, typename O::V) SPRBANK_ALWAYS_INLINE {
             return indexedAt<O, uint16_t, kEntryBytes, kReversed>(palette, colour, n, k);
         };

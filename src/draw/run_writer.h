@@ -105,8 +105,10 @@ public:
         // A few overlapping moves cost less than the call for short runs.
         if constexpr (kCopiesInPlace) {
             const size_t bytes = sizeof(Pixel) * static_cast<size_t>(n);
-            if (copiesStored_ && bytes <= kShortCopyBytes)
-                return copyShort(reinterpret_cast<uint8_t *>(d), colour, bytes);
+            if (copiesStored_ && bytes <= kShortCopyBytes) {
+                if constexpr (kMirrored) return copyShortTurned16(reinterpret_cast<uint8_t *>(d), colour, bytes);
+                else return copyShort(reinterpret_cast<uint8_t *>(d), colour, bytes);
+            }
         }
         copyRow_(d, nullptr, colour, context_, n);
     }
@@ -134,12 +136,14 @@ public:
     }
 
 private:
-    // Runs of stored 16-bit colours put left to right are bytes to copy on
-    // little-endian hosts (4-byte runs are longer in bytes and gain nothing);
-    // builds whose base instruction set has no 16-byte moves (the 32-bit
-    // Windows DLL outside its kernels) leave it to the copy row, whose vector
-    // moves beat word moves there.
-    static constexpr bool kCopiesInPlace = kOn16<T> && F::kSource == Source::Colour16 && !kMirrored &&
+    // Runs of stored 16-bit colours are bytes to copy on little-endian hosts,
+    // put right to left with each move's colours turned round (4-byte runs
+    // are longer in bytes and gain nothing); builds whose base instruction
+    // set has no 16-byte moves (the 32-bit Windows DLL outside its kernels)
+    // leave it to the copy row, whose vector moves beat word moves there, and
+    // compact builds leave mirrored runs to it.
+    static constexpr bool kCopiesInPlace = kOn16<T> && F::kSource == Source::Colour16 &&
+                                           (!kMirrored || !kCompactCode) &&
                                            std::endian::native == std::endian::little && kWideMoves;
 
     using Row = typename RunRows<T>::Row;

@@ -53,24 +53,37 @@ public:
             eachRow(leftmost(d, n), [&](Pixel *first) { writer_.copy(first, run.source, n); });
             return next(d, n);
         }
-        uint8_t colours[kChunk * F::kCopyStride + kGatherPadding];
-        forChunks(d, n, at, step, [&](Pixel *first, uint32_t m, uint32_t from) {
+        auto draw = [&](uint8_t *colours, Pixel *first, uint32_t m, uint32_t from) {
             sample<F::kCopyStride>(sampleCopy_, colours, run.source, from, step, m);
             eachRow(first, [&](Pixel *p) { copyGathered(p, colours, m); });
-        });
+        };
+        if (!kCompactCode && n < kFewSamples) {
+            uint8_t colours[kFewSamples * F::kCopyStride + kGatherPadding];
+            draw(colours, leftmost(d, n), n, at);
+            return next(d, n);
+        }
+        uint8_t colours[kChunk * F::kCopyStride + kGatherPadding];
+        forChunks(d, n, at, step, [&](Pixel *first, uint32_t m, uint32_t from) { draw(colours, first, m, from); });
         return next(d, n);
     }
 
     Pixel *blendSpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
         constexpr uint32_t kAlpha = F::kBlendAlphaStride, kSource = kPairs ? 0 : F::kBlendSourceStride;
-        uint8_t alphas[kChunk * kAlpha + kGatherPadding], colours[kChunk * (kPairs ? 1 : kSource) + kGatherPadding];
         const bool gatherColours = !kPairs && writer_.readsColours();
-        forChunks(d, n, at, step, [&](Pixel *first, uint32_t m, uint32_t from) {
+        auto draw = [&](uint8_t *alphas, uint8_t *colours, Pixel *first, uint32_t m, uint32_t from) {
             sample<kAlpha>(sampleAlpha_, alphas, run.alpha, from, step, m);
             if (gatherColours) sample<kSource>(sampleSource_, colours, run.source, from, step, m);
             const uint8_t *source = kPairs ? alphas + 1 : gatherColours ? colours : run.source;
             eachRow(first, [&](Pixel *p) { blend(p, alphas, source, m, kPairs || gatherColours); });
-        });
+        };
+        if (!kCompactCode && n < kFewSamples) {
+            uint8_t alphas[kFewSamples * kAlpha + kGatherPadding],
+                colours[kFewSamples * (kPairs ? 1 : kSource) + kGatherPadding];
+            draw(alphas, colours, leftmost(d, n), n, at);
+            return next(d, n);
+        }
+        uint8_t alphas[kChunk * kAlpha + kGatherPadding], colours[kChunk * (kPairs ? 1 : kSource) + kGatherPadding];
+        forChunks(d, n, at, step, [&](Pixel *first, uint32_t m, uint32_t from) { draw(alphas, colours, first, m, from); });
         return next(d, n);
     }
 
@@ -81,6 +94,9 @@ public:
     Pixel *skipSpan(Pixel *d, uint32_t n) const { return next(d, n); }
 
 private:
+    // Spans of fewer than kFewSamples samples, most of them, gather into
+    // buffers of their size in one go, without the chunk loop: the loop and
+    // the buffers of a whole chunk cost short spans a good part of their time.
     static constexpr uint32_t kChunk = 256, kFewSamples = 32;
     static constexpr bool kPairs = layoutOf(F::kSource) != kDirect;  // blend runs of (alpha, index) pairs
 
