@@ -46,9 +46,10 @@ cmake_language(DEFER CALL sprbank_wasm_test_programs)
 # also leaves out the paths that are second copies of others for speed alone
 # (src/core/inline.h): joined runs, some 30 KB for no speed measured under
 # Node, and bit-test decoding, some 25 KB for a quarter more speed on lines
-# of skip and copy runs, but for the rows that pay most for each run: stored
-# 16-bit colours on 16-bit targets, which also keep their in-place short
-# copies (5 KB each).
+# of skip and copy runs, but for the rows that pay most for each run, left to
+# right on 16-bit targets: stored 16-bit colours, which also keep their
+# in-place short copies (5 KB each), and palette indices (a tenth more speed
+# on W1's palette banks for 5 KB).
 add_compile_definitions(SPRBANK_COMPACT_CODE)
 set(SPRBANK_WASM_DRAW_OPT "-O2" CACHE STRING "Optimisation of the drawing code in WebAssembly builds")
 set(SPRBANK_WASM_REST_OPT "-Os" CACHE STRING "Optimisation of the rest in WebAssembly builds")

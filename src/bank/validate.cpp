@@ -14,7 +14,6 @@
 #include <array>
 #include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -40,6 +39,72 @@ constexpr uint64_t kMaxSize = SPR_CHECK_MAX_SIZE;
 static_assert(kMaxSize <= (UINT64_MAX - kWorkMargin) / kWorkFactor, "the work limit of the largest bank overflows");
 
 struct CheckFailed {};
+
+#if defined(__GNUC__)
+#define SPRBANK_MESSAGE_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#else
+#define SPRBANK_MESSAGE_FORMAT(f, a)
+#endif
+
+// A report's message, written as snprintf writes it (cut at the end of the
+// buffer, always ended by a zero byte) but with the few conversions the
+// messages use alone: %u and %X of unsigned, %llu and %llX of unsigned long
+// long, a zero-padded width (%04X), %s. The library thus needs no printf,
+// whose floating-point formatting is the larger part of its code.
+class MessageText {
+public:
+    template <size_t kRoom>
+    explicit MessageText(char (&out)[kRoom]) : out_(out), room_(kRoom) {
+        static_assert(kRoom > 0);
+        out_[0] = '\0';
+    }
+
+    SPRBANK_MESSAGE_FORMAT(2, 3) void add(const char *format, ...) {
+        va_list args;
+        va_start(args, format);
+        addList(format, args);
+        va_end(args);
+    }
+
+    void addList(const char *format, va_list args) {
+        for (const char *f = format; *f != '\0'; ++f) {
+            if (*f != '%') {
+                put(*f);
+                continue;
+            }
+            ++f;
+            if (*f == 's') {
+                for (const char *s = va_arg(args, const char *); *s != '\0'; ++s) put(*s);
+                continue;
+            }
+            const bool zeros = *f == '0';
+            uint32_t width = 0;
+            for (; *f >= '0' && *f <= '9'; ++f) width = 10 * width + static_cast<uint32_t>(*f - '0');
+            const bool wide = f[0] == 'l' && f[1] == 'l';
+            if (wide) f += 2;
+            uint64_t v = wide ? uint64_t{va_arg(args, unsigned long long)} : uint64_t{va_arg(args, unsigned)};
+            const uint32_t base = *f == 'X' ? 16 : 10;
+            char digits[20];
+            uint32_t n = 0;
+            do {
+                digits[n++] = "0123456789ABCDEF"[v % base];
+                v /= base;
+            } while (v != 0);
+            for (uint32_t i = n; i < width; ++i) put(zeros ? '0' : ' ');
+            while (n != 0) put(digits[--n]);
+        }
+    }
+
+private:
+    void put(char c) {
+        if (used_ + 1 >= room_) return;
+        out_[used_++] = c;
+        out_[used_] = '\0';
+    }
+
+    char *out_;
+    size_t room_, used_ = 0;
+};
 
 // A record to check and the first slot (or group and member) naming it.
 struct RecordRef {
@@ -94,12 +159,13 @@ public:
     Checker(const uint8_t *bank, uint64_t size, SprCheck &report)
         : b_(bank), size_(size), report_(report), workLimit_(kWorkFactor * size + kWorkMargin) {}
 
-    void run(const uint32_t *memberCounts, uint32_t groupCount, RecordOrder order) {
+    template <RecordOrder kOrder>
+    void run(const uint32_t *memberCounts, uint32_t groupCount) {
         checkFlags();
         checkIndex(!spw_ || memberCounts);
         if (spw_) checkGroupTables(memberCounts, groupCount);
         else checkSlotTable();
-        if (order == RecordOrder::Sorted) checkSortedRecords(memberCounts);
+        if constexpr (kOrder == RecordOrder::Sorted) checkSortedRecords(memberCounts);
         else checkMarkedRecords(memberCounts);
         slot_ = member_ = kNone;
     }
@@ -107,35 +173,24 @@ public:
 private:
     // ---- Reporting ---------------------------------------------------------
 
-#if defined(__GNUC__)
-    [[noreturn]] __attribute__((format(printf, 4, 5)))
-#else
-    [[noreturn]]
-#endif
-    void fail(int32_t code, uint64_t offset, const char *format, ...) {
+    [[noreturn]] SPRBANK_MESSAGE_FORMAT(4, 5) void fail(int32_t code, uint64_t offset, const char *format, ...) {
         report_.code = code;
         report_.offset = offset;
         report_.slot = slot_;
         report_.member = member_;
         report_.line = line_;
-        char *out = report_.message;
-        size_t room = sizeof report_.message;
-        int used = 0;
+        MessageText text(report_.message);
         if (slot_ != kNone) {
-            used = !spw_ ? std::snprintf(out, room, "slot %u", slot_)
-                   : member_ != kNone ? std::snprintf(out, room, "group %u, member %u", slot_, member_)
-                                      : std::snprintf(out, room, "group %u", slot_);
-            if (line_ != kNone && used >= 0 && static_cast<size_t>(used) < room)
-                used += std::snprintf(out + used, room - static_cast<size_t>(used), ", line %u", line_);
-            if (used >= 0 && static_cast<size_t>(used) < room)
-                used += std::snprintf(out + used, room - static_cast<size_t>(used), ": ");
+            if (!spw_) text.add("slot %u", slot_);
+            else if (member_ != kNone) text.add("group %u, member %u", slot_, member_);
+            else text.add("group %u", slot_);
+            if (line_ != kNone) text.add(", line %u", line_);
+            text.add(": ");
         }
-        if (used >= 0 && static_cast<size_t>(used) < room) {
-            va_list args;
-            va_start(args, format);
-            std::vsnprintf(out + used, room - static_cast<size_t>(used), format, args);
-            va_end(args);
-        }
+        va_list args;
+        va_start(args, format);
+        text.addList(format, args);
+        va_end(args);
         throw CheckFailed{};
     }
 
@@ -479,13 +534,14 @@ private:
 void succeed(SprCheck &report) {
     report.code = SPR_CHECK_OK;
     report.offset = 0;
-    std::snprintf(report.message, sizeof report.message, "the bank is well formed");
+    MessageText(report.message).add("the bank is well formed");
 }
 
-}  // namespace
-
-int32_t detail::validate(const void *bank, size_t size, const uint32_t *memberCounts, uint32_t groupCount,
-                         SprCheck *report, RecordOrder order) noexcept {
+// The check in one order; the library's calls take the marked order alone,
+// and the sorting order stays out of programs that never ask for it.
+template <RecordOrder kOrder>
+int32_t check(const void *bank, size_t size, const uint32_t *memberCounts, uint32_t groupCount,
+              SprCheck *report) noexcept {
     SprCheck local;
     SprCheck &out = report ? *report : local;
     out.slot = out.member = out.line = kNone;
@@ -494,40 +550,47 @@ int32_t detail::validate(const void *bank, size_t size, const uint32_t *memberCo
     if (!bank && bytes != 0) {
         out.code = SPR_CHECK_NO_BANK;
         out.offset = 0;
-        std::snprintf(out.message, sizeof out.message, "no bank: a null address with a size of %llu bytes",
-                      static_cast<unsigned long long>(bytes));
+        MessageText(out.message).add("no bank: a null address with a size of %llu bytes",
+                                     static_cast<unsigned long long>(bytes));
         return out.code;
     }
     if (bytes > kMaxSize || reinterpret_cast<uintptr_t>(bank) > UINTPTR_MAX - size) {
         out.code = SPR_CHECK_BAD_SIZE;
         out.offset = 0;
-        std::snprintf(out.message, sizeof out.message, "a size of %llu bytes is no block of memory the check can take",
-                      static_cast<unsigned long long>(bytes));
+        MessageText(out.message).add("a size of %llu bytes is no block of memory the check can take",
+                                     static_cast<unsigned long long>(bytes));
         return out.code;
     }
     try {
-        Checker(static_cast<const uint8_t *>(bank), bytes, out).run(memberCounts, groupCount, order);
+        Checker(static_cast<const uint8_t *>(bank), bytes, out).run<kOrder>(memberCounts, groupCount);
         succeed(out);
     } catch (const CheckFailed &) {
     } catch (const std::bad_alloc &) {
         out.code = SPR_CHECK_NO_MEMORY;
         out.offset = 0;
         out.slot = out.member = out.line = kNone;
-        std::snprintf(out.message, sizeof out.message, "no memory for the working tables of the check");
+        MessageText(out.message).add("no memory for the working tables of the check");
     }
     return out.code;
+}
+
+}  // namespace
+
+int32_t detail::validate(const void *bank, size_t size, const uint32_t *memberCounts, uint32_t groupCount,
+                         SprCheck *report, RecordOrder order) noexcept {
+    return order == RecordOrder::Sorted ? check<RecordOrder::Sorted>(bank, size, memberCounts, groupCount, report)
+                                        : check<RecordOrder::Marked>(bank, size, memberCounts, groupCount, report);
 }
 
 }  // namespace sprbank
 
 extern "C" SPRBANK_API int32_t SPRBANK_CALL SprBank_Validate(const void *bank, size_t size,
                                                               SprCheck *report) noexcept {
-    return sprbank::detail::validate(bank, size, nullptr, 0, report, sprbank::detail::RecordOrder::Marked);
+    return sprbank::check<sprbank::detail::RecordOrder::Marked>(bank, size, nullptr, 0, report);
 }
 
 extern "C" SPRBANK_API int32_t SPRBANK_CALL SprBank_ValidateSpw(const void *bank, size_t size,
                                                                  const uint32_t *memberCounts, uint32_t groupCount,
                                                                  SprCheck *report) noexcept {
-    return sprbank::detail::validate(bank, size, memberCounts, groupCount, report,
-                                     sprbank::detail::RecordOrder::Marked);
+    return sprbank::check<sprbank::detail::RecordOrder::Marked>(bank, size, memberCounts, groupCount, report);
 }

@@ -8,8 +8,11 @@
 
 #if defined(__GNUC__)
 #define SPRBANK_PER_RUN [[gnu::always_inline]] inline
+// The same for a lambda, after its parameter list.
+#define SPRBANK_PER_RUN_LAMBDA __attribute__((always_inline))
 #else
 #define SPRBANK_PER_RUN inline
+#define SPRBANK_PER_RUN_LAMBDA
 #endif
 
 namespace sprbank {

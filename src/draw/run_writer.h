@@ -89,10 +89,10 @@ public:
           shadeRow_(rows.shade), context_(rows.context), shadeLevels_(rows.shadeLevels),
           halvingArgument_(rows.halvingArgument), copiesStored_(rows.copiesStored), readsColours_(rows.readsColours) {}
 
-    // Rows of stored 16-bit colours put left to right on 16-bit targets are
-    // moves (in place, when short), whose cost is per run: compact builds
-    // decode fast there alone.
-    static constexpr bool kFastDecoding = kOn16<T> && F::kSource == Source::Colour16 && !kMirrored;
+    // Rows put left to right on 16-bit targets, of stored 16-bit colours
+    // (moves, in place when short) or of palette indices, pay most for each
+    // run: compact builds decode fast there alone.
+    static constexpr bool kFastDecoding = kOn16<T> && F::kSource != Source::Colour32 && !kMirrored;
 
     bool readsColours() const { return readsColours_; }
     // Whether runs go right to left, down through memory (the walker asks
@@ -101,7 +101,7 @@ public:
 
     // n pixels of each kind from d on, left to right; the data in run order
     // (in reverse order when kMirrored).
-    void copy(Pixel *d, const uint8_t *colour, uint32_t n) const {
+    SPRBANK_PER_RUN void copy(Pixel *d, const uint8_t *colour, uint32_t n) const {
         // A few overlapping moves cost less than the call for short runs;
         // up to twice copyShort's sizes, eight moves still do (but in compact
         // builds, whose size counts).

@@ -97,7 +97,7 @@ SPRBANK_PER_RUN void putRuns(W &writer, Cursor &cursor, typename W::Pixel *dst, 
     RunView<F> run;
     uint32_t budget = visible;
     // Writes the run (or what the budget allows); false ends the row.
-    auto put = [&](const RunView<F> &r) {
+    auto put = [&](const RunView<F> &r) SPRBANK_PER_RUN_LAMBDA {
         const uint32_t n = r.length;
         if constexpr (kRight) {
             if (n >= budget) {
