@@ -71,9 +71,7 @@ inline void copyEight16(uint8_t *d, const uint8_t *s, size_t bytes) {
 inline void copyShort(uint8_t *d, const uint8_t *s, size_t bytes) {
     if (bytes > 32) copyFour16(d, s, bytes);
     else if (bytes >= 16) copyTwo<16>(d, s, bytes);
-    else if (bytes >= 8) copyTwo<8>(d, s, bytes);
-    else if (bytes >= 4) copyTwo<4>(d, s, bytes);
-    else if (bytes != 0) std::memcpy(d, s, 2);
+    else copyBelow16(d, s, bytes);
 }
 
 // Moves of kSize bytes of 16-bit colours (kSize 2, 4, 8 or 16) with their
