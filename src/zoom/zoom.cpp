@@ -23,16 +23,19 @@ namespace {
 // is decoded and sampled once for all of them. Spans put right to left
 // (kMirrored) are a writer of their own, so that no span asks for its
 // direction; compact builds keep one writer for both directions, told at run
-// time.
-template <class T, class F, bool kMirrored = false>
+// time. Reductions, where no line shows on two target rows, have a writer of
+// their own (kOneRow) that draws each span once, with no loop over rows.
+template <class T, class F, bool kMirrored = false, bool kOneRow = false>
 class SampleWriter {
 public:
     using Pixel = typename T::Pixel;
+    static constexpr bool kOneTargetRow = kOneRow;
 
     SampleWriter(const RunRows<T> &rows, bool mirrored, const SampleRows &sample = gState.kernels->sample)
         : writer_(rows), backwards_(rows), gathered_(gatheredRows(rows)), sampleCopy_(sample[F::kCopyStride]),
           sampleAlpha_(sample[F::kBlendAlphaStride]), sampleSource_(sample[F::kBlendSourceStride]),
-          sampledCopy_(rows.sampledCopy), context_(rows.context), mirrored_(mirrored) {}
+          sampledCopy_(rows.sampledCopy), context_(rows.context), copiesStored_(rows.copiesStored),
+          mirrored_(mirrored) {}
 
     // The writer drawing each span on `count` target rows, rowStep pixels
     // apart, the first the one the span's pointer is in.
@@ -43,8 +46,18 @@ public:
         return w;
     }
 
-    // n samples of a copy run at 16.16 positions at, at + step, ...
-    Pixel *copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
+    // n samples of a copy run at 16.16 positions at, at + step, ... Short
+    // spans put in place are drawn in the walker's loop; the others by a call.
+    SPRBANK_PER_RUN Pixel *copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
+        if constexpr (kSamplesInPlace)
+            if (copiesStored_ && n < kFewSamples) {
+                putSamples(d, run.source, at, step, n);
+                return next(d, n);
+            }
+        return copyByRows(d, run, n, at, step);
+    }
+
+    Pixel *copyByRows(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
         if (!kCompactCode && sampledCopy_ != nullptr && !mirrored() && step <= kMaxSampledStep) {
             eachRow(d, [&](Pixel *first) { sampledCopy_(first, run.source, run.length, at, step, context_, n); });
             return next(d, n);
@@ -99,6 +112,17 @@ private:
     // the buffers of a whole chunk cost short spans a good part of their time.
     static constexpr uint32_t kChunk = 256, kFewSamples = 32;
     static constexpr bool kPairs = layoutOf(F::kSource) != kDirect;  // blend runs of (alpha, index) pairs
+    // Copies of stored 16-bit colours on one target row take their samples
+    // straight to the target (when the copy row copies them byte for byte):
+    // short spans, most of them, then pay for no buffer and no second copy.
+    static constexpr bool kSamplesInPlace = !kCompactCode && kOneRow && kOn16<T> && F::kSource == Source::Colour16;
+
+    // n samples of two bytes at 16.16 positions at, at + step, ... put from d
+    // on in the writing direction.
+    void putSamples(Pixel *d, const uint8_t *src, uint32_t at, uint32_t step, uint32_t n) const {
+        for (uint32_t k = 0; k < n; ++k, at += step)
+            std::memcpy(kMirrored ? d - k : d + k, src + 2 * static_cast<size_t>(at >> 16), 2);
+    }
 
     // Splits a span of n target pixels from d into chunks of at most kChunk
     // in the writing direction: draw(first, m, from) with the leftmost target
@@ -122,6 +146,7 @@ private:
     // draw(p) for the span's leftmost pixel p on each of the rows.
     template <class Draw>
     void eachRow(Pixel *first, Draw draw) const {
+        if constexpr (kOneRow) return draw(first);
         for (uint32_t r = 0; r < rows_; ++r, first += rowStep_) draw(first);
     }
 
@@ -169,6 +194,7 @@ private:
     SampleRow sampleCopy_, sampleAlpha_, sampleSource_;
     typename RunRows<T>::SampledRow sampledCopy_;
     const uint8_t *context_;
+    bool copiesStored_;
     bool mirrored_;
     uint32_t rows_ = 1;
     ptrdiff_t rowStep_ = 0;
@@ -178,14 +204,26 @@ template <class T>
 using SizedWalk = void (*)(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
                            int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror);
 
+// Drawn with the writer of the direction, and of one target row per line
+// where the sprite is not made taller (compact builds keep the one writer).
+template <class T, class F, bool kMirrored>
+void walkInDirection(const RunRows<T> &rows, bool mirrored, const uint8_t *record, const SprSurface &s, int32_t x,
+                     int32_t y, int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror) {
+    if constexpr (!kCompactCode)
+        if (zoomHeight <= static_cast<int32_t>(load16(record, 2)))
+            return drawZoomed<F>(SampleWriter<T, F, kMirrored, true>(rows, mirrored), record, s, x, y, zoomWidth,
+                                 zoomHeight, mirror);
+    drawZoomed<F>(SampleWriter<T, F, kMirrored>(rows, mirrored), record, s, x, y, zoomWidth, zoomHeight, mirror);
+}
+
 template <class T, class F>
 void walkAtSize(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
                 int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror) {
     const bool mirrored = (mirror & SPR_MIRROR_X) != 0;
     if constexpr (!kCompactCode)
         if (mirrored)
-            return drawZoomed<F>(SampleWriter<T, F, true>(rows, true), record, s, x, y, zoomWidth, zoomHeight, mirror);
-    drawZoomed<F>(SampleWriter<T, F>(rows, mirrored), record, s, x, y, zoomWidth, zoomHeight, mirror);
+            return walkInDirection<T, F, true>(rows, true, record, s, x, y, zoomWidth, zoomHeight, mirror);
+    walkInDirection<T, F, false>(rows, mirrored, record, s, x, y, zoomWidth, zoomHeight, mirror);
 }
 
 template <class T>

@@ -160,6 +160,7 @@ inline void sampleRow(const W writer, LineCursor<F> &cursor, typename W::Pixel *
 // Each line is found through the line table and sampled once for all the
 // consecutive target rows that show it (writer.onRows), unless the surface's
 // rows overlap, where row order counts; mirrored rows go up the surface.
+// Writers with kOneTargetRow serve reductions (step at least one pixel).
 template <class F, class W>
 inline void drawZoomed(const W writer, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
                        int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror) {
@@ -177,6 +178,17 @@ inline void drawZoomed(const W writer, const uint8_t *record, const SprSurface &
     const uint8_t *dataBase = record + 8 + 4 * static_cast<size_t>(load16(record, 2));
     const Step rowStepSource(rows.step), columnStep(columns.step);
     uint32_t row = rows.source, rowAccumulator = rows.fraction;
+    if constexpr (W::kOneTargetRow) {
+        // A reduction: each line shows on one target row at most, and lines
+        // no row shows are never looked at.
+        for (uint32_t i = 0; i < rows.count; ++i) {
+            LineCursor<F> cursor(dataBase + load32(record, 8 + 4 * static_cast<size_t>(row)));
+            sampleRow(writer, cursor, dst, columns.count, columns.source, columns.fraction, columnStep);
+            dst += rowStep;
+            row += rowStepSource.advance(rowAccumulator);
+        }
+        return;
+    }
     for (uint32_t i = 0; i < rows.count;) {
         uint32_t shown = 1, advance = rowStepSource.advance(rowAccumulator);
         if (sharesLines)
