@@ -40,6 +40,8 @@ RunRows<T> plainRows(Source source, LineEncoding lines, const uint8_t *palette, 
         if (layout == kDirect) {
             rows.mix = rows.blend;
             rows.copiesStored = true;
+        } else {
+            rows.copiedEntryBytes = layout == kIndex2 ? 2 : 4;
         }
     } else {
         rows.copy = k.copy32[layout];
@@ -47,6 +49,7 @@ RunRows<T> plainRows(Source source, LineEncoding lines, const uint8_t *palette, 
         rows.blend = k.blend32[layout];
         rows.blendReversed = k.blend32Reversed[layout];
         if (layout == kDirect) rows.mix = k.mix32[layout];
+        else rows.copiedEntryBytes = 4;
     }
     setPlainShade(rows, lines, k);
     rows.context = palette;

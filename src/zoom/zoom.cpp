@@ -35,7 +35,7 @@ public:
         : writer_(rows), backwards_(rows), gathered_(gatheredRows(rows)), sampleCopy_(sample[F::kCopyStride]),
           sampleAlpha_(sample[F::kBlendAlphaStride]), sampleSource_(sample[F::kBlendSourceStride]),
           sampledCopy_(rows.sampledCopy), context_(rows.context), copiesStored_(rows.copiesStored),
-          mirrored_(mirrored) {}
+          copiedEntryBytes_(rows.copiedEntryBytes), mirrored_(mirrored) {}
 
     // The writer drawing each span on `count` target rows, rowStep pixels
     // apart, the first the one the span's pointer is in.
@@ -49,11 +49,19 @@ public:
     // n samples of a copy run at 16.16 positions at, at + step, ... Short
     // spans put in place are drawn in the walker's loop; the others by a call.
     SPRBANK_PER_RUN Pixel *copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
-        if constexpr (kSamplesInPlace)
-            if (copiesStored_ && n < kFewSamples) {
-                putSamples(d, run.source, at, step, n);
-                return next(d, n);
+        if constexpr (kSamplesInPlace) {
+            if (n < kFewSamples) {
+                const uint8_t *source = run.source;
+                if constexpr (kStoredColours) {
+                    if (copiesStored_)
+                        return putSamples(d, at, step, n, [&](size_t i) { return load16(source, 2 * i); });
+                } else if (copiedEntryBytes_ == 4) {
+                    return putSamples(d, at, step, n, [&](size_t i) { return entry(4 * size_t{source[i]}); });
+                } else if (kOn16<T> && copiedEntryBytes_ == 2) {
+                    return putSamples(d, at, step, n, [&](size_t i) { return entry(2 * size_t{source[i]}); });
+                }
             }
+        }
         return copyByRows(d, run, n, at, step);
     }
 
@@ -112,16 +120,25 @@ private:
     // the buffers of a whole chunk cost short spans a good part of their time.
     static constexpr uint32_t kChunk = 256, kFewSamples = 32;
     static constexpr bool kPairs = layoutOf(F::kSource) != kDirect;  // blend runs of (alpha, index) pairs
-    // Copies of stored 16-bit colours on one target row take their samples
-    // straight to the target (when the copy row copies them byte for byte):
-    // short spans, most of them, then pay for no buffer and no second copy.
-    static constexpr bool kSamplesInPlace = !kCompactCode && kOneRow && kOn16<T> && F::kSource == Source::Colour16;
+    // Copies on one target row take their samples straight to the target
+    // where the copy row draws stored 16-bit colours byte for byte or
+    // palette entries as they stand: short spans, most of them, then pay for
+    // no buffer and no second pass.
+    static constexpr bool kStoredColours = kOn16<T> && F::kSource == Source::Colour16;
+    static constexpr bool kSamplesInPlace =
+        !kCompactCode && kOneRow && (kStoredColours || layoutOf(F::kSource) != kDirect);
 
-    // n samples of two bytes at 16.16 positions at, at + step, ... put from d
-    // on in the writing direction.
-    void putSamples(Pixel *d, const uint8_t *src, uint32_t at, uint32_t step, uint32_t n) const {
-        for (uint32_t k = 0; k < n; ++k, at += step)
-            std::memcpy(kMirrored ? d - k : d + k, src + 2 * static_cast<size_t>(at >> 16), 2);
+    // n samples at 16.16 positions at, at + step, ... put from d on in the
+    // writing direction, pixel(i) the colour of the run's pixel i.
+    template <class Sample>
+    Pixel *putSamples(Pixel *d, uint32_t at, uint32_t step, uint32_t n, Sample pixel) const {
+        for (uint32_t k = 0; k < n; ++k, at += step) *(kMirrored ? d - k : d + k) = pixel(at >> 16);
+        return next(d, n);
+    }
+    // The colour of the palette entry at `offset`, as the copy rows draw it.
+    Pixel entry(size_t offset) const {
+        if constexpr (kOn16<T>) return load16(context_, offset);
+        else return load32(context_, offset);
     }
 
     // Splits a span of n target pixels from d into chunks of at most kChunk
@@ -195,6 +212,7 @@ private:
     typename RunRows<T>::SampledRow sampledCopy_;
     const uint8_t *context_;
     bool copiesStored_;
+    uint32_t copiedEntryBytes_;
     bool mirrored_;
     uint32_t rows_ = 1;
     ptrdiff_t rowStep_ = 0;
