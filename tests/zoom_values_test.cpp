@@ -1,6 +1,7 @@
 // Known values of zoomed drawing: which source pixels the target pixels
 // show, where the scaled hot spot lands, sizes that draw nothing.
 #include "support/library.h"
+#include "support/random.h"
 #include "support/sprites.h"
 #include "support/test_surface.h"
 
@@ -8,6 +9,8 @@
 #include <sprbank/bank_writer.h>
 
 #include <gtest/gtest.h>
+
+#include "zoom/zoom_walker.h"
 
 #include <climits>
 #include <vector>
@@ -105,6 +108,28 @@ TEST(ZoomValues, SizesOutOfRangeDrawNothing) {
     SprSurface view = surface.view();
     EXPECT_EQ(AFF_SPRZOOM(bank.data(), &view, 0, 0, 65535, 65535, 0), SPR_RESULT_DONE);
     EXPECT_EQ(surface.pixel(7, 7), 0x101u);
+}
+
+// The walker counts the samples of a run by dividing by the column step; on
+// reductions by a multiplication. Its quotients against the division, for
+// divisors and dividends at the edges (powers of two and their neighbours,
+// the largest values) and at random.
+TEST(ZoomValues, FixedDivisorDividesExactly) {
+    std::vector<uint32_t> divisors = {2, 3, 7, 0xFFFF, 0x10000, 0x10001, 0x18000, 0x1FFFF, 0x20000, 0x7FFFFFFF,
+                                      0x80000000u, 0x80000001u, 0xFFFFFFFEu, 0xFFFFFFFFu};
+    sprtest::Random rng(0x5eed0d17u);
+    for (int i = 0; i < 40; ++i) divisors.push_back(rng.between(2u, 0xFFFFFFFFu));
+    for (const uint32_t d : divisors) {
+        const FixedDivisor divisor(d);
+        std::vector<uint32_t> dividends = {0, 1, d - 1, d, d + 1, 2 * d - 1, 0x7FFFFFFF, 0xFFFFFFFEu, 0xFFFFFFFFu};
+        for (uint32_t q : {3u, 1000u, 0xFFFFFFFFu / d}) {
+            dividends.push_back(q * d - 1);  // wraps harmlessly where q * d does
+            dividends.push_back(q * d);
+        }
+        for (int i = 0; i < 200; ++i) dividends.push_back(rng.bits());
+        for (const uint32_t x : dividends)
+            ASSERT_EQ(divisor.divide(x), x / d) << x << " / " << d << ", seed " << rng.seed();
+    }
 }
 
 }  // namespace

@@ -223,12 +223,15 @@ using SizedWalk = void (*)(const RunRows<T> &rows, const uint8_t *record, const 
                            int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror);
 
 // Drawn with the writer of the direction, and of one target row per line
-// where the sprite is not made taller (compact builds keep the one writer).
+// where the sprite is not made taller (nor more than 32768 times wider:
+// columns then step by at least 2 in 16.16); compact builds keep the one
+// writer.
 template <class T, class F, bool kMirrored>
 void walkInDirection(const RunRows<T> &rows, bool mirrored, const uint8_t *record, const SprSurface &s, int32_t x,
                      int32_t y, int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror) {
     if constexpr (!kCompactCode)
-        if (zoomHeight <= static_cast<int32_t>(load16(record, 2)))
+        if (zoomHeight <= static_cast<int32_t>(load16(record, 2)) &&
+            int64_t{zoomWidth} <= int64_t{load16(record, 0)} << 15)
             return drawZoomed<F>(SampleWriter<T, F, kMirrored, true>(rows, mirrored), record, s, x, y, zoomWidth,
                                  zoomHeight, mirror);
     drawZoomed<F>(SampleWriter<T, F, kMirrored>(rows, mirrored), record, s, x, y, zoomWidth, zoomHeight, mirror);

@@ -48,6 +48,40 @@ inline ScaledAxis scaleAxis(int32_t at, int32_t hot, uint32_t size, uint32_t zoo
     return {{mirrored ? int64_t{at} + scaledHot : int64_t{at} - scaledHot, mirrored, zoomSize}, (size << 16) / zoomSize};
 }
 
+// Quotients x / d of 32-bit dividends by a fixed divisor d >= 2. Where the
+// compiler has 128-bit products, x times ceil(2^64 / d), shifted down by
+// 64: exact for every such x and d, as 64 bits hold the dividend's 32 and
+// the divisor's at most 32, and a multiplication waits less than a division
+// does. Elsewhere the division itself.
+class FixedDivisor {
+public:
+    explicit FixedDivisor(uint32_t d)
+#if defined(__SIZEOF_INT128__)
+        : magic_(~uint64_t{0} / d + 1) {
+    }
+    uint32_t divide(uint32_t x) const {
+        __extension__ using Product = unsigned __int128;
+        return static_cast<uint32_t>((Product{magic_} * x) >> 64);
+    }
+
+private:
+    uint64_t magic_;
+#else
+        : d_(d) {
+    }
+    uint32_t divide(uint32_t x) const { return x / d_; }
+
+private:
+    uint32_t d_;
+#endif
+};
+
+// The plain division, for steps that may be 1.
+struct Division {
+    uint32_t d;
+    uint32_t divide(uint32_t x) const { return x / d; }
+};
+
 // A scaled axis after clipping.
 struct ZoomAxis {
     uint32_t step = 0;      // source pixels per target pixel, 16.16
@@ -103,9 +137,10 @@ inline bool scaleSprite(const uint8_t *record, int32_t x, int32_t y, int32_t zoo
 // where the next span starts: copySpan(d, run, n, at, step) and
 // blendSpan(...) with the run's pixels at 16.16 positions at, at + step, ...;
 // shadeSpan(d, run, n) darkened as the shade run does; skipSpan(d, n).
-template <class F, class W>
+// byStep divides by the step in 16.16.
+template <class F, class W, class Divisor>
 inline void sampleRow(const W writer, LineCursor<F> &cursor, typename W::Pixel *dst, uint32_t count, uint32_t offset,
-                      uint32_t accumulator, Step step) {
+                      uint32_t accumulator, Step step, Divisor byStep) {
     using Pixel = typename W::Pixel;
     const uint32_t step16 = (step.whole << 16) | (step.fraction >> 16);
     uint32_t left = count;
@@ -119,7 +154,7 @@ inline void sampleRow(const W writer, LineCursor<F> &cursor, typename W::Pixel *
     auto sampleSpan = [&](auto draw) {
         const uint64_t position = (uint64_t{offset} << 16) | (accumulator >> 16);
         // The distance to the run's last position is below 2^32: a 32-bit division.
-        const uint32_t samples = static_cast<uint32_t>((uint64_t{run.length} << 16) - 1 - position) / step16 + 1;
+        const uint32_t samples = byStep.divide(static_cast<uint32_t>((uint64_t{run.length} << 16) - 1 - position)) + 1;
         if (samples >= left) {
             draw(dst, left, static_cast<uint32_t>(position));
             return false;
@@ -160,7 +195,8 @@ inline void sampleRow(const W writer, LineCursor<F> &cursor, typename W::Pixel *
 // Each line is found through the line table and sampled once for all the
 // consecutive target rows that show it (writer.onRows), unless the surface's
 // rows overlap, where row order counts; mirrored rows go up the surface.
-// Writers with kOneTargetRow serve reductions (step at least one pixel).
+// Writers with kOneTargetRow serve reductions (a row step of at least one
+// pixel) whose column step is at least 2 in 16.16.
 template <class F, class W>
 inline void drawZoomed(const W writer, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
                        int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror) {
@@ -181,9 +217,10 @@ inline void drawZoomed(const W writer, const uint8_t *record, const SprSurface &
     if constexpr (W::kOneTargetRow) {
         // A reduction: each line shows on one target row at most, and lines
         // no row shows are never looked at.
+        const FixedDivisor byStep(columns.step);
         for (uint32_t i = 0; i < rows.count; ++i) {
             LineCursor<F> cursor(dataBase + load32(record, 8 + 4 * static_cast<size_t>(row)));
-            sampleRow(writer, cursor, dst, columns.count, columns.source, columns.fraction, columnStep);
+            sampleRow(writer, cursor, dst, columns.count, columns.source, columns.fraction, columnStep, byStep);
             dst += rowStep;
             row += rowStepSource.advance(rowAccumulator);
         }
@@ -198,7 +235,7 @@ inline void drawZoomed(const W writer, const uint8_t *record, const SprSurface &
             }
         LineCursor<F> cursor(dataBase + load32(record, 8 + 4 * static_cast<size_t>(row)));
         sampleRow(writer.onRows(shown, rowStep), cursor, dst, columns.count, columns.source, columns.fraction,
-                  columnStep);
+                  columnStep, Division{columns.step});
         dst += rowStep * static_cast<ptrdiff_t>(shown);
         i += shown;
         row += advance;
