@@ -17,6 +17,7 @@
 //   min16(a, b)                                     signed 16-bit minimum
 //   mullo16(a, b)                                   low 16 bits of the product
 //   mulhiu16(a, b) (optional)                       high 16 bits of the unsigned product
+//   mulhrs16(a, b) (optional)                       (a * b + 2^14) >> 15, signed
 //   srli16<k>, slli16<k>, srli32<k>                 logical shifts, 0 < k < 16
 //   slli32<k>                                       logical shift, 0 < k < 32
 //   unpacklo8(a, b), unpackhi8(a, b)                bytes of a and b paired into
@@ -359,7 +360,11 @@ SPRBANK_STEP typename O::V att16(typename O::V x, typename O::V f) {
     using V = typename O::V;
     const V greenHigh = O::and_(x, O::set16(L == k565 ? 0x700 : 0x300));
     const V greenLow = O::and_(x, O::set16(0xE0));
-    const V gh = O::template srli16<10>(O::add16(O::mullo16(greenHigh, f), O::set16(512)));
+    // (Gh * f + 2) / 4 rounded down: the rounding high multiply's (a * b +
+    // 2^14) >> 15 of Gh << 8 and f << 5 where the trait has it.
+    V gh;
+    if constexpr (requires(V v) { O::mulhrs16(v, v); }) gh = O::mulhrs16(greenHigh, O::template slli16<5>(f));
+    else gh = O::template srli16<10>(O::add16(O::mullo16(greenHigh, f), O::set16(512)));
     if constexpr (requires(V v) { O::mulhiu16(v, v); }) {
         const V redBlue = O::set16(L == k565 ? 0xF81F : 0x7C1F);
         const V rb = O::and_(O::mulhiu16(O::and_(x, redBlue), O::template slli16<11>(f)), redBlue);
