@@ -16,6 +16,8 @@
 //   and_, or_, add16, add32, sub16                  lane-wise, wrapping
 //   min16(a, b)                                     signed 16-bit minimum
 //   mullo16(a, b)                                   low 16 bits of the product
+//   mulhiu16(a, b) (optional)                       high 16 bits of the unsigned product
+//   mulhrs16(a, b) (optional)                       (a * b + 2^14) >> 15, signed
 //   srli16<k>, slli16<k>, srli32<k>                 logical shifts, 0 < k < 16
 //   slli32<k>                                       logical shift, 0 < k < 32
 //   unpacklo8(a, b), unpackhi8(a, b)                bytes of a and b paired into
@@ -348,25 +350,39 @@ SPRBANK_STEP void walkRow(Widths<O, Rest...>, Pixel *dst, uint32_t n, Step &step
 // the green bits of the high byte rounded to nearest; the two green parts add
 // up without a carry. The green parts are multiplied where they stand, five
 // bits up (the products stay below 2^16), and shifted down by ten rather than
-// five. The kernel tests compare this with the tables for every level and
-// pixel.
+// five. Traits with an unsigned high multiply (mulhiu16) scale red and blue in
+// one: the high half of (R << s | B) * (f << 11) is R * f << (s - 5) plus
+// B * f / 32 rounded down, below 32, so that masking it to the two channels'
+// places leaves both rounded down where they stand. The kernel tests compare
+// this with the tables for every level and pixel.
 template <class O, Layout16 L>
 SPRBANK_STEP typename O::V att16(typename O::V x, typename O::V f) {
     using V = typename O::V;
-    constexpr int kRedShift = L == k565 ? 11 : 10;
-    const V c31 = O::set16(31);
-    // 5-6-5 red fills the top bits; 5-5-5 leaves bit 15 out.
-    V red = O::template srli16<kRedShift>(x);
-    if constexpr (L == k555) red = O::and_(red, c31);
     const V greenHigh = O::and_(x, O::set16(L == k565 ? 0x700 : 0x300));
     const V greenLow = O::and_(x, O::set16(0xE0));
-    const V blue = O::and_(x, c31);
-    const V r = O::template srli16<5>(O::mullo16(red, f));
-    const V gh = O::template srli16<10>(O::add16(O::mullo16(greenHigh, f), O::set16(512)));
-    const V gl = O::template srli16<10>(O::mullo16(greenLow, f));
-    const V b = O::template srli16<5>(O::mullo16(blue, f));
-    const V green = O::template slli16<5>(O::add16(gh, gl));
-    return O::or_(O::or_(O::template slli16<kRedShift>(r), green), b);
+    // (Gh * f + 2) / 4 rounded down: the rounding high multiply's (a * b +
+    // 2^14) >> 15 of Gh << 8 and f << 5 where the trait has it.
+    V gh;
+    if constexpr (requires(V v) { O::mulhrs16(v, v); }) gh = O::mulhrs16(greenHigh, O::template slli16<5>(f));
+    else gh = O::template srli16<10>(O::add16(O::mullo16(greenHigh, f), O::set16(512)));
+    if constexpr (requires(V v) { O::mulhiu16(v, v); }) {
+        const V redBlue = O::set16(L == k565 ? 0xF81F : 0x7C1F);
+        const V rb = O::and_(O::mulhiu16(O::and_(x, redBlue), O::template slli16<11>(f)), redBlue);
+        const V gl = O::mulhiu16(greenLow, O::template slli16<6>(f));
+        return O::or_(rb, O::template slli16<5>(O::add16(gh, gl)));
+    } else {
+        constexpr int kRedShift = L == k565 ? 11 : 10;
+        const V c31 = O::set16(31);
+        // 5-6-5 red fills the top bits; 5-5-5 leaves bit 15 out.
+        V red = O::template srli16<kRedShift>(x);
+        if constexpr (L == k555) red = O::and_(red, c31);
+        const V blue = O::and_(x, c31);
+        const V r = O::template srli16<5>(O::mullo16(red, f));
+        const V gl = O::template srli16<10>(O::mullo16(greenLow, f));
+        const V b = O::template srli16<5>(O::mullo16(blue, f));
+        const V green = O::template slli16<5>(O::add16(gh, gl));
+        return O::or_(O::or_(O::template slli16<kRedShift>(r), green), b);
+    }
 }
 
 // 31 - min(a, 31) for alphas of 0..255 in 16-bit lanes.
