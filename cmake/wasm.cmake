@@ -60,7 +60,11 @@ add_link_options(${SPRBANK_WASM_LINK_OPT})
 # 16-byte moves. The loops stay as written (no vectorizing of the scalar
 # rows and of the walkers' loops), which would add some 10 KB for nothing
 # measured.
-set(draw_options ${SPRBANK_WASM_DRAW_OPT})
+# Nothing the drawing code calls throws, so it is built without exceptions:
+# its exported calls, noexcept, then need no landing pads around their
+# calls, which Emscripten makes into calls out through JavaScript and back,
+# one or more per drawing (some 5% of the time of a 256 x 256 sprite).
+set(draw_options ${SPRBANK_WASM_DRAW_OPT} -fno-exceptions)
 if(NOT SPRBANK_SCALAR)
   list(APPEND draw_options -msimd128 -fno-vectorize -fno-slp-vectorize)
 endif()
