@@ -1,7 +1,8 @@
 // SprDraw with options: the comparison workloads W1-W4 drawn plainly and
 // mirrored (left-right, top-bottom, both), to set mirroring beside the same
-// drawing unmirrored; and every effect at twice and half the size of the
-// 256x256 benchmark sprite, beside plain drawing at that size.
+// drawing unmirrored, each way on its own and the four in turn in one
+// benchmark that gives their ratios; and every effect at twice and half the
+// size of the 256x256 benchmark sprite, beside plain drawing at that size.
 #include "bench_banks.h"
 #include "workloads.h"
 
@@ -9,8 +10,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,41 +31,89 @@ constexpr Mirror kMirrors[] = {{"unmirrored", 0}, {"mirrorX", SPR_MIRROR_X}, {"m
                                {"mirrorXY", SPR_MIRROR_X | SPR_MIRROR_Y}};
 
 // A workload drawn by SprDraw: the plain workloads plainly, W4 at half
-// transparency, every sprite mirrored by `mirror`. Mirrored sprites cover the
+// transparency, every sprite mirrored as asked. Mirrored sprites cover the
 // same rectangles: the hot spot is put where the image lands the same.
-void drawWorkload(benchmark::State &state, Workload w, uint32_t key, uint32_t mirror) {
-    const SprDisplayConfig cfg = displayOf(w);
-    SprDll_Init("PentiumII", &cfg, nullptr);
-    std::vector<uint8_t> bank = bankOf(w, key);
-    uint32_t flags = 0;
-    std::memcpy(&flags, bank.data(), sizeof flags);
-    if (w.bpp == 2 && (flags & SPR_FLAG_PALETTE32) != 0 && (flags & SPR_FLAG_PAL_CONVERTED) == 0)
-        SPR_CONVPAL16(bank.data());
-    Frame frame(w.bpp);
-    const SprSurface surface{frame.pixels(), kFrameWidth, 0, kFrameHeight, 0, kFrameWidth};
-    SprDrawOptions options{};
-    options.effect = w.call == Call::Half ? SPR_EFFECT_TRS50 : SPR_EFFECT_PLAIN;
-    options.mirror = mirror;
-    const auto places = placesFor(w.width, w.height);
-    const auto sprites = static_cast<uint32_t>(imagesOf(w).size());
-    auto drawAll = [&] {
+class MirrorScene {
+public:
+    MirrorScene(const Workload &w, uint32_t key)
+        : bank_(bankOf(w, key)), frame_(w.bpp), places_(placesFor(w.width, w.height)),
+          sprites_(static_cast<uint32_t>(imagesOf(w).size())) {
+        const SprDisplayConfig cfg = displayOf(w);
+        SprDll_Init("PentiumII", &cfg, nullptr);
+        uint32_t flags = 0;
+        std::memcpy(&flags, bank_.data(), sizeof flags);
+        if (w.bpp == 2 && (flags & SPR_FLAG_PALETTE32) != 0 && (flags & SPR_FLAG_PAL_CONVERTED) == 0)
+            SPR_CONVPAL16(bank_.data());
+        surface_ = {frame_.pixels(), kFrameWidth, 0, kFrameHeight, 0, kFrameWidth};
+        options_.effect = w.call == Call::Half ? SPR_EFFECT_TRS50 : SPR_EFFECT_PLAIN;
+    }
+
+    // Draws every place once, mirrored by `mirror`; returns how many were drawn.
+    int drawAll(uint32_t mirror) {
+        options_.mirror = mirror;
         int drawn = 0;
-        for (size_t i = 0; i < places.size(); ++i) {
+        for (size_t i = 0; i < places_.size(); ++i) {
             SprSize size{};
-            const auto n = static_cast<uint32_t>(i) % sprites;
-            GET_SPRT(bank.data(), n, &size);
-            const int32_t x = places[i].x + ((mirror & SPR_MIRROR_X) ? static_cast<int32_t>(size.width) - 1 : 0);
-            const int32_t y = places[i].y + ((mirror & SPR_MIRROR_Y) ? static_cast<int32_t>(size.height) - 1 : 0);
-            drawn += SprDraw(bank.data(), &surface, x, y, n, &options) == SPR_DRAWN;
+            const auto n = static_cast<uint32_t>(i) % sprites_;
+            GET_SPRT(bank_.data(), n, &size);
+            const int32_t x = places_[i].x + ((mirror & SPR_MIRROR_X) ? static_cast<int32_t>(size.width) - 1 : 0);
+            const int32_t y = places_[i].y + ((mirror & SPR_MIRROR_Y) ? static_cast<int32_t>(size.height) - 1 : 0);
+            drawn += SprDraw(bank_.data(), &surface_, x, y, n, &options_) == SPR_DRAWN;
         }
         return drawn;
-    };
-    if (drawAll() != kSpritesPerIteration) state.SkipWithError("a sprite was not drawn");
+    }
+
+private:
+    std::vector<uint8_t> bank_;
+    Frame frame_;
+    std::array<Place, kSpritesPerIteration> places_;
+    uint32_t sprites_;
+    SprSurface surface_{};
+    SprDrawOptions options_{};
+};
+
+void drawWorkload(benchmark::State &state, Workload w, uint32_t key, uint32_t mirror) {
+    MirrorScene scene(w, key);
+    if (scene.drawAll(mirror) != kSpritesPerIteration) state.SkipWithError("a sprite was not drawn");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(drawAll());
+        benchmark::DoNotOptimize(scene.drawAll(mirror));
         benchmark::ClobberMemory();
     }
     reportRate(state, w);
+}
+
+// Each mirroring over unmirrored drawing, measured in one benchmark: every
+// iteration draws the workload once in each of the four ways, timed one by
+// one, in an order that turns by one each iteration, so that all four meet
+// the same load of a shared machine (which changes faster than separate
+// benchmarks take turns). The counters are the medians of the iterations'
+// ratios of each mirroring's time to the unmirrored drawing's.
+void mirroredOverUnmirrored(benchmark::State &state, Workload w, uint32_t key) {
+    MirrorScene scene(w, key);
+    for (const Mirror &m : kMirrors)
+        if (scene.drawAll(m.bits) != kSpritesPerIteration) state.SkipWithError("a sprite was not drawn");
+    constexpr size_t kWays = std::size(kMirrors);
+    std::array<std::vector<double>, kWays> ratios;
+    for (auto &r : ratios) r.reserve(static_cast<size_t>(state.max_iterations));
+    size_t turn = 0;
+    for (auto _ : state) {
+        std::array<double, kWays> seconds{};
+        for (size_t k = 0; k < kWays; ++k) {
+            const size_t way = (turn + k) % kWays;
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(scene.drawAll(kMirrors[way].bits));
+            benchmark::ClobberMemory();
+            seconds[way] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        turn = (turn + 1) % kWays;
+        for (size_t way = 1; way < kWays; ++way) ratios[way].push_back(seconds[way] / seconds[0]);
+    }
+    for (size_t way = 1; way < kWays; ++way) {
+        std::vector<double> &r = ratios[way];
+        if (r.empty()) continue;
+        std::nth_element(r.begin(), r.begin() + static_cast<ptrdiff_t>(r.size() / 2), r.end());
+        state.counters[kMirrors[way].name] = r[r.size() / 2];
+    }
 }
 
 // Every effect at a size, and plain drawing at that size beside it.
@@ -104,6 +159,10 @@ const bool kRegistered = [] {
             for (const Mirror &m : kMirrors)
                 benchmark::RegisterBenchmark(name(w.name, "SprDraw", std::string(m.name) + "/key" + std::to_string(key)).c_str(),
                                              drawWorkload, w, key, m.bits);
+    for (const Workload &w : {kW1, kW2, kW3, kW4})
+        for (uint32_t key : w.keys)
+            benchmark::RegisterBenchmark(name(w.name, "SprDraw", "mirroredOverUnmirrored/key" + std::to_string(key)).c_str(),
+                                         mirroredOverUnmirrored, w, key);
     for (const Named &k : kSizedKinds)
         for (uint32_t size : {2 * sprbench::kSpriteSize, sprbench::kSpriteSize / 2})
             for (const Effect &e : kEffects)
