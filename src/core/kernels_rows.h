@@ -708,34 +708,38 @@ struct Rows {
     // Half(P) + Half(D); the colours of stored 16-bit colours (kEntryBytes 0)
     // or of palette indices.
     template <uint32_t kEntryBytes, bool kReversed>
-    static void halfCopy16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                           uint32_t mask, uint32_t n) {
+    static void halfCopy16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments,
+                              uint32_t n) {
+        const uint8_t *palette = halfArguments(arguments).palette;
+        const uint32_t mask = halfArguments(arguments).mask;
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto m = O::set16(static_cast<int>(mask));
             const auto p = copyColoursAt<O, uint16_t, kEntryBytes, kReversed>(colour, palette, n, k);
             return O::add16(halve16<O>(p, m), halve16<O>(d, m));
         };
         auto shortRow = [&] {
-            if constexpr (kEntryBytes == 0) scalar::halfCopy16Direct<kReversed>(dst, alpha, colour, palette, mask, n);
-            else if constexpr (kEntryBytes == 2) scalar::halfCopy16Index2<kReversed>(dst, alpha, colour, palette, mask, n);
-            else scalar::halfCopy16Index4<kReversed>(dst, alpha, colour, palette, mask, n);
+            if constexpr (kEntryBytes == 0) scalar::halfCopy16Direct<kReversed>(dst, alpha, colour, arguments, n);
+            else if constexpr (kEntryBytes == 2) scalar::halfCopy16Index2<kReversed>(dst, alpha, colour, arguments, n);
+            else scalar::halfCopy16Index4<kReversed>(dst, alpha, colour, arguments, n);
         };
         walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
     }
 
     // Half(P) + Att(min(a, 31) >> 1, D).
     template <Layout16 L, uint32_t kEntryBytes, bool kReversed>
-    static void halfBlend16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                            uint32_t mask, uint32_t n) {
+    static void halfBlend16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments,
+                               uint32_t n) {
+        const uint8_t *palette = halfArguments(arguments).palette;
+        const uint32_t mask = halfArguments(arguments).mask;
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto [a, p] = blendDataAt<O, uint16_t, kEntryBytes, kReversed>(alpha, colour, palette, n, k);
             const auto half = O::template srli16<1>(O::min16(a, O::set16(31)));
             return O::add16(halve16<O>(p, O::set16(static_cast<int>(mask))), att16<O, L>(d, O::sub16(O::set16(31), half)));
         };
         auto shortRow = [&] {
-            if constexpr (kEntryBytes == 0) scalar::halfBlend16Direct<kReversed>(dst, alpha, colour, palette, mask, n);
-            else if constexpr (kEntryBytes == 2) scalar::halfBlend16Index2<kReversed>(dst, alpha, colour, palette, mask, n);
-            else scalar::halfBlend16Index4<kReversed>(dst, alpha, colour, palette, mask, n);
+            if constexpr (kEntryBytes == 0) scalar::halfBlend16Direct<kReversed>(dst, alpha, colour, arguments, n);
+            else if constexpr (kEntryBytes == 2) scalar::halfBlend16Index2<kReversed>(dst, alpha, colour, arguments, n);
+            else scalar::halfBlend16Index4<kReversed>(dst, alpha, colour, arguments, n);
         };
         walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
     }
@@ -743,31 +747,34 @@ struct Rows {
     // Half(P) + Half(D) on whole 4-byte values; stored colours (kIndexed
     // false) or palette indices.
     template <bool kIndexed, bool kReversed>
-    static void halfCopy32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                           uint32_t mask, uint32_t n) {
+    static void halfCopy32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments,
+                              uint32_t n) {
+        const uint8_t *palette = halfArguments(arguments).palette;
+        const uint32_t mask = halfArguments(arguments).mask;
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto m = O::set32(static_cast<int>(mask));
             const auto p = copyColoursAt<O, uint32_t, kIndexed ? 4 : 0, kReversed>(colour, palette, n, k);
             return O::add32(halve32<O>(p, m), halve32<O>(d, m));
         };
         auto shortRow = [&] {
-            if constexpr (kIndexed) scalar::halfCopy32Index4<kReversed>(dst, alpha, colour, palette, mask, n);
-            else scalar::halfCopy32Direct<kReversed>(dst, alpha, colour, palette, mask, n);
+            if constexpr (kIndexed) scalar::halfCopy32Index4<kReversed>(dst, alpha, colour, arguments, n);
+            else scalar::halfCopy32Direct<kReversed>(dst, alpha, colour, arguments, n);
         };
         walkRow<true, kIndexed>(kWidths, dst, n, step, shortRow);
     }
 
     // blend32 with min(a, 31) >> 1.
     template <bool kIndexed, bool kReversed>
-    static void halfBlend32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                            uint32_t n) {
+    static void halfBlend32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments,
+                               uint32_t n) {
+        const uint8_t *palette = halfArguments(arguments).palette;
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto [a, p] = blendDataAt<O, uint32_t, kIndexed ? 4 : 0, kReversed>(alpha, colour, palette, n, k);
             return O::blend32(d, p, O::template srli32<1>(clamp32<O>(a)));
         };
         auto shortRow = [&] {
-            if constexpr (kIndexed) scalar::halfBlend32Index4<kReversed>(dst, alpha, colour, palette, n);
-            else scalar::halfBlend32Direct<kReversed>(dst, alpha, colour, palette, n);
+            if constexpr (kIndexed) scalar::halfBlend32Index4<kReversed>(dst, alpha, colour, arguments, n);
+            else scalar::halfBlend32Direct<kReversed>(dst, alpha, colour, arguments, n);
         };
         walkRow<true, kIndexed>(kWidths, dst, n, step, shortRow);
     }
