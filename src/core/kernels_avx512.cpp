@@ -155,6 +155,7 @@ struct Avx512 : Avx2 {
                               static_cast<uint32_t>(_mm_extract_epi32(bytes, 1))};
         return join(insertColours32<0, false>(palette, i), insertColours32<4, false>(palette, i));
     }
+    // A short step's alphas and colours, in 32-bit or 16-bit lanes.
     struct BlendData32 {
         V alpha, colour;
     };
@@ -166,6 +167,20 @@ struct Avx512 : Avx2 {
                               static_cast<uint32_t>(_mm_extract_epi32(packed, 1))};
         return {_mm256_and_si256(_mm256_cvtepu16_epi32(v), set32(0xFF)),
                 join(insertColours32<0, false>(palette, i), insertColours32<4, false>(palette, i))};
+    }
+
+    // The 2-byte entries of the first n (below 16) indices or pairs, by a
+    // masked load and the permutes.
+    template <uint32_t kEntryBytes>
+        requires(kCheapLookups16<kEntryBytes>)
+    SPRBANK_STEP static V firstIndices16(const uint8_t *palette, const uint8_t *index, uint32_t n) {
+        return permuteColours16(palette, _mm256_cvtepu8_epi16(_mm_maskz_loadu_epi8(mask16(n), index)));
+    }
+    template <uint32_t kEntryBytes>
+        requires(kCheapLookups16<kEntryBytes>)
+    SPRBANK_STEP static BlendData32 firstPairs16(const uint8_t *palette, const uint8_t *pairs, uint32_t n) {
+        const V v = _mm256_maskz_loadu_epi16(mask16(n), pairs);
+        return {_mm256_and_si256(v, set16(0xFF)), permuteColours16(palette, _mm256_srli_epi16(v, 8))};
     }
 
     // One word permute turns 16 words round, where AVX2 takes two shuffles.

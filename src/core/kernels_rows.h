@@ -59,7 +59,10 @@
 // entries of the first n indices or (alpha, index) pairs of a run shorter
 // than a vector, reading nothing beyond them: firstIndices32(palette, index,
 // n), the colours in 32-bit lanes, and firstPairs32(palette, pairs, n), the
-// alphas and the colours (lanes from n on anything).
+// alphas and the colours (lanes from n on anything); and the same of 16-bit
+// colours of indices into entries of kEntryBytes in 16-bit lanes,
+// firstIndices16<kEntryBytes>(palette, index, n) and
+// firstPairs16<kEntryBytes>(palette, pairs, n).
 // A trait may also write part of a vector: loadFirst(p, n) and
 // storeFirst(p, v, n) for 16-bit pixels p, the first n lanes (n below the
 // lane count) and no byte beyond, and the same for 4-byte pixels; rows over
@@ -471,7 +474,7 @@ struct Rows {
         else return true;
     }
 
-    static constexpr uint32_t kLanes32 = Widest::kBytes / 4;
+    static constexpr uint32_t kLanes16 = Widest::kBytes / 2, kLanes32 = Widest::kBytes / 4;
     // Where a step over destination pixel k on reads its run data, in pixels.
     template <class O, class Pixel, bool kReversed>
     SPRBANK_STEP static size_t from(uint32_t n, uint32_t k) {
@@ -581,6 +584,9 @@ struct Rows {
             if constexpr (kEntryBytes == 2) scalar::copy16Index2<kReversed>(dst, alpha, colour, palette, n);
             else scalar::copy16Index4<kReversed>(dst, alpha, colour, palette, n);
         };
+        if constexpr (!kReversed && requires { Widest::template firstIndices16<kEntryBytes>(palette, colour, n); }) {
+            if (n < kLanes16) return Widest::storeFirst(dst, Widest::template firstIndices16<kEntryBytes>(palette, colour, n), n);
+        }
         walkRow<false, sparesLookups16<kEntryBytes>()>(kWidths, dst, n, step, shortRow);
     }
 
@@ -619,6 +625,13 @@ struct Rows {
             if constexpr (kEntryBytes == 2) scalar::blend16Index2<kReversed>(dst, alpha, colour, palette, n);
             else scalar::blend16Index4<kReversed>(dst, alpha, colour, palette, n);
         };
+        if constexpr (!kReversed && requires { Widest::template firstPairs16<kEntryBytes>(palette, alpha, n); }) {
+            if (n < kLanes16) {
+                const auto [a, p] = Widest::template firstPairs16<kEntryBytes>(palette, alpha, n);
+                const auto d = Widest::loadFirst(dst, n);
+                return Widest::storeFirst(dst, Widest::add16(p, att16<Widest, L>(d, factorOf<Widest>(a))), n);
+            }
+        }
         walkRow<true, sparesLookups16<kEntryBytes>()>(kWidths, dst, n, step, shortRow);
     }
 
