@@ -183,6 +183,15 @@ struct Avx512 : Avx2 {
         return {_mm256_and_si256(v, set16(0xFF)), permuteColours16(palette, _mm256_srli_epi16(v, 8))};
     }
 
+    // The alphas and stored colours of the first n pixels of a blend run
+    // shorter than a vector, by masked loads.
+    SPRBANK_STEP static BlendData32 firstDirect16(const uint8_t *alpha, const uint8_t *colour, uint32_t n) {
+        return {_mm256_cvtepu8_epi16(_mm_maskz_loadu_epi8(mask16(n), alpha)), _mm256_maskz_loadu_epi16(mask16(n), colour)};
+    }
+    SPRBANK_STEP static BlendData32 firstDirect32(const uint8_t *alpha, const uint8_t *colour, uint32_t n) {
+        return {_mm256_cvtepu8_epi32(_mm_maskz_loadu_epi8(mask16(n), alpha)), _mm256_maskz_loadu_epi32(mask8(n), colour)};
+    }
+
     // One word permute turns 16 words round, where AVX2 takes two shuffles.
     static V reverse16(V v) {
         return _mm256_permutexvar_epi16(_mm256_setr_epi16(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), v);
