@@ -184,10 +184,9 @@ struct Avx512 : Avx2 {
     }
 
     // The alphas and stored colours of the first n pixels of a blend run
-    // shorter than a vector, by masked loads.
-    SPRBANK_STEP static BlendData32 firstDirect16(const uint8_t *alpha, const uint8_t *colour, uint32_t n) {
-        return {_mm256_cvtepu8_epi16(_mm_maskz_loadu_epi8(mask16(n), alpha)), _mm256_maskz_loadu_epi16(mask16(n), colour)};
-    }
+    // shorter than a vector, by masked loads. (On 16-bit targets the mix
+    // rows of joined runs draw more of the short runs of stored colours, and
+    // such a step costs them more than it saves the rest.)
     SPRBANK_STEP static BlendData32 firstDirect32(const uint8_t *alpha, const uint8_t *colour, uint32_t n) {
         return {_mm256_cvtepu8_epi32(_mm_maskz_loadu_epi8(mask16(n), alpha)), _mm256_maskz_loadu_epi32(mask8(n), colour)};
     }

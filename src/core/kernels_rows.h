@@ -63,8 +63,7 @@
 // colours of indices into entries of kEntryBytes in 16-bit lanes,
 // firstIndices16<kEntryBytes>(palette, index, n) and
 // firstPairs16<kEntryBytes>(palette, pairs, n). Likewise the alphas and
-// stored colours of blend runs: firstDirect16(alpha, colour, n) and
-// firstDirect32(alpha, colour, n).
+// stored 4-byte colours of blend runs: firstDirect32(alpha, colour, n).
 // A trait may also write part of a vector: loadFirst(p, n) and
 // storeFirst(p, v, n) for 16-bit pixels p, the first n lanes (n below the
 // lane count) and no byte beyond, and the same for 4-byte pixels; rows over
@@ -613,13 +612,6 @@ struct Rows {
             return O::add16(storedAt<O, uint16_t, kReversed>(colour, n, k), att16<O, L>(d, f));
         };
         auto shortRow = [&] { scalar::blend16Direct<kReversed>(dst, alpha, colour, palette, n); };
-        if constexpr (!kReversed && requires { Widest::firstDirect16(alpha, colour, n); }) {
-            if (n < kLanes16) {
-                const auto [a, p] = Widest::firstDirect16(alpha, colour, n);
-                const auto d = Widest::loadFirst(dst, n);
-                return Widest::storeFirst(dst, Widest::add16(p, att16<Widest, L>(d, factorOf<Widest>(a))), n);
-            }
-        }
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
