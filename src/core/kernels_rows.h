@@ -57,6 +57,15 @@
 // nothing outside the run: of stored colours, copyReversed(dst, colour, n),
 // and of indices into 2-byte entries, copyReversedIndex2(dst, index,
 // palette, n).
+// A trait that writes part of a vector (below) may also look up the 4-byte
+// entries of the first n indices or (alpha, index) pairs of a run shorter
+// than a vector, reading nothing beyond them: firstIndices32(palette, index,
+// n), the colours in 32-bit lanes, and firstPairs32(palette, pairs, n), the
+// alphas and the colours (lanes from n on anything); and the same of 16-bit
+// colours of indices into entries of kEntryBytes in 16-bit lanes,
+// firstIndices16<kEntryBytes>(palette, index, n) and
+// firstPairs16<kEntryBytes>(palette, pairs, n). Likewise the alphas and
+// stored 4-byte colours of blend runs: firstDirect32(alpha, colour, n).
 // A trait may also write part of a vector: loadFirst(p, n) and
 // storeFirst(p, v, n) for 16-bit pixels p, the first n lanes (n below the
 // lane count) and no byte beyond, and the same for 4-byte pixels; rows over
@@ -482,6 +491,7 @@ struct Rows {
         else return true;
     }
 
+    static constexpr uint32_t kLanes16 = Widest::kBytes / 2, kLanes32 = Widest::kBytes / 4;
     // Where a step over destination pixel k on reads its run data, in pixels.
     template <class O, class Pixel, bool kReversed>
     SPRBANK_STEP static size_t from(uint32_t n, uint32_t k) {
@@ -591,6 +601,9 @@ struct Rows {
             if constexpr (kEntryBytes == 2) scalar::copy16Index2<kReversed>(dst, alpha, colour, palette, n);
             else scalar::copy16Index4<kReversed>(dst, alpha, colour, palette, n);
         };
+        if constexpr (!kReversed && requires { Widest::template firstIndices16<kEntryBytes>(palette, colour, n); }) {
+            if (n < kLanes16) return Widest::storeFirst(dst, Widest::template firstIndices16<kEntryBytes>(palette, colour, n), n);
+        }
         walkRow<false, sparesLookups16<kEntryBytes>()>(kWidths, dst, n, step, shortRow);
     }
 
@@ -601,6 +614,9 @@ struct Rows {
             return indexedAt<O, uint32_t, 4, kReversed>(palette, colour, n, k);
         };
         auto shortRow = [&] { scalar::copy32Index4<kReversed>(dst, alpha, colour, palette, n); };
+        if constexpr (!kReversed && requires { Widest::firstIndices32(palette, colour, n); }) {
+            if (n < kLanes32) return Widest::storeFirst(dst, Widest::firstIndices32(palette, colour, n), n);
+        }
         walkRow<false, true>(kWidths, dst, n, step, shortRow);
     }
 
@@ -626,6 +642,13 @@ struct Rows {
             if constexpr (kEntryBytes == 2) scalar::blend16Index2<kReversed>(dst, alpha, colour, palette, n);
             else scalar::blend16Index4<kReversed>(dst, alpha, colour, palette, n);
         };
+        if constexpr (!kReversed && requires { Widest::template firstPairs16<kEntryBytes>(palette, alpha, n); }) {
+            if (n < kLanes16) {
+                const auto [a, p] = Widest::template firstPairs16<kEntryBytes>(palette, alpha, n);
+                const auto d = Widest::loadFirst(dst, n);
+                return Widest::storeFirst(dst, Widest::add16(p, att16<Widest, L>(d, factorOf<Widest>(a))), n);
+            }
+        }
         walkRow<true, sparesLookups16<kEntryBytes>()>(kWidths, dst, n, step, shortRow);
     }
 
@@ -658,6 +681,13 @@ struct Rows {
             if constexpr (kMaxAlpha == 31) scalar::blend32Direct<kReversed>(dst, alpha, colour, palette, n);
             else scalar::mix32Direct(dst, alpha, colour, palette, n);
         };
+        if constexpr (!kReversed && requires { Widest::firstDirect32(alpha, colour, n); }) {
+            if (n < kLanes32) {
+                const auto [a, p] = Widest::firstDirect32(alpha, colour, n);
+                const auto d = Widest::loadFirst(dst, n);
+                return Widest::storeFirst(dst, Widest::blend32(d, p, clamp32<Widest, kMaxAlpha>(a)), n);
+            }
+        }
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
@@ -672,6 +702,16 @@ struct Rows {
             if constexpr (kMaxAlpha == 31) scalar::blend32Index4<kReversed>(dst, alpha, colour, palette, n);
             else scalar::mix32Index4(dst, alpha, colour, palette, n);
         };
+        // Runs shorter than a vector in one partial step, where the widest
+        // trait looks their entries up so: run lengths are too random for the
+        // narrower steps' branches to be predicted.
+        if constexpr (!kReversed && requires { Widest::firstPairs32(palette, alpha, n); }) {
+            if (n < kLanes32) {
+                const auto [a, p] = Widest::firstPairs32(palette, alpha, n);
+                const auto d = Widest::loadFirst(dst, n);
+                return Widest::storeFirst(dst, Widest::blend32(d, p, clamp32<Widest, kMaxAlpha>(a)), n);
+            }
+        }
         walkRow<true, true>(kWidths, dst, n, step, shortRow);
     }
 

@@ -37,10 +37,8 @@ RunRows<T> plainRows(Source source, LineEncoding lines, const uint8_t *palette, 
         rows.copyReversed = k.copy16Reversed[layout];
         rows.blend = k.blend16[layout16()][layout];
         rows.blendReversed = k.blend16Reversed[layout16()][layout];
-        if (layout == kDirect) {
-            rows.mix = rows.blend;
-            rows.copiesStored = true;
-        }
+        rows.mix = rows.blend;
+        rows.copiesStored = layout == kDirect;
     } else {
         rows.copy = k.copy32[layout];
         rows.copyReversed = k.copy32Reversed[layout];
