@@ -42,7 +42,9 @@ cmake_language(DEFER CALL sprbank_wasm_test_programs)
 # Size: the drawing code is built for speed, the rest (authoring code,
 # validator, bank reading, and Emscripten's C and C++ libraries) for size.
 # Binaryen's -Oz at the link takes a tenth off sprbank.wasm and, measured
-# under Node, no speed from the drawing code that -O2 built. The drawing code
+# under Node, no speed from the drawing code that -O3 built (which comes out
+# 4 KB smaller than at -O2 and draws at a size a tenth faster, 4-byte frames
+# a few percent faster, the rest the same). The drawing code
 # also leaves out the paths that are second copies of others for speed alone
 # (src/core/inline.h): joined runs, some 30 KB for no speed measured under
 # Node, and bit-test decoding, some 25 KB for a quarter more speed on lines
@@ -51,7 +53,7 @@ cmake_language(DEFER CALL sprbank_wasm_test_programs)
 # in-place short copies (5 KB each), and palette indices (a tenth more speed
 # on W1's palette banks for 5 KB).
 add_compile_definitions(SPRBANK_COMPACT_CODE)
-set(SPRBANK_WASM_DRAW_OPT "-O2" CACHE STRING "Optimisation of the drawing code in WebAssembly builds")
+set(SPRBANK_WASM_DRAW_OPT "-O3" CACHE STRING "Optimisation of the drawing code in WebAssembly builds")
 set(SPRBANK_WASM_REST_OPT "-Os" CACHE STRING "Optimisation of the rest in WebAssembly builds")
 set(SPRBANK_WASM_LINK_OPT "-Oz" CACHE STRING "Optimisation of the link (binaryen) in WebAssembly builds")
 add_link_options(${SPRBANK_WASM_LINK_OPT})
@@ -60,7 +62,11 @@ add_link_options(${SPRBANK_WASM_LINK_OPT})
 # 16-byte moves. The loops stay as written (no vectorizing of the scalar
 # rows and of the walkers' loops), which would add some 10 KB for nothing
 # measured.
-set(draw_options ${SPRBANK_WASM_DRAW_OPT})
+# Nothing the drawing code calls throws, so it is built without exceptions:
+# its exported calls, noexcept, then need no landing pads around their
+# calls, which Emscripten makes into calls out through JavaScript and back,
+# one or more per drawing (some 5% of the time of a 256 x 256 sprite).
+set(draw_options ${SPRBANK_WASM_DRAW_OPT} -fno-exceptions)
 if(NOT SPRBANK_SCALAR)
   list(APPEND draw_options -msimd128 -fno-vectorize -fno-slp-vectorize)
 endif()

@@ -2,13 +2,15 @@
 // runs beside one another joined into one row call: against the reference
 // model in every mode, against the same drawing run by run, and with banks
 // between inaccessible pages, since the joined runs' data is read back from
-// each run's end.
+// each run's end. Lines of stored colours join their alphas; lines of
+// indices, on 16-bit targets, their (alpha, index) pairs.
 #include "draw/joined_runs.h"
 #include "draw/plain_rows.h"
 #include "draw/walker.h"
 #include "support/draw_compare.h"
 #include "support/draw_options.h"
 #include "support/page_fence.h"
+#include "support/sprites.h"
 
 #include <sprbank.h>
 #include <sprbank/bank_writer.h>
@@ -45,7 +47,9 @@ sprbank::SpriteDesc shortRunSprite(Random &rng, PixelFormat format, LineEncoding
             const uint32_t longest = !unbroken && rng.oneIn(12) ? 40 : 9;
             run.length = std::min<uint32_t>(width - x, rng.between(1u, longest));
             for (uint32_t i = 0; i < run.length && (run.kind == RunKind::Copy || run.kind == RunKind::Blend); ++i)
-                run.pixels.push_back(format == PixelFormat::Color16 ? rng.between(0u, 0xFFFFu) : rng.bits());
+                run.pixels.push_back(format == PixelFormat::Color16  ? rng.between(0u, 0xFFFFu)
+                                     : format == PixelFormat::Index8 ? rng.between(0u, 0xFFu)
+                                                                     : rng.bits());
             for (uint32_t i = 0; i < run.length && run.kind == RunKind::Blend; ++i)
                 run.alphas.push_back(static_cast<uint8_t>(rng.between(0u, 31u)));
             if (run.kind == RunKind::Shade && encoding == LineEncoding::Alpha) run.level = static_cast<uint8_t>(rng.between(0u, 31u));
@@ -60,13 +64,23 @@ sprbank::SpriteDesc shortRunSprite(Random &rng, PixelFormat format, LineEncoding
 struct Case {
     PixelFormat format;
     LineEncoding encoding;
+    PaletteKind palette = PaletteKind::None;
 };
 constexpr Case kCases[] = {{PixelFormat::Color16, LineEncoding::Alpha},
                            {PixelFormat::Color16, LineEncoding::Halving},
                            {PixelFormat::Color32, LineEncoding::Alpha},
-                           {PixelFormat::Color32, LineEncoding::Halving}};
+                           {PixelFormat::Color32, LineEncoding::Halving},
+                           {PixelFormat::Index8, LineEncoding::Alpha, PaletteKind::TwoByte},
+                           {PixelFormat::Index8, LineEncoding::Halving, PaletteKind::TwoByte},
+                           {PixelFormat::Index8, LineEncoding::Alpha, PaletteKind::FourByte},
+                           {PixelFormat::Index8, LineEncoding::Halving, PaletteKind::FourByte}};
 
-bool drawsOn(const Case &c, int mode) { return (c.format == PixelFormat::Color32) == (mode >= 2); }
+// Indices into 4-byte entries draw in every mode, the other formats on one
+// depth.
+bool drawsOn(const Case &c, int mode) {
+    if (c.palette == PaletteKind::FourByte) return true;
+    return (c.format == PixelFormat::Color32) == (mode >= 2);
+}
 
 // Four sprites of short runs, the first unbroken and of rows longer than one
 // call joins; with wildAlphas about half the alpha and level bytes above
@@ -74,8 +88,9 @@ bool drawsOn(const Case &c, int mode) { return (c.format == PixelFormat::Color32
 TestBank shortRunBank(Random &rng, const Case &c, bool wildAlphas) {
     TestBank bank;
     bank.desc.format = c.format;
-    bank.desc.palette = PaletteKind::None;
+    bank.desc.palette = c.palette;
     bank.desc.encoding = c.encoding;
+    for (size_t i = 0; i < paletteSize(c.palette); ++i) bank.desc.paletteBytes.push_back(static_cast<uint8_t>(rng.bits()));
     for (int i = 0; i < 4; ++i) {
         const auto width = static_cast<uint16_t>(i == 0 ? rng.between(257, 300) : rng.between(1, 200));
         const auto height = static_cast<uint16_t>(rng.between(1, 6));
@@ -143,6 +158,10 @@ TEST_P(JoinedRuns, DrawLikeTheRunsOneByOne) {
     if (mode() < 2) {
         expectJoinedLikeRunByRun<sprbank::Target16, Format<LineEncoding::Alpha, Source::Colour16>>(rng, mode(), kCases[0]);
         expectJoinedLikeRunByRun<sprbank::Target16, Format<LineEncoding::Halving, Source::Colour16>>(rng, mode(), kCases[1]);
+        expectJoinedLikeRunByRun<sprbank::Target16, Format<LineEncoding::Alpha, Source::Palette2>>(rng, mode(), kCases[4]);
+        expectJoinedLikeRunByRun<sprbank::Target16, Format<LineEncoding::Halving, Source::Palette2>>(rng, mode(), kCases[5]);
+        expectJoinedLikeRunByRun<sprbank::Target16, Format<LineEncoding::Alpha, Source::Palette4>>(rng, mode(), kCases[6]);
+        expectJoinedLikeRunByRun<sprbank::Target16, Format<LineEncoding::Halving, Source::Palette4>>(rng, mode(), kCases[7]);
     } else {
         expectJoinedLikeRunByRun<sprbank::Target32, Format<LineEncoding::Alpha, Source::Colour32>>(rng, mode(), kCases[2]);
         expectJoinedLikeRunByRun<sprbank::Target32, Format<LineEncoding::Halving, Source::Colour32>>(rng, mode(), kCases[3]);

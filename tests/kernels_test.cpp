@@ -113,6 +113,14 @@ auto argRow(Pick pick) {
         pick(t)(d, s.alpha, s.colour, s.palette, arg, n);
     };
 }
+// Half-opacity rows: the palette and the halving mask passed together.
+template <class Pixel, class Pick>
+auto halfRow(Pick pick) {
+    return [pick](const Kernels &t, Pixel *d, const Streams &s, uint32_t mask, uint32_t n) {
+        const HalfArguments arguments{s.palette, mask};
+        pick(t)(d, s.alpha, s.colour, argumentsOf(arguments), n);
+    };
+}
 template <class Pixel, class Pick>
 auto darkRow(Pick pick) {
     return [pick](const Kernels &t, Pixel *d, const Streams &, uint32_t arg, uint32_t n) { pick(t)(d, arg, n); };
@@ -191,17 +199,17 @@ std::vector<RowCase<uint16_t>> rows16() {
             {"shade16" + m, mode, {}, true, darkRow<P>([l](const Kernels &t) { return t.shade16[l]; })},
             {"half16", mode, {}, false, darkRow<P>([](const Kernels &t) { return t.half16; })},
             {"halfCopy16 index2", mode, kIndex2Copy, false,
-             argRow<P>([](const Kernels &t) { return t.halfCopy16[kIndex2]; })},
+             halfRow<P>([](const Kernels &t) { return t.halfCopy16[kIndex2]; })},
             {"halfCopy16 index4", mode, kIndex4Copy, false,
-             argRow<P>([](const Kernels &t) { return t.halfCopy16[kIndex4]; })},
+             halfRow<P>([](const Kernels &t) { return t.halfCopy16[kIndex4]; })},
             {"halfBlend16 index2" + m, mode, kIndex2Pairs, false,
-             argRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kIndex2]; })},
+             halfRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kIndex2]; })},
             {"halfBlend16 index4" + m, mode, kIndex4Pairs, false,
-             argRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kIndex4]; })},
+             halfRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kIndex4]; })},
             {"halfCopy16 direct", mode, {0, 2, 0}, false,
-             argRow<P>([](const Kernels &t) { return t.halfCopy16[kDirect]; })},
+             halfRow<P>([](const Kernels &t) { return t.halfCopy16[kDirect]; })},
             {"halfBlend16 direct" + m, mode, {1, 2, 0}, false,
-             argRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kDirect]; })},
+             halfRow<P>([l](const Kernels &t) { return t.halfBlend16[l][kDirect]; })},
             {"gradedCopy16 scaled" + m, mode, kIndex2Copy, true,
              argRow<P>([l](const Kernels &t) { return t.scaledCopy16[l]; })},
             {"gradedBlend16 scaled" + m, mode, kIndex2Pairs, true,
@@ -224,9 +232,9 @@ std::vector<RowCase<uint16_t>> rows16() {
                 {std::string("blend16") + name + m + kReversedName, mode, blendShape, false,
                  colourRow<P>([l, c](const Kernels &t) { return t.blend16Reversed[l][c]; })},
                 {std::string("halfCopy16") + name + kReversedName, mode, copyShape, false,
-                 argRow<P>([c](const Kernels &t) { return t.halfCopy16Reversed[c]; })},
+                 halfRow<P>([c](const Kernels &t) { return t.halfCopy16Reversed[c]; })},
                 {std::string("halfBlend16") + name + m + kReversedName, mode, blendShape, false,
-                 argRow<P>([l, c](const Kernels &t) { return t.halfBlend16Reversed[l][c]; })},
+                 halfRow<P>([l, c](const Kernels &t) { return t.halfBlend16Reversed[l][c]; })},
                 {std::string("gradedCopy16") + name + m, mode, copyShape, true,
                  argRow<P>([l, c](const Kernels &t) { return t.gradedCopy16[l][c]; })},
                 {std::string("gradedBlend16") + name + m, mode, blendShape, true,
@@ -261,12 +269,12 @@ std::vector<RowCase<uint32_t>> rows32() {
         {"mix32 direct", 2, {1, 4, 0}, false, colourRow<P>([](const Kernels &t) { return t.mix32[kDirect]; })},
         {"shade32", 2, {}, true, darkRow<P>([](const Kernels &t) { return t.shade32; })},
         {"half32", 2, {}, false, darkRow<P>([](const Kernels &t) { return t.half32; })},
-        {"halfCopy32 index4", 2, kIndex4Copy, false, argRow<P>([](const Kernels &t) { return t.halfCopy32[kIndex4]; })},
+        {"halfCopy32 index4", 2, kIndex4Copy, false, halfRow<P>([](const Kernels &t) { return t.halfCopy32[kIndex4]; })},
         {"halfBlend32 index4", 2, kIndex4Pairs, false,
-         colourRow<P>([](const Kernels &t) { return t.halfBlend32[kIndex4]; })},
-        {"halfCopy32 direct", 2, {0, 4, 0}, false, argRow<P>([](const Kernels &t) { return t.halfCopy32[kDirect]; })},
+         halfRow<P>([](const Kernels &t) { return t.halfBlend32[kIndex4]; })},
+        {"halfCopy32 direct", 2, {0, 4, 0}, false, halfRow<P>([](const Kernels &t) { return t.halfCopy32[kDirect]; })},
         {"halfBlend32 direct", 2, {1, 4, 0}, false,
-         colourRow<P>([](const Kernels &t) { return t.halfBlend32[kDirect]; })},
+         halfRow<P>([](const Kernels &t) { return t.halfBlend32[kDirect]; })},
         {std::string("copy32 index4") + kReversedName, 2, kIndex4Copy, false,
          colourRow<P>([](const Kernels &t) { return t.copy32Reversed[kIndex4]; })},
         {std::string("copy32 direct") + kReversedName, 2, {0, 4, 0}, false,
@@ -276,13 +284,13 @@ std::vector<RowCase<uint32_t>> rows32() {
         {std::string("blend32 direct") + kReversedName, 2, {1, 4, 0}, false,
          colourRow<P>([](const Kernels &t) { return t.blend32Reversed[kDirect]; })},
         {std::string("halfCopy32 index4") + kReversedName, 2, kIndex4Copy, false,
-         argRow<P>([](const Kernels &t) { return t.halfCopy32Reversed[kIndex4]; })},
+         halfRow<P>([](const Kernels &t) { return t.halfCopy32Reversed[kIndex4]; })},
         {std::string("halfCopy32 direct") + kReversedName, 2, {0, 4, 0}, false,
-         argRow<P>([](const Kernels &t) { return t.halfCopy32Reversed[kDirect]; })},
+         halfRow<P>([](const Kernels &t) { return t.halfCopy32Reversed[kDirect]; })},
         {std::string("halfBlend32 index4") + kReversedName, 2, kIndex4Pairs, false,
-         colourRow<P>([](const Kernels &t) { return t.halfBlend32Reversed[kIndex4]; })},
+         halfRow<P>([](const Kernels &t) { return t.halfBlend32Reversed[kIndex4]; })},
         {std::string("halfBlend32 direct") + kReversedName, 2, {1, 4, 0}, false,
-         colourRow<P>([](const Kernels &t) { return t.halfBlend32Reversed[kDirect]; })},
+         halfRow<P>([](const Kernels &t) { return t.halfBlend32Reversed[kDirect]; })},
         {"gradedCopy32 index4", 2, kIndex4Copy, true, argRow<P>([](const Kernels &t) { return t.gradedCopy32[kIndex4]; })},
         {"gradedCopy32 direct", 2, {0, 4, 0}, true, argRow<P>([](const Kernels &t) { return t.gradedCopy32[kDirect]; })},
         {"gradedBlend32 index4", 2, kIndex4Pairs, true,

@@ -29,11 +29,21 @@ using Row32 = void (*)(uint32_t *dst, const uint8_t *alpha, const uint8_t *colou
 // per-byte level shade on 4-byte rows) or the halving mask.
 using Shade16 = void (*)(uint16_t *dst, uint32_t arg, uint32_t n);
 using Shade32 = void (*)(uint32_t *dst, uint32_t arg, uint32_t n);
-// Half-opacity copy rows: as Row16 / Row32, with the halving mask.
-using HalfRow16 = void (*)(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                           uint32_t mask, uint32_t n);
-using HalfRow32 = void (*)(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                           uint32_t mask, uint32_t n);
+// Half-opacity rows: as Row16 / Row32, their palette argument pointing at
+// the palette and the halving mask together, so that a drawing at half
+// opacity puts its runs straight through them.
+struct HalfArguments {
+    const uint8_t *palette = nullptr;
+    uint32_t mask = 0;
+};
+inline const uint8_t *argumentsOf(const HalfArguments &a) {
+    return static_cast<const uint8_t *>(static_cast<const void *>(&a));
+}
+inline const HalfArguments &halfArguments(const uint8_t *arguments) {
+    return *static_cast<const HalfArguments *>(static_cast<const void *>(arguments));
+}
+using HalfRow16 = Row16;
+using HalfRow32 = Row32;
 // Graded-opacity rows: as Row16 / Row32, with the level (above 31 read as 31).
 using GradedRow16 = void (*)(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
                              uint32_t level, uint32_t n);
@@ -252,33 +262,30 @@ void sample(uint8_t *out, const uint8_t *src, uint32_t at, uint32_t step, uint32
 void shade32(uint32_t *dst, uint32_t level, uint32_t n);
 void half32(uint32_t *dst, uint32_t mask, uint32_t n);
 template <bool kReversed = false>
-void halfCopy16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
-                      uint32_t n);
+void halfCopy16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments, uint32_t n);
 template <bool kReversed = false>
-void halfCopy16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
-                      uint32_t n);
+void halfCopy16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments, uint32_t n);
 template <bool kReversed = false>
-void halfCopy16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
-                      uint32_t n);
+void halfCopy16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments, uint32_t n);
 template <bool kReversed = false>
-void halfBlend16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                       uint32_t mask, uint32_t n);
+void halfBlend16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments,
+                       uint32_t n);
 template <bool kReversed = false>
-void halfBlend16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                       uint32_t mask, uint32_t n);
+void halfBlend16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments,
+                       uint32_t n);
 template <bool kReversed = false>
-void halfBlend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                       uint32_t mask, uint32_t n);
+void halfBlend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments,
+                       uint32_t n);
 template <bool kReversed = false>
-void halfCopy32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
-                      uint32_t n);
+void halfCopy32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments, uint32_t n);
 template <bool kReversed = false>
-void halfCopy32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
-                      uint32_t n);
+void halfCopy32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments, uint32_t n);
 template <bool kReversed = false>
-void halfBlend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+void halfBlend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments,
+                       uint32_t n);
 template <bool kReversed = false>
-void halfBlend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette, uint32_t n);
+void halfBlend32Direct(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments,
+                       uint32_t n);
 // The graded rows of stored colours (kEntryBytes 0) or of indices into
 // entries of kEntryBytes; on 4-byte rows of stored colours or of indices
 // (kIndexed). kScaled: the entries already hold Att(31 - L, P), taken as they

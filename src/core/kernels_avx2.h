@@ -38,9 +38,11 @@ SPRBANK_STEP __m128i pairedBlend32(__m128i d, __m128i p, __m128i a) {
 }
 // SSSE3's byte shuffle (part of AVX2 too) turns lanes round in one step,
 // and widens bytes into turned lanes in the same step: the mask puts the
-// last byte in lane 0 and a zero (-1, bit 7 set) above each byte.
+// last byte in lane 0 and a zero (-1, bit 7 set) above each byte. Its
+// rounding multiply scales the high green bits of Att in one step.
 struct Sse2Paired : Sse2 {
     SPRBANK_STEP static V blend32(V d, V p, V a) { return pairedBlend32(d, p, a); }
+    static V mulhrs16(V a, V b) { return _mm_mulhrs_epi16(a, b); }
     static V reverse16(V v) { return _mm_shuffle_epi8(v, _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1)); }
     static V widenReversed8to16(const uint8_t *p) {
         return _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const V *>(p)),
@@ -52,6 +54,7 @@ struct Sse2Paired : Sse2 {
 };
 struct Sse2HalfPaired : Sse2Half {
     SPRBANK_STEP static V blend32(V d, V p, V a) { return pairedBlend32(d, p, a); }
+    static V mulhrs16(V a, V b) { return _mm_mulhrs_epi16(a, b); }
     static V widenReversed8to16(const uint8_t *p) {
         return _mm_shuffle_epi8(low32(read32(p)), _mm_setr_epi8(3, -1, 2, -1, 1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1));
     }
@@ -75,6 +78,8 @@ struct Avx2 {
     static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V min16(V a, V b) { return _mm256_min_epi16(a, b); }
     static V mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    static V mulhiu16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+    static V mulhrs16(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
     template <int k>
     static V srli16(V a) { return _mm256_srli_epi16(a, k); }
     template <int k>

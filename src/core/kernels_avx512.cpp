@@ -147,6 +147,50 @@ struct Avx512 : Avx2 {
         });
     }
 
+    // The entries of the first n (below 8) indices or pairs of a run, by a
+    // masked load of them: the lanes from n on look up index 0.
+    SPRBANK_STEP static V firstIndices32(const uint8_t *palette, const uint8_t *index, uint32_t n) {
+        const __m128i bytes = _mm_maskz_loadu_epi8(mask16(n), index);
+        const PickedIndices i{static_cast<uint32_t>(_mm_cvtsi128_si32(bytes)),
+                              static_cast<uint32_t>(_mm_extract_epi32(bytes, 1))};
+        return join(insertColours32<0, false>(palette, i), insertColours32<4, false>(palette, i));
+    }
+    // A short step's alphas and colours, in 32-bit or 16-bit lanes.
+    struct BlendData32 {
+        V alpha, colour;
+    };
+    SPRBANK_STEP static BlendData32 firstPairs32(const uint8_t *palette, const uint8_t *pairs, uint32_t n) {
+        const __m128i v = _mm_maskz_loadu_epi16(mask8(n), pairs);
+        const __m128i indices = _mm_srli_epi16(v, 8);
+        const __m128i packed = _mm_packus_epi16(indices, indices);
+        const PickedIndices i{static_cast<uint32_t>(_mm_cvtsi128_si32(packed)),
+                              static_cast<uint32_t>(_mm_extract_epi32(packed, 1))};
+        return {_mm256_and_si256(_mm256_cvtepu16_epi32(v), set32(0xFF)),
+                join(insertColours32<0, false>(palette, i), insertColours32<4, false>(palette, i))};
+    }
+
+    // The 2-byte entries of the first n (below 16) indices or pairs, by a
+    // masked load and the permutes.
+    template <uint32_t kEntryBytes>
+        requires(kCheapLookups16<kEntryBytes>)
+    SPRBANK_STEP static V firstIndices16(const uint8_t *palette, const uint8_t *index, uint32_t n) {
+        return permuteColours16(palette, _mm256_cvtepu8_epi16(_mm_maskz_loadu_epi8(mask16(n), index)));
+    }
+    template <uint32_t kEntryBytes>
+        requires(kCheapLookups16<kEntryBytes>)
+    SPRBANK_STEP static BlendData32 firstPairs16(const uint8_t *palette, const uint8_t *pairs, uint32_t n) {
+        const V v = _mm256_maskz_loadu_epi16(mask16(n), pairs);
+        return {_mm256_and_si256(v, set16(0xFF)), permuteColours16(palette, _mm256_srli_epi16(v, 8))};
+    }
+
+    // The alphas and stored colours of the first n pixels of a blend run
+    // shorter than a vector, by masked loads. (On 16-bit targets the mix
+    // rows of joined runs draw more of the short runs of stored colours, and
+    // such a step costs them more than it saves the rest.)
+    SPRBANK_STEP static BlendData32 firstDirect32(const uint8_t *alpha, const uint8_t *colour, uint32_t n) {
+        return {_mm256_cvtepu8_epi32(_mm_maskz_loadu_epi8(mask16(n), alpha)), _mm256_maskz_loadu_epi32(mask8(n), colour)};
+    }
+
     // One word permute turns 16 words round, where AVX2 takes two shuffles.
     static V reverse16(V v) {
         return _mm256_permutexvar_epi16(_mm256_setr_epi16(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), v);

@@ -16,6 +16,8 @@
 //   and_, or_, add16, add32, sub16                  lane-wise, wrapping
 //   min16(a, b)                                     signed 16-bit minimum
 //   mullo16(a, b)                                   low 16 bits of the product
+//   mulhiu16(a, b) (optional)                       high 16 bits of the unsigned product
+//   mulhrs16(a, b) (optional)                       (a * b + 2^14) >> 15, signed
 //   srli16<k>, slli16<k>, srli32<k>                 logical shifts, 0 < k < 16
 //   slli32<k>                                       logical shift, 0 < k < 32
 //   unpacklo8(a, b), unpackhi8(a, b)                bytes of a and b paired into
@@ -55,6 +57,15 @@
 // nothing outside the run: of stored colours, copyReversed(dst, colour, n),
 // and of indices into 2-byte entries, copyReversedIndex2(dst, index,
 // palette, n).
+// A trait that writes part of a vector (below) may also look up the 4-byte
+// entries of the first n indices or (alpha, index) pairs of a run shorter
+// than a vector, reading nothing beyond them: firstIndices32(palette, index,
+// n), the colours in 32-bit lanes, and firstPairs32(palette, pairs, n), the
+// alphas and the colours (lanes from n on anything); and the same of 16-bit
+// colours of indices into entries of kEntryBytes in 16-bit lanes,
+// firstIndices16<kEntryBytes>(palette, index, n) and
+// firstPairs16<kEntryBytes>(palette, pairs, n). Likewise the alphas and
+// stored 4-byte colours of blend runs: firstDirect32(alpha, colour, n).
 // A trait may also write part of a vector: loadFirst(p, n) and
 // storeFirst(p, v, n) for 16-bit pixels p, the first n lanes (n below the
 // lane count) and no byte beyond, and the same for 4-byte pixels; rows over
@@ -348,25 +359,39 @@ SPRBANK_STEP void walkRow(Widths<O, Rest...>, Pixel *dst, uint32_t n, Step &step
 // the green bits of the high byte rounded to nearest; the two green parts add
 // up without a carry. The green parts are multiplied where they stand, five
 // bits up (the products stay below 2^16), and shifted down by ten rather than
-// five. The kernel tests compare this with the tables for every level and
-// pixel.
+// five. Traits with an unsigned high multiply (mulhiu16) scale red and blue in
+// one: the high half of (R << s | B) * (f << 11) is R * f << (s - 5) plus
+// B * f / 32 rounded down, below 32, so that masking it to the two channels'
+// places leaves both rounded down where they stand. The kernel tests compare
+// this with the tables for every level and pixel.
 template <class O, Layout16 L>
 SPRBANK_STEP typename O::V att16(typename O::V x, typename O::V f) {
     using V = typename O::V;
-    constexpr int kRedShift = L == k565 ? 11 : 10;
-    const V c31 = O::set16(31);
-    // 5-6-5 red fills the top bits; 5-5-5 leaves bit 15 out.
-    V red = O::template srli16<kRedShift>(x);
-    if constexpr (L == k555) red = O::and_(red, c31);
     const V greenHigh = O::and_(x, O::set16(L == k565 ? 0x700 : 0x300));
     const V greenLow = O::and_(x, O::set16(0xE0));
-    const V blue = O::and_(x, c31);
-    const V r = O::template srli16<5>(O::mullo16(red, f));
-    const V gh = O::template srli16<10>(O::add16(O::mullo16(greenHigh, f), O::set16(512)));
-    const V gl = O::template srli16<10>(O::mullo16(greenLow, f));
-    const V b = O::template srli16<5>(O::mullo16(blue, f));
-    const V green = O::template slli16<5>(O::add16(gh, gl));
-    return O::or_(O::or_(O::template slli16<kRedShift>(r), green), b);
+    // (Gh * f + 2) / 4 rounded down: the rounding high multiply's (a * b +
+    // 2^14) >> 15 of Gh << 8 and f << 5 where the trait has it.
+    V gh;
+    if constexpr (requires(V v) { O::mulhrs16(v, v); }) gh = O::mulhrs16(greenHigh, O::template slli16<5>(f));
+    else gh = O::template srli16<10>(O::add16(O::mullo16(greenHigh, f), O::set16(512)));
+    if constexpr (requires(V v) { O::mulhiu16(v, v); }) {
+        const V redBlue = O::set16(L == k565 ? 0xF81F : 0x7C1F);
+        const V rb = O::and_(O::mulhiu16(O::and_(x, redBlue), O::template slli16<11>(f)), redBlue);
+        const V gl = O::mulhiu16(greenLow, O::template slli16<6>(f));
+        return O::or_(rb, O::template slli16<5>(O::add16(gh, gl)));
+    } else {
+        constexpr int kRedShift = L == k565 ? 11 : 10;
+        const V c31 = O::set16(31);
+        // 5-6-5 red fills the top bits; 5-5-5 leaves bit 15 out.
+        V red = O::template srli16<kRedShift>(x);
+        if constexpr (L == k555) red = O::and_(red, c31);
+        const V blue = O::and_(x, c31);
+        const V r = O::template srli16<5>(O::mullo16(red, f));
+        const V gl = O::template srli16<10>(O::mullo16(greenLow, f));
+        const V b = O::template srli16<5>(O::mullo16(blue, f));
+        const V green = O::template slli16<5>(O::add16(gh, gl));
+        return O::or_(O::or_(O::template slli16<kRedShift>(r), green), b);
+    }
 }
 
 // 31 - min(a, 31) for alphas of 0..255 in 16-bit lanes.
@@ -466,6 +491,7 @@ struct Rows {
         else return true;
     }
 
+    static constexpr uint32_t kLanes16 = Widest::kBytes / 2, kLanes32 = Widest::kBytes / 4;
     // Where a step over destination pixel k on reads its run data, in pixels.
     template <class O, class Pixel, bool kReversed>
     SPRBANK_STEP static size_t from(uint32_t n, uint32_t k) {
@@ -575,6 +601,9 @@ struct Rows {
             if constexpr (kEntryBytes == 2) scalar::copy16Index2<kReversed>(dst, alpha, colour, palette, n);
             else scalar::copy16Index4<kReversed>(dst, alpha, colour, palette, n);
         };
+        if constexpr (!kReversed && requires { Widest::template firstIndices16<kEntryBytes>(palette, colour, n); }) {
+            if (n < kLanes16) return Widest::storeFirst(dst, Widest::template firstIndices16<kEntryBytes>(palette, colour, n), n);
+        }
         walkRow<false, sparesLookups16<kEntryBytes>()>(kWidths, dst, n, step, shortRow);
     }
 
@@ -585,6 +614,9 @@ struct Rows {
             return indexedAt<O, uint32_t, 4, kReversed>(palette, colour, n, k);
         };
         auto shortRow = [&] { scalar::copy32Index4<kReversed>(dst, alpha, colour, palette, n); };
+        if constexpr (!kReversed && requires { Widest::firstIndices32(palette, colour, n); }) {
+            if (n < kLanes32) return Widest::storeFirst(dst, Widest::firstIndices32(palette, colour, n), n);
+        }
         walkRow<false, true>(kWidths, dst, n, step, shortRow);
     }
 
@@ -610,6 +642,13 @@ struct Rows {
             if constexpr (kEntryBytes == 2) scalar::blend16Index2<kReversed>(dst, alpha, colour, palette, n);
             else scalar::blend16Index4<kReversed>(dst, alpha, colour, palette, n);
         };
+        if constexpr (!kReversed && requires { Widest::template firstPairs16<kEntryBytes>(palette, alpha, n); }) {
+            if (n < kLanes16) {
+                const auto [a, p] = Widest::template firstPairs16<kEntryBytes>(palette, alpha, n);
+                const auto d = Widest::loadFirst(dst, n);
+                return Widest::storeFirst(dst, Widest::add16(p, att16<Widest, L>(d, factorOf<Widest>(a))), n);
+            }
+        }
         walkRow<true, sparesLookups16<kEntryBytes>()>(kWidths, dst, n, step, shortRow);
     }
 
@@ -642,6 +681,13 @@ struct Rows {
             if constexpr (kMaxAlpha == 31) scalar::blend32Direct<kReversed>(dst, alpha, colour, palette, n);
             else scalar::mix32Direct(dst, alpha, colour, palette, n);
         };
+        if constexpr (!kReversed && requires { Widest::firstDirect32(alpha, colour, n); }) {
+            if (n < kLanes32) {
+                const auto [a, p] = Widest::firstDirect32(alpha, colour, n);
+                const auto d = Widest::loadFirst(dst, n);
+                return Widest::storeFirst(dst, Widest::blend32(d, p, clamp32<Widest, kMaxAlpha>(a)), n);
+            }
+        }
         walkRow<true>(kWidths, dst, n, step, shortRow);
     }
 
@@ -656,6 +702,16 @@ struct Rows {
             if constexpr (kMaxAlpha == 31) scalar::blend32Index4<kReversed>(dst, alpha, colour, palette, n);
             else scalar::mix32Index4(dst, alpha, colour, palette, n);
         };
+        // Runs shorter than a vector in one partial step, where the widest
+        // trait looks their entries up so: run lengths are too random for the
+        // narrower steps' branches to be predicted.
+        if constexpr (!kReversed && requires { Widest::firstPairs32(palette, alpha, n); }) {
+            if (n < kLanes32) {
+                const auto [a, p] = Widest::firstPairs32(palette, alpha, n);
+                const auto d = Widest::loadFirst(dst, n);
+                return Widest::storeFirst(dst, Widest::blend32(d, p, clamp32<Widest, kMaxAlpha>(a)), n);
+            }
+        }
         walkRow<true, true>(kWidths, dst, n, step, shortRow);
     }
 
@@ -692,34 +748,38 @@ struct Rows {
     // Half(P) + Half(D); the colours of stored 16-bit colours (kEntryBytes 0)
     // or of palette indices.
     template <uint32_t kEntryBytes, bool kReversed>
-    static void halfCopy16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                           uint32_t mask, uint32_t n) {
+    static void halfCopy16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments,
+                              uint32_t n) {
+        const uint8_t *palette = halfArguments(arguments).palette;
+        const uint32_t mask = halfArguments(arguments).mask;
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto m = O::set16(static_cast<int>(mask));
             const auto p = copyColoursAt<O, uint16_t, kEntryBytes, kReversed>(colour, palette, n, k);
             return O::add16(halve16<O>(p, m), halve16<O>(d, m));
         };
         auto shortRow = [&] {
-            if constexpr (kEntryBytes == 0) scalar::halfCopy16Direct<kReversed>(dst, alpha, colour, palette, mask, n);
-            else if constexpr (kEntryBytes == 2) scalar::halfCopy16Index2<kReversed>(dst, alpha, colour, palette, mask, n);
-            else scalar::halfCopy16Index4<kReversed>(dst, alpha, colour, palette, mask, n);
+            if constexpr (kEntryBytes == 0) scalar::halfCopy16Direct<kReversed>(dst, alpha, colour, arguments, n);
+            else if constexpr (kEntryBytes == 2) scalar::halfCopy16Index2<kReversed>(dst, alpha, colour, arguments, n);
+            else scalar::halfCopy16Index4<kReversed>(dst, alpha, colour, arguments, n);
         };
         walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
     }
 
     // Half(P) + Att(min(a, 31) >> 1, D).
     template <Layout16 L, uint32_t kEntryBytes, bool kReversed>
-    static void halfBlend16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                            uint32_t mask, uint32_t n) {
+    static void halfBlend16Row(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments,
+                               uint32_t n) {
+        const uint8_t *palette = halfArguments(arguments).palette;
+        const uint32_t mask = halfArguments(arguments).mask;
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto [a, p] = blendDataAt<O, uint16_t, kEntryBytes, kReversed>(alpha, colour, palette, n, k);
             const auto half = O::template srli16<1>(O::min16(a, O::set16(31)));
             return O::add16(halve16<O>(p, O::set16(static_cast<int>(mask))), att16<O, L>(d, O::sub16(O::set16(31), half)));
         };
         auto shortRow = [&] {
-            if constexpr (kEntryBytes == 0) scalar::halfBlend16Direct<kReversed>(dst, alpha, colour, palette, mask, n);
-            else if constexpr (kEntryBytes == 2) scalar::halfBlend16Index2<kReversed>(dst, alpha, colour, palette, mask, n);
-            else scalar::halfBlend16Index4<kReversed>(dst, alpha, colour, palette, mask, n);
+            if constexpr (kEntryBytes == 0) scalar::halfBlend16Direct<kReversed>(dst, alpha, colour, arguments, n);
+            else if constexpr (kEntryBytes == 2) scalar::halfBlend16Index2<kReversed>(dst, alpha, colour, arguments, n);
+            else scalar::halfBlend16Index4<kReversed>(dst, alpha, colour, arguments, n);
         };
         walkRow<true, kEntryBytes != 0>(kWidths, dst, n, step, shortRow);
     }
@@ -727,31 +787,34 @@ struct Rows {
     // Half(P) + Half(D) on whole 4-byte values; stored colours (kIndexed
     // false) or palette indices.
     template <bool kIndexed, bool kReversed>
-    static void halfCopy32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                           uint32_t mask, uint32_t n) {
+    static void halfCopy32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments,
+                              uint32_t n) {
+        const uint8_t *palette = halfArguments(arguments).palette;
+        const uint32_t mask = halfArguments(arguments).mask;
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto m = O::set32(static_cast<int>(mask));
             const auto p = copyColoursAt<O, uint32_t, kIndexed ? 4 : 0, kReversed>(colour, palette, n, k);
             return O::add32(halve32<O>(p, m), halve32<O>(d, m));
         };
         auto shortRow = [&] {
-            if constexpr (kIndexed) scalar::halfCopy32Index4<kReversed>(dst, alpha, colour, palette, mask, n);
-            else scalar::halfCopy32Direct<kReversed>(dst, alpha, colour, palette, mask, n);
+            if constexpr (kIndexed) scalar::halfCopy32Index4<kReversed>(dst, alpha, colour, arguments, n);
+            else scalar::halfCopy32Direct<kReversed>(dst, alpha, colour, arguments, n);
         };
         walkRow<true, kIndexed>(kWidths, dst, n, step, shortRow);
     }
 
     // blend32 with min(a, 31) >> 1.
     template <bool kIndexed, bool kReversed>
-    static void halfBlend32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *palette,
-                            uint32_t n) {
+    static void halfBlend32Row(uint32_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments,
+                               uint32_t n) {
+        const uint8_t *palette = halfArguments(arguments).palette;
         auto step = [&]<class O>(uint32_t k, typename O::V d) SPRBANK_ALWAYS_INLINE {
             const auto [a, p] = blendDataAt<O, uint32_t, kIndexed ? 4 : 0, kReversed>(alpha, colour, palette, n, k);
             return O::blend32(d, p, O::template srli32<1>(clamp32<O>(a)));
         };
         auto shortRow = [&] {
-            if constexpr (kIndexed) scalar::halfBlend32Index4<kReversed>(dst, alpha, colour, palette, n);
-            else scalar::halfBlend32Direct<kReversed>(dst, alpha, colour, palette, n);
+            if constexpr (kIndexed) scalar::halfBlend32Index4<kReversed>(dst, alpha, colour, arguments, n);
+            else scalar::halfBlend32Direct<kReversed>(dst, alpha, colour, arguments, n);
         };
         walkRow<true, kIndexed>(kWidths, dst, n, step, shortRow);
     }

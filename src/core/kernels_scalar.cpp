@@ -147,19 +147,22 @@ void half32(uint32_t *dst, uint32_t mask, uint32_t n) {
 }
 
 template <bool kReversed>
-void halfCopy16Index2(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
-                      uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k) dst[k] = halfMix16(colour16At<2, kReversed>(colour, palette, k, n), dst[k], mask);
+void halfCopy16Index2(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *arguments, uint32_t n) {
+    const HalfArguments &a = halfArguments(arguments);
+    for (uint32_t k = 0; k < n; ++k)
+        dst[k] = halfMix16(colour16At<2, kReversed>(colour, a.palette, k, n), dst[k], a.mask);
 }
 template <bool kReversed>
-void halfCopy16Index4(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
-                      uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k) dst[k] = halfMix16(colour16At<4, kReversed>(colour, palette, k, n), dst[k], mask);
+void halfCopy16Index4(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *arguments, uint32_t n) {
+    const HalfArguments &a = halfArguments(arguments);
+    for (uint32_t k = 0; k < n; ++k)
+        dst[k] = halfMix16(colour16At<4, kReversed>(colour, a.palette, k, n), dst[k], a.mask);
 }
 template <bool kReversed>
-void halfCopy16Direct(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
-                      uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k) dst[k] = halfMix16(colour16At<0, kReversed>(colour, palette, k, n), dst[k], mask);
+void halfCopy16Direct(uint16_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *arguments, uint32_t n) {
+    const HalfArguments &a = halfArguments(arguments);
+    for (uint32_t k = 0; k < n; ++k)
+        dst[k] = halfMix16(colour16At<0, kReversed>(colour, a.palette, k, n), dst[k], a.mask);
 }
 
 namespace {
@@ -170,24 +173,27 @@ inline uint16_t halfBlendPixel16(uint16_t d, uint32_t p, uint32_t a, uint32_t ma
 }  // namespace
 
 template <bool kReversed>
-void halfBlend16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t mask,
-                       uint32_t n) {
+void halfBlend16Index2(uint16_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *arguments, uint32_t n) {
+    const HalfArguments &a = halfArguments(arguments);
     for (uint32_t k = 0; k < n; ++k) {
         const size_t pixel = pixelOf<kReversed>(k, n);
-        dst[k] = halfBlendPixel16(dst[k], entry16(palette, pairIndex(alpha, pixel), 2), pairAlpha(alpha, pixel), mask);
+        dst[k] = halfBlendPixel16(dst[k], entry16(a.palette, pairIndex(alpha, pixel), 2), pairAlpha(alpha, pixel),
+                                  a.mask);
     }
 }
 template <bool kReversed>
-void halfBlend16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t mask,
-                       uint32_t n) {
+void halfBlend16Index4(uint16_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *arguments, uint32_t n) {
+    const HalfArguments &a = halfArguments(arguments);
     for (uint32_t k = 0; k < n; ++k) {
         const size_t pixel = pixelOf<kReversed>(k, n);
-        dst[k] = halfBlendPixel16(dst[k], entry16(palette, pairIndex(alpha, pixel), 4), pairAlpha(alpha, pixel), mask);
+        dst[k] = halfBlendPixel16(dst[k], entry16(a.palette, pairIndex(alpha, pixel), 4), pairAlpha(alpha, pixel),
+                                  a.mask);
     }
 }
 template <bool kReversed>
-void halfBlend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *, uint32_t mask,
+void halfBlend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colour, const uint8_t *arguments,
                        uint32_t n) {
+    const uint32_t mask = halfArguments(arguments).mask;
     for (uint32_t k = 0; k < n; ++k) {
         const size_t pixel = pixelOf<kReversed>(k, n);
         dst[k] = halfBlendPixel16(dst[k], load16(colour, 2 * pixel), clampLevel(alpha[pixel]), mask);
@@ -195,17 +201,19 @@ void halfBlend16Direct(uint16_t *dst, const uint8_t *alpha, const uint8_t *colou
 }
 
 template <bool kReversed>
-void halfCopy32Index4(uint32_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *palette, uint32_t mask,
-                      uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k) dst[k] = halfMix32(entry32(palette, colour[pixelOf<kReversed>(k, n)]), dst[k], mask);
+void halfCopy32Index4(uint32_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *arguments, uint32_t n) {
+    const HalfArguments &a = halfArguments(arguments);
+    for (uint32_t k = 0; k < n; ++k)
+        dst[k] = halfMix32(entry32(a.palette, colour[pixelOf<kReversed>(k, n)]), dst[k], a.mask);
 }
 template <bool kReversed>
-void halfCopy32Direct(uint32_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *, uint32_t mask,
-                      uint32_t n) {
+void halfCopy32Direct(uint32_t *dst, const uint8_t *, const uint8_t *colour, const uint8_t *arguments, uint32_t n) {
+    const uint32_t mask = halfArguments(arguments).mask;
     for (uint32_t k = 0; k < n; ++k) dst[k] = halfMix32(load32(colour, 4 * pixelOf<kReversed>(k, n)), dst[k], mask);
 }
 template <bool kReversed>
-void halfBlend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *palette, uint32_t n) {
+void halfBlend32Index4(uint32_t *dst, const uint8_t *alpha, const uint8_t *, const uint8_t *arguments, uint32_t n) {
+    const uint8_t *palette = halfArguments(arguments).palette;
     for (uint32_t k = 0; k < n; ++k) {
         const size_t pixel = pixelOf<kReversed>(k, n);
         dst[k] = blend32(dst[k], entry32(palette, pairIndex(alpha, pixel)), pairAlpha(alpha, pixel) >> 1);

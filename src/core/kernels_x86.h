@@ -28,6 +28,7 @@ struct Sse2 {
     static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V min16(V a, V b) { return _mm_min_epi16(a, b); }
     static V mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V mulhiu16(V a, V b) { return _mm_mulhi_epu16(a, b); }
     template <int k>
     static V srli16(V a) { return _mm_srli_epi16(a, k); }
     template <int k>

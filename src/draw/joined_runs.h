@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace sprbank {
 
@@ -27,9 +28,7 @@ struct Joining {
 };
 
 // The alphas of the runs joined so far on a row of a two-stream line, whose
-// colours lie one after the other in the pixel stream. (Lines of indices are
-// not joined: their mix rows would look every colour up in (alpha, index)
-// pairs, which costs more than the calls saved.) Each run's alphas are
+// colours lie one after the other in the pixel stream. Each run's alphas are
 // written as it is read, left to right, by moves of 8 or 16 bytes that start
 // where the run starts: the bytes a move writes beyond its run are written
 // again by the runs after it, or lie beyond the joined pixels. A blend run
@@ -89,6 +88,69 @@ private:
     }
 };
 
+// The (alpha, index) pairs of the runs joined so far on a row of a line of
+// indices, whose copy runs hold index bytes and blend runs pairs: each run's
+// pairs are written as it is read, a copy run's indices paired with the
+// opaque alpha, by moves that start where the run starts (as above, reading
+// at most 7 bytes before a run's data, which lie in the record). Only
+// 16-bit targets join them: there the mix row looks 2-byte entries up by
+// permutes on the wider tables, while on 4-byte targets one colour at a
+// time makes the mix row cost more than the calls it saves.
+template <Joining kJoining>
+struct JoinedPairs {
+    static_assert(!kJoining.clamp, "16-bit rows read alphas above 31 as 31 themselves");
+    static constexpr uint32_t kLongest = 256;
+    static constexpr uint32_t kLongestRun = 16;
+
+    // The n index bytes (1 to kLongestRun) of a copy run at `to` as pairs:
+    // the first eight (or all, when fewer) and the last eight.
+    SPRBANK_PER_RUN static void putCopy(uint8_t *to, const uint8_t *index, uint32_t n) {
+        const bool few = n < 8;
+        const uint32_t head = few ? n : 8;
+        const uint64_t first = load64(index + head - 8) >> (8 * (8 - head));
+        const uint64_t tail = load64(index + n - 8);
+        putPaired(to, first);
+        putPaired(to + 2 * (few ? 0 : n - 8), few ? first : tail);
+    }
+
+    // The n pairs (1 to kLongestRun) of a blend run at `to`.
+    SPRBANK_PER_RUN static void putBlend(uint8_t *to, const uint8_t *pairs, uint32_t n) {
+        const uint32_t bytes = 2 * n;
+        if (bytes >= 16) {
+            const uint64_t a = load64(pairs), b = load64(pairs + 8), c = load64(pairs + bytes - 16),
+                           d = load64(pairs + bytes - 8);
+            put64(to, a);
+            put64(to + 8, b);
+            put64(to + bytes - 16, c);
+            put64(to + bytes - 8, d);
+        } else if (bytes >= 8) {
+            const uint64_t a = load64(pairs), b = load64(pairs + bytes - 8);
+            put64(to, a);
+            put64(to + bytes - 8, b);
+        } else {
+            put64(to, load64(pairs + bytes - 8) >> (8 * (8 - bytes)));
+        }
+    }
+
+    uint8_t bytes[2 * (kLongest + kLongestRun)];
+
+private:
+    static constexpr uint64_t kLanes = 0x0001000100010001u;
+    // Four bytes spread into the high bytes of four 16-bit lanes, each paired
+    // with the opaque alpha.
+    static constexpr uint64_t paired4(uint32_t w) {
+        uint64_t t = w;
+        t = (t | t << 16) & 0x0000FFFF0000FFFFu;
+        t = (t | t << 8) & 0x00FF00FF00FF00FFu;
+        return t << 8 | kJoining.opaque * kLanes;
+    }
+    SPRBANK_PER_RUN static void putPaired(uint8_t *to, uint64_t indices) {
+        store64(to, 0, paired4(static_cast<uint32_t>(indices)));
+        store64(to, 8, paired4(static_cast<uint32_t>(indices >> 32)));
+    }
+    SPRBANK_PER_RUN static void put64(uint8_t *to, uint64_t v) { store64(to, 0, v); }
+};
+
 // The writer of plain drawing, left to right, for sprites of short runs: the
 // copy and blend runs short enough to join are held back until a run that
 // does not join, or the end of the row, and drawn by the rows' mix row;
@@ -97,11 +159,12 @@ private:
 // the caller's Joined, so the writer stays small.
 template <class T, class F>
 class JoiningWriter {
-    static_assert(F::kTwoStreams);
-
 public:
     using Pixel = typename T::Pixel;
-    using Joined = JoinedAlphas<kOn16<T> ? Joining{31, false} : Joining{32, true}>;
+    static constexpr Joining kJoining = kOn16<T> ? Joining{31, false} : Joining{32, true};
+    // Two-stream lines join their alphas, their colours lying side by side;
+    // lines of indices join pairs.
+    using Joined = std::conditional_t<F::kTwoStreams, JoinedAlphas<kJoining>, JoinedPairs<kJoining>>;
 
     // rows.mix must be set.
     JoiningWriter(const RunRows<T> &rows, Joined &joined)
@@ -138,8 +201,13 @@ public:
                 firstAlpha_ = copy ? nullptr : run.alpha;
                 firstLength_ = n;
             }
-            if (copy) Joined::putCopy(alphas_ + length_);
-            else Joined::putBlend(alphas_ + length_, run.alpha, n);
+            if constexpr (F::kTwoStreams) {
+                if (copy) Joined::putCopy(alphas_ + length_);
+                else Joined::putBlend(alphas_ + length_, run.alpha, n);
+            } else {
+                if (copy) Joined::putCopy(alphas_ + 2 * length_, run.source, n);
+                else Joined::putBlend(alphas_ + 2 * length_, run.alpha, n);
+            }
             length_ += n;
             return d + n;
         }
@@ -165,7 +233,10 @@ private:
     // run) and length given: a lone run as it is, several through the mix row.
     [[gnu::noinline]] void draw(Pixel *d, const uint8_t *firstAlpha, const uint8_t *colour, uint32_t n,
                                 uint32_t firstLength) const {
-        if (n != firstLength) mixRow_(d, alphas_, colour, context_, n);
+        if (n != firstLength) {
+            if constexpr (F::kTwoStreams) mixRow_(d, alphas_, colour, context_, n);
+            else mixRow_(d, alphas_, alphas_ + 1, context_, n);
+        }
         else if (firstAlpha == nullptr) runs_.copy(d, colour, n);
         else runs_.blend(d, firstAlpha, colour, n);
     }

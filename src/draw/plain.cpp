@@ -16,15 +16,15 @@ using OwnSizeWalk = void (*)(const RunRows<T> &rows, const uint8_t *record, cons
                              int32_t y, uint32_t mirror);
 
 // Mirrored rows are a writer of their own, so that unmirrored drawing pays
-// nothing for them. Sprites of short runs in lines of four run kinds and
-// stored colours are drawn with the runs beside one another joined, where
-// the rows have a mix row (but in compact builds, where every joining walker
-// would be a second copy of a walker).
+// nothing for them. Sprites of short runs in lines of four run kinds, of
+// stored colours or (on 16-bit targets) of indices, are drawn with the runs
+// beside one another joined, where the rows have a mix row (but in compact
+// builds, where every joining walker would be a second copy of a walker).
 template <class T, class F>
 void walkOwnSize(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
                  uint32_t mirror) {
     if ((mirror & SPR_MIRROR_X) != 0) return drawSprite<F>(RunWriter<T, F, true>(rows), record, s, x, y, mirror);
-    if constexpr (!kCompactCode && F::kFourKinds && F::kTwoStreams) {
+    if constexpr (!kCompactCode && F::kFourKinds && (F::kTwoStreams || kOn16<T>)) {
         if (rows.mix != nullptr && hasShortRuns<F>(record)) {
             typename JoiningWriter<T, F>::Joined joined;
             return drawSprite<F>(JoiningWriter<T, F>(rows, joined), record, s, x, y, mirror);

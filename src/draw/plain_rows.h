@@ -37,12 +37,10 @@ RunRows<T> plainRows(Source source, LineEncoding lines, const uint8_t *palette, 
         rows.copyReversed = k.copy16Reversed[layout];
         rows.blend = k.blend16[layout16()][layout];
         rows.blendReversed = k.blend16Reversed[layout16()][layout];
-        if (layout == kDirect) {
-            rows.mix = rows.blend;
-            rows.copiesStored = true;
-        } else {
-            rows.copiedEntryBytes = layout == kIndex2 ? 2 : 4;
-        }
+        rows.mix = rows.blend;
+        rows.copiesStored = layout == kDirect;
+        if constexpr (!kCompactCode)
+            if (layout != kDirect) rows.copiedEntryBytes = layout == kIndex2 ? 2 : 4;
     } else {
         rows.copy = k.copy32[layout];
         rows.copyReversed = k.copy32Reversed[layout];

@@ -39,7 +39,7 @@ struct RunRows {
     Row copyReversed = nullptr, blendReversed = nullptr;
     // A blend row that also draws copy pixels, given an alpha of 31 on 16-bit
     // targets and 32 on 4-byte ones: the short copy and blend runs side by
-    // side on a row of stored colours drawn by one call (JoiningWriter).
+    // side on a row drawn by one call (JoiningWriter).
     // Null: runs are never joined.
     Row mix = nullptr;
     // Copy and blend rows for runs whose colours and alphas the sampling

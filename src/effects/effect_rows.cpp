@@ -15,7 +15,7 @@ EffectState effectState(Effect effect, const EffectArguments &args, const uint8_
     EffectState st;
     st.palette = palette;
     st.kernels = gState.kernels;
-    st.maskHalf = gState.MaskHalf;
+    st.half = {palette, gState.MaskHalf};
     st.layout = layout16();
     if (effect == Effect::Graded) {
         const uint32_t l = levelArgument(args.level);

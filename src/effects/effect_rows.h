@@ -26,7 +26,9 @@ struct EffectArguments {
 struct EffectState {
     const uint8_t *palette = nullptr;
     const Kernels *kernels = nullptr;
-    uint32_t maskHalf = 0;
+    // Half transparency: the palette and the halving mask as the table's
+    // half rows read them, which then draw every run directly.
+    HalfArguments half;
     Layout16 layout = k565;
     // Graded transparency at level L (0..31): L as Adj gives levels on the
     // depth (a table row on 16-bit targets), (31 - L) << 8 for the sprite's

@@ -23,11 +23,11 @@ const R &forLayout(const Layout16Rows<R> &rows, Layout16 layout) {
     return rows[layout];
 }
 // The kernel-table row kRow for runs of kLayout, given the effect state's
-// members kArgs before the length.
-template <class Pixel, auto kRow, ColourLayout kLayout, auto... kArgs>
+// level before the length.
+template <class Pixel, auto kRow, ColourLayout kLayout>
 void tableRow(Pixel *d, const uint8_t *alpha, const uint8_t *colour, const uint8_t *context, uint32_t n) {
     const EffectState &st = stateOf<EffectState>(context);
-    forLayout(st.kernels->*kRow, st.layout)[kLayout](d, alpha, colour, st.palette, st.*kArgs..., n);
+    forLayout(st.kernels->*kRow, st.layout)[kLayout](d, alpha, colour, st.palette, st.level, n);
 }
 
 // A graded 16-bit row of one colour layout, kRow, at the state's level over
@@ -66,25 +66,26 @@ void forColourLayout(BankFormat format, Set set) {
 
 // Half transparency: copy Half(P) + Half(D); blend as plain drawing at half
 // the pixel's alpha (16-bit targets: Half(P) + Att(a >> 1, D)); shade runs as
-// in plain drawing. Every run goes to a run kernel.
+// in plain drawing. Copy and blend runs go straight to the table's half rows
+// (4-byte targets draw no 2-byte palettes: their rows stay null).
 template <class T>
 RunRows<T> halfRowsOf(BankFormat format, const EffectState &st) {
     RunRows<T> rows;
-    forColourLayout<T>(format, [&]<ColourLayout kLayout>() {
-        if constexpr (kOn16<T>) {
-            rows.copy = &tableRow<uint16_t, &Kernels::halfCopy16, kLayout, &EffectState::maskHalf>;
-            rows.copyReversed = &tableRow<uint16_t, &Kernels::halfCopy16Reversed, kLayout, &EffectState::maskHalf>;
-            rows.blend = &tableRow<uint16_t, &Kernels::halfBlend16, kLayout, &EffectState::maskHalf>;
-            rows.blendReversed = &tableRow<uint16_t, &Kernels::halfBlend16Reversed, kLayout, &EffectState::maskHalf>;
-        } else {
-            rows.copy = &tableRow<uint32_t, &Kernels::halfCopy32, kLayout, &EffectState::maskHalf>;
-            rows.copyReversed = &tableRow<uint32_t, &Kernels::halfCopy32Reversed, kLayout, &EffectState::maskHalf>;
-            rows.blend = &tableRow<uint32_t, &Kernels::halfBlend32, kLayout>;
-            rows.blendReversed = &tableRow<uint32_t, &Kernels::halfBlend32Reversed, kLayout>;
-        }
-    });
-    setPlainShade(rows, format.lines, *st.kernels);
-    readState(rows, st);
+    const Kernels &k = *st.kernels;
+    const ColourLayout layout = layoutOf(format.source);
+    if constexpr (kOn16<T>) {
+        rows.copy = k.halfCopy16[layout];
+        rows.copyReversed = k.halfCopy16Reversed[layout];
+        rows.blend = k.halfBlend16[st.layout][layout];
+        rows.blendReversed = k.halfBlend16Reversed[st.layout][layout];
+    } else {
+        rows.copy = k.halfCopy32[layout];
+        rows.copyReversed = k.halfCopy32Reversed[layout];
+        rows.blend = k.halfBlend32[layout];
+        rows.blendReversed = k.halfBlend32Reversed[layout];
+    }
+    setPlainShade(rows, format.lines, k);
+    rows.context = argumentsOf(st.half);
     return rows;
 }
 
@@ -96,15 +97,15 @@ RunRows<T> gradedRowsOf(BankFormat format, const EffectState &st) {
     RunRows<T> rows;
     forColourLayout<T>(format, [&]<ColourLayout kLayout>() {
         if constexpr (kOn16<T>) {
-            rows.copy = &tableRow<uint16_t, &Kernels::gradedCopy16, kLayout, &EffectState::level>;
-            rows.copyReversed = &tableRow<uint16_t, &Kernels::gradedCopy16Reversed, kLayout, &EffectState::level>;
-            rows.blend = &tableRow<uint16_t, &Kernels::gradedBlend16, kLayout, &EffectState::level>;
-            rows.blendReversed = &tableRow<uint16_t, &Kernels::gradedBlend16Reversed, kLayout, &EffectState::level>;
+            rows.copy = &tableRow<uint16_t, &Kernels::gradedCopy16, kLayout>;
+            rows.copyReversed = &tableRow<uint16_t, &Kernels::gradedCopy16Reversed, kLayout>;
+            rows.blend = &tableRow<uint16_t, &Kernels::gradedBlend16, kLayout>;
+            rows.blendReversed = &tableRow<uint16_t, &Kernels::gradedBlend16Reversed, kLayout>;
         } else {
-            rows.copy = &tableRow<uint32_t, &Kernels::gradedCopy32, kLayout, &EffectState::level>;
-            rows.copyReversed = &tableRow<uint32_t, &Kernels::gradedCopy32Reversed, kLayout, &EffectState::level>;
-            rows.blend = &tableRow<uint32_t, &Kernels::gradedBlend32, kLayout, &EffectState::level>;
-            rows.blendReversed = &tableRow<uint32_t, &Kernels::gradedBlend32Reversed, kLayout, &EffectState::level>;
+            rows.copy = &tableRow<uint32_t, &Kernels::gradedCopy32, kLayout>;
+            rows.copyReversed = &tableRow<uint32_t, &Kernels::gradedCopy32Reversed, kLayout>;
+            rows.blend = &tableRow<uint32_t, &Kernels::gradedBlend32, kLayout>;
+            rows.blendReversed = &tableRow<uint32_t, &Kernels::gradedBlend32Reversed, kLayout>;
         }
         // Copies at a size sample the run itself where the table has the row
         // for the layout (compact tables never have it).

@@ -7,6 +7,7 @@
 #include "bank/bank_view.h"
 #include "collision/solid_pixel.h"
 #include "core/effect_tables.h"
+#include "core/inline.h"
 #include "core/state.h"
 #include "draw/draw.h"
 #include "draw/walker.h"
@@ -108,7 +109,12 @@ void drawFound(const BankView &bank, BankFormat format, const DrawOptions &o, co
     alignas(16) uint16_t scaled[256];
     if (sized && o.effect == Effect::Graded && uint64_t{o.width} * o.height >= kScaledPaletteArea)
         scalePalette(T{}, format, state, scaled);
-    const RunRows<T> rows = effectRows<T>(o.effect, rowsFormat, state);
+    RunRows<T> rows = effectRows<T>(o.effect, rowsFormat, state);
+    // Sampled rows pick their samples again on every row: 4-byte samples of
+    // a sprite drawn taller, whose lines show on several rows, cost less
+    // gathered once (compact builds have no sampled rows).
+    if (!kCompactCode && !kOn16<T> && sized && o.height > RecordView{sprite.record}.height())
+        rows.sampledCopy = nullptr;
     if (sized)
         drawAtSize(rows, format, sprite.record, s, sprite.x, sprite.y, static_cast<int32_t>(o.width),
                    static_cast<int32_t>(o.height), o.mirror);
