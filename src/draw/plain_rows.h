@@ -39,15 +39,12 @@ RunRows<T> plainRows(Source source, LineEncoding lines, const uint8_t *palette, 
         rows.blendReversed = k.blend16Reversed[layout16()][layout];
         rows.mix = rows.blend;
         rows.copiesStored = layout == kDirect;
-        if constexpr (!kCompactCode)
-            if (layout != kDirect) rows.copiedEntryBytes = layout == kIndex2 ? 2 : 4;
     } else {
         rows.copy = k.copy32[layout];
         rows.copyReversed = k.copy32Reversed[layout];
         rows.blend = k.blend32[layout];
         rows.blendReversed = k.blend32Reversed[layout];
         if (layout == kDirect) rows.mix = k.mix32[layout];
-        else rows.copiedEntryBytes = 4;
     }
     setPlainShade(rows, lines, k);
     rows.context = palette;

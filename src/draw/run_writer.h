@@ -56,10 +56,6 @@ struct RunRows {
     // Whether the copy row copies stored 16-bit colours byte for byte, which
     // short runs then do in place.
     bool copiesStored = false;
-    // The bytes of each palette entry where the copy row draws the entries
-    // of its indices as they stand (on 16-bit targets their first two
-    // bytes); 0 where it does something else.
-    uint32_t copiedEntryBytes = 0;
     ShadeRow shade = nullptr;          // null: shade runs leave the destination alone
     const uint8_t *context = nullptr;  // the palette for kernel rows; an effect's state for its own rows
     // The shade row's argument: shadeLevels[l] for a run of level l in lines

@@ -30,12 +30,18 @@ class SampleWriter {
 public:
     using Pixel = typename T::Pixel;
     static constexpr bool kOneTargetRow = kOneRow;
+    // Copies on one target row take their samples straight to the target
+    // where the copy row draws stored 16-bit colours byte for byte or
+    // palette entries as they stand: short spans, most of them, then pay for
+    // no buffer and no second pass.
+    static constexpr bool kStoredColours = kOn16<T> && F::kSource == Source::Colour16;
+    static constexpr bool kSamplesInPlace =
+        !kCompactCode && kOneRow && (kStoredColours || layoutOf(F::kSource) != kDirect);
 
     SampleWriter(const RunRows<T> &rows, bool mirrored, const SampleRows &sample = gState.kernels->sample)
         : writer_(rows), backwards_(rows), gathered_(gatheredRows(rows)), sampleCopy_(sample[F::kCopyStride]),
           sampleAlpha_(sample[F::kBlendAlphaStride]), sampleSource_(sample[F::kBlendSourceStride]),
-          sampledCopy_(rows.sampledCopy), context_(rows.context), copiesStored_(rows.copiesStored),
-          copiedEntryBytes_(rows.copiedEntryBytes), mirrored_(mirrored) {}
+          sampledCopy_(rows.sampledCopy), context_(rows.context), inPlace_(rows), mirrored_(mirrored) {}
 
     // The writer drawing each span on `count` target rows, rowStep pixels
     // apart, the first the one the span's pointer is in.
@@ -48,18 +54,23 @@ public:
 
     // n samples of a copy run at 16.16 positions at, at + step, ... Short
     // spans put in place are drawn in the walker's loop; the others by a call.
-    SPRBANK_PER_RUN Pixel *copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const {
-        if constexpr (kSamplesInPlace) {
-            if (n < kFewSamples) {
-                const uint8_t *source = run.source;
-                if constexpr (kStoredColours) {
-                    if (copiesStored_)
-                        return putSamples(d, at, step, n, [&](size_t i) { return load16(source, 2 * i); });
-                } else if (copiedEntryBytes_ == 4) {
-                    return putSamples(d, at, step, n, [&](size_t i) { return entry(4 * size_t{source[i]}); });
-                } else if (kOn16<T> && copiedEntryBytes_ == 2) {
-                    return putSamples(d, at, step, n, [&](size_t i) { return entry(2 * size_t{source[i]}); });
-                }
+    Pixel *copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const
+        requires(!kSamplesInPlace)
+    {
+        return copyByRows(d, run, n, at, step);
+    }
+    SPRBANK_PER_RUN Pixel *copySpan(Pixel *d, const RunView<F> &run, uint32_t n, uint32_t at, uint32_t step) const
+        requires kSamplesInPlace
+    {
+        if (n < kFewSamples) {
+            const uint8_t *source = run.source;
+            if constexpr (kStoredColours) {
+                if (inPlace_.copiesStored)
+                    return putSamples(d, at, step, n, [&](size_t i) { return load16(source, 2 * i); });
+            } else if (inPlace_.copiedEntryBytes == 4) {
+                return putSamples(d, at, step, n, [&](size_t i) { return entry(4 * size_t{source[i]}); });
+            } else if (kOn16<T> && inPlace_.copiedEntryBytes == 2) {
+                return putSamples(d, at, step, n, [&](size_t i) { return entry(2 * size_t{source[i]}); });
             }
         }
         return copyByRows(d, run, n, at, step);
@@ -120,13 +131,6 @@ private:
     // the buffers of a whole chunk cost short spans a good part of their time.
     static constexpr uint32_t kChunk = 256, kFewSamples = 32;
     static constexpr bool kPairs = layoutOf(F::kSource) != kDirect;  // blend runs of (alpha, index) pairs
-    // Copies on one target row take their samples straight to the target
-    // where the copy row draws stored 16-bit colours byte for byte or
-    // palette entries as they stand: short spans, most of them, then pay for
-    // no buffer and no second pass.
-    static constexpr bool kStoredColours = kOn16<T> && F::kSource == Source::Colour16;
-    static constexpr bool kSamplesInPlace =
-        !kCompactCode && kOneRow && (kStoredColours || layoutOf(F::kSource) != kDirect);
 
     // n samples at 16.16 positions at, at + step, ... put from d on in the
     // writing direction, pixel(i) the colour of the run's pixel i.
@@ -202,17 +206,30 @@ private:
     // colours draw alike both ways); compact builds, told the direction at
     // run time, keep the backward rows beside the forward ones; and the
     // forward rows for gathered data.
-    struct NoWriter {
-        explicit NoWriter(const RunRows<T> &) {}
+    struct Nothing {
+        explicit Nothing(const RunRows<T> &) {}
     };
     RunWriter<T, F, kMirrored> writer_;
-    [[no_unique_address]] std::conditional_t<kCompactCode, RunWriter<T, F, true>, NoWriter> backwards_;
+    [[no_unique_address]] std::conditional_t<kCompactCode, RunWriter<T, F, true>, Nothing> backwards_;
     RunWriter<T, F> gathered_;
     SampleRow sampleCopy_, sampleAlpha_, sampleSource_;
     typename RunRows<T>::SampledRow sampledCopy_;
     const uint8_t *context_;
-    bool copiesStored_;
-    uint32_t copiedEntryBytes_;
+    // What copies in place read of the rows, kept only by writers that make
+    // them: whether the copy row copies stored colours, and the bytes of each
+    // palette entry where it is the kernel table's plain copy of entries (as
+    // they stand; on 16-bit targets their first two bytes), else 0.
+    struct InPlaceRows {
+        explicit InPlaceRows(const RunRows<T> &rows, const Kernels &k = *gState.kernels)
+            : copiesStored(rows.copiesStored), copiedEntryBytes(entryBytes(rows.copy, k)) {}
+        static uint32_t entryBytes(typename RunRows<T>::Row copy, const Kernels &k) {
+            if constexpr (kOn16<T>) return copy == k.copy16.index2 ? 2 : copy == k.copy16.index4 ? 4 : 0;
+            else return copy == k.copy32.index4 ? 4 : 0;
+        }
+        bool copiesStored;
+        uint32_t copiedEntryBytes;
+    };
+    [[no_unique_address]] std::conditional_t<kSamplesInPlace, InPlaceRows, Nothing> inPlace_;
     bool mirrored_;
     uint32_t rows_ = 1;
     ptrdiff_t rowStep_ = 0;
@@ -224,27 +241,27 @@ using SizedWalk = void (*)(const RunRows<T> &rows, const uint8_t *record, const 
 
 // Drawn with the writer of the direction, and of one target row per line
 // where the sprite is not made taller (nor more than 32768 times wider:
-// columns then step by at least 2 in 16.16); compact builds keep the one
-// writer.
+// columns then step by at least 2 in 16.16).
 template <class T, class F, bool kMirrored>
-void walkInDirection(const RunRows<T> &rows, bool mirrored, const uint8_t *record, const SprSurface &s, int32_t x,
-                     int32_t y, int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror) {
-    if constexpr (!kCompactCode)
-        if (zoomHeight <= static_cast<int32_t>(load16(record, 2)) &&
-            int64_t{zoomWidth} <= int64_t{load16(record, 0)} << 15)
-            return drawZoomed<F>(SampleWriter<T, F, kMirrored, true>(rows, mirrored), record, s, x, y, zoomWidth,
-                                 zoomHeight, mirror);
-    drawZoomed<F>(SampleWriter<T, F, kMirrored>(rows, mirrored), record, s, x, y, zoomWidth, zoomHeight, mirror);
+void walkInDirection(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
+                     int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror) {
+    if (zoomHeight <= static_cast<int32_t>(load16(record, 2)) && int64_t{zoomWidth} <= int64_t{load16(record, 0)} << 15)
+        return drawZoomed<F>(SampleWriter<T, F, kMirrored, true>(rows, kMirrored), record, s, x, y, zoomWidth,
+                             zoomHeight, mirror);
+    drawZoomed<F>(SampleWriter<T, F, kMirrored>(rows, kMirrored), record, s, x, y, zoomWidth, zoomHeight, mirror);
 }
 
+// Compact builds keep one writer for every drawing, told the direction.
 template <class T, class F>
 void walkAtSize(const RunRows<T> &rows, const uint8_t *record, const SprSurface &s, int32_t x, int32_t y,
                 int32_t zoomWidth, int32_t zoomHeight, uint32_t mirror) {
     const bool mirrored = (mirror & SPR_MIRROR_X) != 0;
-    if constexpr (!kCompactCode)
-        if (mirrored)
-            return walkInDirection<T, F, true>(rows, true, record, s, x, y, zoomWidth, zoomHeight, mirror);
-    walkInDirection<T, F, false>(rows, mirrored, record, s, x, y, zoomWidth, zoomHeight, mirror);
+    if constexpr (kCompactCode)
+        drawZoomed<F>(SampleWriter<T, F>(rows, mirrored), record, s, x, y, zoomWidth, zoomHeight, mirror);
+    else if (mirrored)
+        walkInDirection<T, F, true>(rows, record, s, x, y, zoomWidth, zoomHeight, mirror);
+    else
+        walkInDirection<T, F, false>(rows, record, s, x, y, zoomWidth, zoomHeight, mirror);
 }
 
 template <class T>

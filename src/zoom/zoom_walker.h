@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace sprbank {
 
@@ -76,11 +77,8 @@ private:
 #endif
 };
 
-// The plain division, for steps that may be 1.
-struct Division {
-    uint32_t d;
-    uint32_t divide(uint32_t x) const { return x / d; }
-};
+// The division by the step itself, for steps that may be 1.
+struct Division {};
 
 // A scaled axis after clipping.
 struct ZoomAxis {
@@ -137,7 +135,7 @@ inline bool scaleSprite(const uint8_t *record, int32_t x, int32_t y, int32_t zoo
 // where the next span starts: copySpan(d, run, n, at, step) and
 // blendSpan(...) with the run's pixels at 16.16 positions at, at + step, ...;
 // shadeSpan(d, run, n) darkened as the shade run does; skipSpan(d, n).
-// byStep divides by the step in 16.16.
+// byStep divides by the step in 16.16 (Division: the division itself).
 template <class F, class W, class Divisor>
 inline void sampleRow(const W writer, LineCursor<F> &cursor, typename W::Pixel *dst, uint32_t count, uint32_t offset,
                       uint32_t accumulator, Step step, Divisor byStep) {
@@ -154,7 +152,10 @@ inline void sampleRow(const W writer, LineCursor<F> &cursor, typename W::Pixel *
     auto sampleSpan = [&](auto draw) {
         const uint64_t position = (uint64_t{offset} << 16) | (accumulator >> 16);
         // The distance to the run's last position is below 2^32: a 32-bit division.
-        const uint32_t samples = byStep.divide(static_cast<uint32_t>((uint64_t{run.length} << 16) - 1 - position)) + 1;
+        const auto distance = static_cast<uint32_t>((uint64_t{run.length} << 16) - 1 - position);
+        uint32_t samples;
+        if constexpr (std::is_same_v<Divisor, Division>) samples = distance / step16 + 1;
+        else samples = byStep.divide(distance) + 1;
         if (samples >= left) {
             draw(dst, left, static_cast<uint32_t>(position));
             return false;
@@ -235,7 +236,7 @@ inline void drawZoomed(const W writer, const uint8_t *record, const SprSurface &
             }
         LineCursor<F> cursor(dataBase + load32(record, 8 + 4 * static_cast<size_t>(row)));
         sampleRow(writer.onRows(shown, rowStep), cursor, dst, columns.count, columns.source, columns.fraction,
-                  columnStep, Division{columns.step});
+                  columnStep, Division{});
         dst += rowStep * static_cast<ptrdiff_t>(shown);
         i += shown;
         row += advance;
