@@ -27,6 +27,21 @@ struct Joining {
     bool clamp;
 };
 
+// The n bytes (1 to 16) at `from` as two 8-byte words put at byte offsets
+// of the run: the first eight (or all, when fewer, shifted down) at 0 and the
+// last eight at n - 8. Both loads are made whatever n is and the choice
+// between them is a select, not a branch; the loads read at most 7 bytes
+// before `from`.
+template <class Put>
+SPRBANK_PER_RUN void putFirstAndLastEight(const uint8_t *from, uint32_t n, Put put) {
+    const bool few = n < 8;
+    const uint32_t head = few ? n : 8;
+    const uint64_t first = load64(from + head - 8) >> (8 * (8 - head));
+    const uint64_t last = load64(from + n - 8);
+    put(0, first);
+    put(few ? 0 : n - 8, few ? first : last);
+}
+
 // The alphas of the runs joined so far on a row of a two-stream line, whose
 // colours lie one after the other in the pixel stream. Each run's alphas are
 // written as it is read, left to right, by moves of 8 or 16 bytes that start
@@ -57,16 +72,9 @@ struct JoinedAlphas {
         }
     }
 
-    // The n alphas (1 to kLongestRun) of a blend run at `to`: the first
-    // eight (or all, when fewer) and the last eight, both loads made
-    // whatever n is and the choice between them a select, not a branch.
+    // The n alphas (1 to kLongestRun) of a blend run at `to`.
     SPRBANK_PER_RUN static void putBlend(uint8_t *to, const uint8_t *alpha, uint32_t n) {
-        const bool few = n < 8;
-        const uint32_t head = few ? n : 8;
-        const uint64_t first = load64(alpha + head - 8) >> (8 * (8 - head));
-        const uint64_t tail = load64(alpha + n - 8);
-        put64(to, first);
-        put64(to + (few ? 0 : n - 8), few ? first : tail);
+        putFirstAndLastEight(alpha, n, [to](uint32_t at, uint64_t v) SPRBANK_PER_RUN_LAMBDA { put64(to + at, v); });
     }
 
     uint8_t bytes[kLongest + kLongestRun];
@@ -105,12 +113,8 @@ struct JoinedPairs {
     // The n index bytes (1 to kLongestRun) of a copy run at `to` as pairs:
     // the first eight (or all, when fewer) and the last eight.
     SPRBANK_PER_RUN static void putCopy(uint8_t *to, const uint8_t *index, uint32_t n) {
-        const bool few = n < 8;
-        const uint32_t head = few ? n : 8;
-        const uint64_t first = load64(index + head - 8) >> (8 * (8 - head));
-        const uint64_t tail = load64(index + n - 8);
-        putPaired(to, first);
-        putPaired(to + 2 * (few ? 0 : n - 8), few ? first : tail);
+        putFirstAndLastEight(index, n,
+                             [to](uint32_t at, uint64_t v) SPRBANK_PER_RUN_LAMBDA { putPaired(to + 2 * at, v); });
     }
 
     // The n pairs (1 to kLongestRun) of a blend run at `to`.
